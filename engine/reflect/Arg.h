@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <variant>
+
+// The single constant argument of a by-name call (hooks, named messages).
+using Arg = std::variant<std::monostate, bool, int, float, std::string>;
+
+enum class ArgKind { None, Bool, Int, Float, String };
+
+inline const char* ArgKindName(ArgKind k) {
+    switch (k) {
+        case ArgKind::None: return "nothing";
+        case ArgKind::Bool: return "bool";
+        case ArgKind::Int: return "int";
+        case ArgKind::Float: return "float";
+        case ArgKind::String: return "string";
+    }
+    return "?";
+}
+
+template <class T> constexpr ArgKind ArgKindOf();
+template <> constexpr ArgKind ArgKindOf<bool>() { return ArgKind::Bool; }
+template <> constexpr ArgKind ArgKindOf<int>() { return ArgKind::Int; }
+template <> constexpr ArgKind ArgKindOf<float>() { return ArgKind::Float; }
+template <> constexpr ArgKind ArgKindOf<std::string>() { return ArgKind::String; }
+
+// Converts an argument to the parameter type: numbers convert between int and float, a bool
+// reads as 0 or 1. Returns false when no conversion makes sense.
+template <class T>
+bool ArgTo(const Arg& a, T& out) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (auto* s = std::get_if<std::string>(&a)) { out = *s; return true; }
+        return false;
+    } else {
+        if (auto* b = std::get_if<bool>(&a)) { out = static_cast<T>(*b); return true; }
+        if (auto* i = std::get_if<int>(&a)) { out = static_cast<T>(*i); return true; }
+        if (auto* f = std::get_if<float>(&a)) { out = static_cast<T>(*f); return true; }
+        return false;
+    }
+}

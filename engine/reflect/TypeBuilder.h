@@ -1,0 +1,116 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "engine/reflect/Codecs.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Routine.h"
+
+// Describes a component or record type to the registry. A class's Describe() reads like its
+// field table, in declaration order:
+//   t.Field("_maxHits", &Resource::_maxHits);
+//   t.Field("_resourcePrefab", &Resource::_resourcePrefab).Required();
+//   t.State("m_hits", &Resource::m_hits);
+//   t.Method("ResetingResource", &Resource::ResetingResource);
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+
+    class FieldHandle {
+    public:
+        FieldHandle(TypeInfo& i, size_t n) : m_info(i), m_index(n) {}
+        FieldHandle& Required() {
+            m_info.fields[m_index].required = true;
+            return *this;
+        }
+        // Inclusive numeric range a level's value must fall in.
+        FieldHandle& Range(double lo, double hi) {
+            m_info.fields[m_index].min = lo;
+            m_info.fields[m_index].max = hi;
+            return *this;
+        }
+        FieldHandle& Min(double lo) {
+            m_info.fields[m_index].min = lo;
+            return *this;
+        }
+
+    private:
+        TypeInfo& m_info;
+        size_t m_index;
+    };
+
+    template <class F, class C>
+    FieldHandle Field(const std::string& name, F C::*member) {
+        return Add(name, member, FieldRole::Config);
+    }
+    // Runtime state: shown in dumps and the inspector, never read from level data.
+    template <class F, class C>
+    FieldHandle State(const std::string& name, F C::*member) {
+        return Add(name, member, FieldRole::State);
+    }
+
+    template <class C>
+    void Method(const std::string& name, void (C::*fn)()) {
+        m_info.methods.push_back({name, ArgKind::None, [fn](Object* o, const Arg&) { (static_cast<T*>(o)->*fn)(); }});
+    }
+    template <class C, class P>
+    void Method(const std::string& name, void (C::*fn)(P)) {
+        using V = std::remove_cvref_t<P>;
+        m_info.methods.push_back({name, ArgKindOf<V>(), [fn](Object* o, const Arg& a) {
+                                      V v{};
+                                      if (ArgTo<V>(a, v)) (static_cast<T*>(o)->*fn)(v);
+                                  }});
+    }
+    template <class C>
+    void Routine(const std::string& name, ::Routine (C::*fn)()) {
+        m_info.routines.push_back({name, [fn](Object* o) { return (static_cast<T*>(o)->*fn)(); }});
+    }
+    // Fields and methods of the base type come first.
+    template <class B>
+    void Base() {
+        static_assert(std::is_base_of_v<B, T>);
+        m_info.baseType = std::type_index(typeid(B));
+    }
+
+private:
+    template <class F, class C>
+    FieldHandle Add(const std::string& name, F C::*member, FieldRole role) {
+        FieldInfo f;
+        f.name = name;
+        f.role = role;
+        f.codec = CodecFor<F>();
+        f.access = [member](void* o) -> void* { return &(static_cast<T*>(static_cast<C*>(static_cast<T*>(o)))->*member); };
+        m_info.fields.push_back(std::move(f));
+        return FieldHandle(m_info, m_info.fields.size() - 1);
+    }
+    TypeInfo& m_info;
+};
+
+template <class T>
+bool RegisterComponentType(const char* name) {
+    TypeInfo& t = TypeRegistry::Get().Add(name, std::type_index(typeid(T)));
+    t.isComponent = true;
+    t.create = [] { return std::unique_ptr<Component>(new T()); };
+    t.isInstance = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
+    TypeBuilder<T> b(t);
+    T::Describe(b);
+    return true;
+}
+
+template <class T>
+codec::RecordCodec<T>::RecordCodec() {
+    TypeInfo& t = TypeRegistry::Get().Add(T::TypeName(), std::type_index(typeid(T)));
+    info = &t;
+    TypeBuilder<T> b(t);
+    T::Describe(b);
+}
+
+// Registers a component class under its level-data name, in the class's .cpp file.
+#define STONEWOOD_COMPONENT(Class, Name) \
+    static const bool Class##_registered_ = RegisterComponentType<Class>(Name)
+
+// Registers a record type eagerly (records also register on first use).
+#define STONEWOOD_RECORD(Class) \
+    static const bool Class##_record_registered_ = (CodecFor<Class>() != nullptr)

@@ -1,0 +1,81 @@
+#include "engine/reflect/TypeRegistry.h"
+
+#include <stdexcept>
+
+bool MethodInfo::Accepts(const Arg& a) const {
+    if (param == ArgKind::None) return std::holds_alternative<std::monostate>(a);
+    if (std::holds_alternative<std::monostate>(a)) return false;
+    if (param == ArgKind::String) return std::holds_alternative<std::string>(a);
+    return !std::holds_alternative<std::string>(a);
+}
+
+const FieldInfo* TypeInfo::FindField(const std::string& n) const {
+    for (const TypeInfo* t = this; t; t = t->Base())
+        for (auto& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(const std::string& n) const {
+    for (const TypeInfo* t = this; t; t = t->Base())
+        for (auto& m : t->methods)
+            if (m.name == n) return &m;
+    return nullptr;
+}
+
+const RoutineInfo* TypeInfo::FindRoutine(const std::string& n) const {
+    for (const TypeInfo* t = this; t; t = t->Base())
+        for (auto& r : t->routines)
+            if (r.name == n) return &r;
+    return nullptr;
+}
+
+const TypeInfo* TypeInfo::Base() const {
+    if (baseType == std::type_index(typeid(void))) return nullptr;
+    return TypeRegistry::Get().Find(baseType);
+}
+
+bool TypeInfo::IsA(const TypeInfo* other) const {
+    for (const TypeInfo* t = this; t; t = t->Base())
+        if (t == other) return true;
+    return false;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const FieldInfo*> out;
+    if (const TypeInfo* b = Base()) out = b->AllFields();
+    for (auto& f : fields) out.push_back(&f);
+    return out;
+}
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::Add(const std::string& name, std::type_index type) {
+    if (m_byName.count(name)) throw std::logic_error("type registered twice: " + name);
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->type = type;
+    TypeInfo& ref = *info;
+    m_byType[type] = &ref;
+    m_byName[name] = std::move(info);
+    return ref;
+}
+
+const TypeInfo* TypeRegistry::Find(const std::string& name) const {
+    auto it = m_byName.find(name);
+    return it == m_byName.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    auto it = m_byType.find(type);
+    return it == m_byType.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> out;
+    for (auto& [n, t] : m_byName) out.push_back(t.get());
+    return out;
+}

@@ -1,0 +1,51 @@
+#include "engine/scene/Asset.h"
+
+static std::map<std::string, AssetDb::Parser>& KindTable() {
+    static std::map<std::string, AssetDb::Parser> kinds;
+    return kinds;
+}
+
+void AssetDb::RegisterKind(const std::string& kind, Parser parser) { KindTable()[kind] = std::move(parser); }
+
+const std::map<std::string, AssetDb::Parser>& AssetDb::Kinds() { return KindTable(); }
+
+std::vector<std::string> AssetDb::Load(const Json& doc, const std::string& fileName) {
+    std::vector<std::string> errors;
+    if (!doc.is_object()) {
+        errors.push_back(fileName + ": expected an object of asset kinds");
+        return errors;
+    }
+    for (auto& [kind, entries] : doc.items()) {
+        auto it = KindTable().find(kind);
+        if (it == KindTable().end()) {
+            errors.push_back(fileName + ": " + kind + ": unknown asset kind");
+            continue;
+        }
+        if (!entries.is_object()) {
+            errors.push_back(fileName + ": " + kind + ": expected an object of named assets");
+            continue;
+        }
+        for (auto& [name, j] : entries.items()) {
+            std::string err;
+            auto asset = it->second(name, j, err);
+            if (!asset) {
+                errors.push_back(fileName + ": " + kind + " > " + name + ": " + (err.empty() ? "invalid" : err));
+                continue;
+            }
+            asset->name = name;
+            m_assets[kind][name] = std::move(asset);
+        }
+    }
+    return errors;
+}
+
+void AssetDb::Add(const std::string& kind, std::shared_ptr<Asset> asset) {
+    m_assets[kind][asset->name] = std::move(asset);
+}
+
+std::shared_ptr<const Asset> AssetDb::Find(const std::string& kind, const std::string& name) const {
+    auto k = m_assets.find(kind);
+    if (k == m_assets.end()) return nullptr;
+    auto a = k->second.find(name);
+    return a == k->second.end() ? nullptr : a->second;
+}

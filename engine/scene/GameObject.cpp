@@ -1,0 +1,51 @@
+#include "engine/scene/GameObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/World.h"
+
+GameObject::~GameObject() {
+    m_components.clear();
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &m_transform; t; t = t->parent())
+        if (!t->gameObject()->m_activeSelf) return false;
+    return m_destroyAt != -2;
+}
+
+void GameObject::SetActive(bool on) {
+    if (m_activeSelf == on) return;
+    m_activeSelf = on;
+    m_world->RefreshActivation(this);
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
+    Component* raw = c.get();
+    raw->m_gameObject = this;
+    raw->m_type = type ? type : TypeRegistry::Get().Find(std::type_index(typeid(*raw)));
+    m_components.push_back(std::move(c));
+    m_world->RegisterComponent(raw);
+    m_world->RefreshActivation(this);
+    return raw;
+}
+
+Component* GameObject::AddComponent(const TypeInfo& type) {
+    if (!type.create) {
+        Diag::Error("AddComponent: " + type.name + " is not a component type");
+        return nullptr;
+    }
+    return Attach(type.create(), &type);
+}
+
+Component* GameObject::GetComponent(const TypeInfo& type) const {
+    for (auto& c : m_components)
+        if (!c->m_destroyed && c->type() && c->type()->IsA(&type)) return c.get();
+    return nullptr;
+}
+
+std::string GameObject::Path() const {
+    std::string p = name;
+    for (const Transform* t = m_transform.parent(); t; t = t->parent()) p = t->gameObject()->name + "/" + p;
+    return p;
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
+
+struct TypeInfo;
+
+class GameObject : public Object {
+public:
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    std::string id;  // level-data id (unique per file; instantiated copies get a suffix)
+
+    World& world() const { return *m_world; }
+    Transform* transform() { return &m_transform; }
+    const Transform* transform() const { return &m_transform; }
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const;
+    void SetActive(bool on);
+    bool CompareTag(const std::string& t) const { return tag == t; }
+
+    template <class T>
+    T* AddComponent();
+    Component* AddComponent(const TypeInfo& type);
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : m_components)
+            if (!c->m_destroyed)
+                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (!c->m_destroyed)
+                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    Component* GetComponent(const TypeInfo& type) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+
+    // Path from the root, "Player/Sensor".
+    std::string Path() const;
+    bool IsDestroying() const { return m_destroyAt >= 0; }
+    bool dontDestroyOnLoad = false;
+
+private:
+    friend class World;
+    friend class Transform;
+    explicit GameObject(World* w) : m_transform(this), m_world(w) {}
+    Component* Attach(std::unique_ptr<Component> c, const TypeInfo* type);
+
+    Transform m_transform;
+    World* m_world;
+    bool m_activeSelf = true;
+    double m_destroyAt = -1;  // game time at which it is due; -1 while alive
+    uint64_t m_order = 0;
+    std::vector<std::unique_ptr<Component>> m_components;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject->GetComponent<T>();
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto* c = GetComponent<T>()) return c;
+    for (Transform* child : m_transform.Children())
+        if (auto* c = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return c;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy()) return out;
+    for (auto* c : GetComponents<T>()) out.push_back(c);
+    for (Transform* child : m_transform.Children())
+        for (auto* c : child->gameObject()->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+    return out;
+}
+
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+}

@@ -1,0 +1,91 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include "engine/scene/World.h"
+
+Vector3 Transform::position() const {
+    if (!m_parent) return m_localPosition;
+    return m_parent->TransformPoint(m_localPosition);
+}
+
+Quaternion Transform::rotation() const {
+    if (!m_parent) return m_localRotation;
+    return (m_parent->rotation() * m_localRotation).normalized();
+}
+
+Vector3 Transform::lossyScale() const {
+    if (!m_parent) return m_localScale;
+    return Vector3::Scale(m_parent->lossyScale(), m_localScale);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    Vector3 p = m_localRotation * Vector3::Scale(m_localScale, local) + m_localPosition;
+    return m_parent ? m_parent->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    Vector3 p = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    p = m_localRotation.inverse() * (p - m_localPosition);
+    auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    return {safeDiv(p.x, m_localScale.x), safeDiv(p.y, m_localScale.y), safeDiv(p.z, m_localScale.z)};
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    Quaternion r = q.sanitized().normalized();
+    m_localRotation = m_parent ? (m_parent->rotation().inverse() * r).normalized() : r;
+}
+
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+    Vector3 dir = worldPoint - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+void Transform::Rotate(const Vector3& eulerDeg) {
+    SetRotation(Quaternion::Euler(eulerDeg) * rotation());
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    if (parent == m_parent) return;
+    if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    if (m_parent) {
+        auto& sib = m_parent->m_children;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    m_parent = parent;
+    if (parent) parent->m_children.push_back(this);
+    if (keepWorld) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
+        auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+        m_localScale = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+    }
+    if (m_owner) m_owner->world().RefreshActivation(m_owner);  // activity may have changed
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->m_parent) t = t->m_parent;
+    return t;
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::Find(const std::string& childName) const {
+    for (Transform* c : m_children)
+        if (c->gameObject()->name == childName) return c;
+    return nullptr;
+}

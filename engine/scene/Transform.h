@@ -1,0 +1,70 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
+#include "engine/scene/Object.h"
+
+class GameObject;
+
+// Position, rotation and scale of a scene object relative to its parent. World values are
+// derived by walking up the parents.
+class Transform : public Object {
+public:
+    explicit Transform(GameObject* owner) : m_owner(owner) {}
+
+    GameObject* gameObject() const { return m_owner; }
+
+    Vector3 localPosition() const { return m_localPosition; }
+    Quaternion localRotation() const { return m_localRotation; }
+    Vector3 localScale() const { return m_localScale; }
+    void SetLocalPosition(const Vector3& p) { m_localPosition = p; }
+    void SetLocalRotation(const Quaternion& q) { m_localRotation = q.sanitized().normalized(); }
+    void SetLocalScale(const Vector3& s) { m_localScale = s; }
+    Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& e) { m_localRotation = Quaternion::Euler(e); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    void SetPosition(const Vector3& p);
+    void SetRotation(const Quaternion& q);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+
+    // Turns the forward axis toward a point, keeping the world up as up.
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+    // Rotates by Euler angles about the world axes (Z, then X, then Y).
+    void Rotate(const Vector3& eulerDeg);
+    void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
+
+    Transform* parent() const { return m_parent; }
+    // Attaches to a new parent (or detaches with nullptr), keeping the world pose if asked.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    const std::vector<Transform*>& Children() const { return m_children; }
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int i) const {
+        return (i >= 0 && i < childCount()) ? m_children[static_cast<size_t>(i)] : nullptr;
+    }
+    Transform* root();
+    bool IsChildOf(const Transform* other) const;
+    Transform* Find(const std::string& childName) const;
+
+private:
+    friend class World;
+    GameObject* m_owner;
+    Vector3 m_localPosition;
+    Quaternion m_localRotation;
+    Vector3 m_localScale = Vector3::one();
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+};

@@ -1,0 +1,487 @@
+#include "engine/scene/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/reflect/TypeRegistry.h"
+
+World* World::s_current = nullptr;
+
+namespace {
+struct SystemFactory {
+    int order;
+    std::function<std::unique_ptr<WorldSystem>(World&)> make;
+};
+std::vector<SystemFactory>& Factories() {
+    static std::vector<SystemFactory> f;
+    return f;
+}
+}  // namespace
+
+void World::RegisterSystemFactory(int order, std::function<std::unique_ptr<WorldSystem>(World&)> f) {
+    auto& all = Factories();
+    all.push_back({order, std::move(f)});
+    std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.order < b.order; });
+}
+
+World::World() {
+    m_previous = s_current;
+    s_current = this;
+    log.clock = [this] { return m_time; };
+    for (auto& f : Factories()) {
+        auto sys = f.make(*this);
+        if (!sys) continue;
+        WorldSystem* raw = sys.get();
+        m_systemIndex[typeid(*raw)] = raw;
+        m_systems.push_back(std::move(sys));
+    }
+}
+
+World::~World() {
+    // Tear the scene down with the usual notifications, survivors included.
+    for (auto& o : m_objects) o->dontDestroyOnLoad = false;
+    ClearScene();
+    for (auto& r : m_routines)
+        if (r->handle) r->handle.destroy();
+    m_routines.clear();
+    m_systems.clear();
+    s_current = m_previous;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::CreateObject(const std::string& name, Transform* parent) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(this));
+    go->name = name;
+    go->m_order = m_nextOrder++;
+    GameObject* raw = go.get();
+    m_objects.push_back(std::move(go));
+    if (parent) raw->transform()->SetParent(parent, false);
+    return raw;
+}
+
+void World::RegisterComponent(Component* c) {
+    c->m_order = m_nextOrder++;
+    m_components.push_back(c);
+    m_pendingStart.push_back(c);
+}
+
+void World::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+    out.push_back(go);
+    for (Transform* child : go->transform()->Children()) CollectSubtree(child->gameObject(), out);
+}
+
+void World::Activate(GameObject* root) {
+    if (root) RefreshActivation(root);
+}
+
+void World::RefreshActivation(GameObject* root) {
+    if (m_deferActivation > 0 || !root || root->m_destroyAt == -2) return;
+    std::vector<GameObject*> objs;
+    CollectSubtree(root, objs);
+    std::vector<Component*> comps;
+    for (GameObject* o : objs)
+        for (auto& c : o->m_components) comps.push_back(c.get());
+    // Every creation step first, then every enabling step.
+    for (Component* c : comps) {
+        if (!c->m_destroyed && !c->m_awoken && c->m_gameObject->activeInHierarchy()) {
+            c->m_awoken = true;
+            c->Awake();
+        }
+    }
+    for (Component* c : comps) {
+        if (c->m_destroyed) continue;
+        bool active = c->m_gameObject->activeInHierarchy();
+        bool should = c->m_enabled && c->m_awoken && active;
+        if (should && !c->m_live) {
+            c->m_live = true;
+            c->OnEnable();
+        } else if (!should && c->m_live) {
+            c->m_live = false;
+            c->OnDisable();
+        }
+        if (!active) StopRoutines(c);
+    }
+}
+
+void World::Destroy(GameObject* go, float delay) {
+    if (!go || go->m_destroyAt == -2) return;
+    double due = m_time + std::max(0.0f, delay);
+    if (go->m_destroyAt >= 0 && go->m_destroyAt <= due) return;  // already due earlier
+    if (go->m_destroyAt < 0) m_pendingDestroy.push_back(go);
+    go->m_destroyAt = due;
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->m_destroyed) return;
+    if (std::find(m_pendingComponentDestroy.begin(), m_pendingComponentDestroy.end(), c) ==
+        m_pendingComponentDestroy.end())
+        m_pendingComponentDestroy.push_back(c);
+}
+
+void World::DestroyNow(GameObject* go) {
+    if (go->m_destroyAt == -2) return;
+    std::vector<GameObject*> objs;
+    CollectSubtree(go, objs);
+    for (GameObject* o : objs) o->m_destroyAt = -2;  // dead: no more activation or scheduling
+    for (GameObject* o : objs)
+        for (auto& c : o->m_components)
+            if (c->m_live) {
+                c->m_live = false;
+                c->OnDisable();
+            }
+    for (GameObject* o : objs)
+        for (auto& c : o->m_components) {
+            if (c->m_destroyed) continue;
+            if (c->m_awoken) c->OnDestroy();
+            c->m_destroyed = true;
+            StopRoutines(c.get());
+            CancelInvoke(c.get(), "");
+        }
+    if (Transform* p = go->transform()->parent()) {
+        auto& sib = p->m_children;
+        sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
+        go->transform()->m_parent = nullptr;
+    }
+    m_needsCompact = true;
+}
+
+void World::DestroyComponentNow(Component* c) {
+    if (c->m_destroyed) return;
+    if (c->m_live) {
+        c->m_live = false;
+        c->OnDisable();
+    }
+    if (c->m_awoken) c->OnDestroy();
+    c->m_destroyed = true;
+    StopRoutines(c);
+    CancelInvoke(c, "");
+    m_needsCompact = true;
+}
+
+void World::Compact() {
+    if (!m_needsCompact) return;
+    m_needsCompact = false;
+    auto dead = [](Component* c) { return c == nullptr || c->m_destroyed; };
+    m_components.erase(std::remove_if(m_components.begin(), m_components.end(), dead), m_components.end());
+    m_pendingStart.erase(std::remove_if(m_pendingStart.begin(), m_pendingStart.end(), dead), m_pendingStart.end());
+    m_pendingDestroy.erase(std::remove_if(m_pendingDestroy.begin(), m_pendingDestroy.end(),
+                                          [](GameObject* g) { return g->m_destroyAt == -2; }),
+                           m_pendingDestroy.end());
+    // Free destroyed components of surviving objects, then the destroyed objects.
+    for (auto& o : m_objects) {
+        if (o->m_destroyAt == -2) continue;
+        auto& cs = o->m_components;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->m_destroyed; }), cs.end());
+    }
+    m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(), [](auto& o) { return o->m_destroyAt == -2; }),
+                    m_objects.end());
+}
+
+GameObject* World::Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+    GameObject* go;
+    {
+        DeferActivation defer(*this);
+        go = t.Build(*this, parent);
+        if (!go) return nullptr;
+        go->transform()->SetPosition(position);
+        go->transform()->SetRotation(rotation.sanitized());
+    }
+    Activate(go);
+    return go;
+}
+
+GameObject* World::Instantiate(const Template& t, Transform* parent) {
+    GameObject* go;
+    {
+        DeferActivation defer(*this);
+        go = t.Build(*this, parent);
+        if (!go) return nullptr;
+    }
+    Activate(go);
+    return go;
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> out;
+    for (auto& o : m_objects)
+        if (!o->transform()->parent() && o->m_destroyAt != -2) out.push_back(o.get());
+    return out;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+    for (auto& o : m_objects)
+        if (o->m_destroyAt != -2 && o->tag == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+GameObject* World::FindById(const std::string& id) const {
+    for (auto& o : m_objects)
+        if (o->m_destroyAt != -2 && o->id == id) return o.get();
+    return nullptr;
+}
+
+GameObject* World::FindByName(const std::string& name) const {
+    for (auto& o : m_objects)
+        if (o->m_destroyAt != -2 && o->name == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+void World::ClearScene() {
+    std::vector<GameObject*> roots;
+    for (auto& o : m_objects)
+        if (!o->transform()->parent() && !o->dontDestroyOnLoad && o->m_destroyAt != -2) roots.push_back(o.get());
+    for (GameObject* r : roots) DestroyNow(r);
+    // Objects created by OnDestroy handlers of the old scene go too.
+    for (int pass = 0; pass < 4; ++pass) {
+        bool more = false;
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            GameObject* o = m_objects[i].get();
+            if (!o->transform()->parent() && !o->dontDestroyOnLoad && o->m_destroyAt != -2) {
+                DestroyNow(o);
+                more = true;
+            }
+        }
+        if (!more) break;
+    }
+    m_needsCompact = true;
+    Compact();
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::Step(float dt) {
+    World* prev = s_current;
+    s_current = this;
+    ++m_frame;
+    m_deltaTime = dt;
+    m_frameTime += dt;
+    m_time = m_frameTime;
+
+    RunStarts();
+    RunFixedSteps(dt);
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i];
+        if (c && c->m_live && c->m_started) c->Update();
+    }
+    RunScheduled();
+    for (auto& s : m_systems) s->Navigate(dt);
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i];
+        if (c && c->m_live && c->m_started) c->LateUpdate();
+    }
+    EndFrame();
+    s_current = prev ? prev : this;
+}
+
+void World::RunStarts() {
+    std::vector<Component*> waiting;
+    for (size_t i = 0; i < m_pendingStart.size(); ++i) {
+        Component* c = m_pendingStart[i];
+        if (c->m_destroyed || c->m_started) continue;
+        if (c->m_live) {
+            c->m_started = true;
+            c->Start();
+        } else {
+            waiting.push_back(c);
+        }
+    }
+    m_pendingStart = std::move(waiting);
+}
+
+void World::RunFixedSteps(float dt) {
+    m_accumulator += dt;
+    int steps = 0;
+    while (m_accumulator >= kFixedStep - 1e-6f && steps < kMaxFixedSteps) {
+        m_accumulator -= kFixedStep;
+        m_fixedTime += kFixedStep;
+        m_time = m_fixedTime;
+        m_deltaTime = kFixedStep;
+        m_inFixed = true;
+        for (auto& s : m_systems) s->FixedStep(kFixedStep);
+        m_inFixed = false;
+        ++steps;
+    }
+    if (steps == kMaxFixedSteps && m_accumulator >= kFixedStep) m_accumulator = 0;  // too far behind: drop it
+    m_time = m_frameTime;
+    m_deltaTime = dt;
+}
+
+void World::EndFrame() {
+    std::vector<GameObject*> due;
+    for (GameObject* g : m_pendingDestroy)
+        if (g->m_destroyAt >= 0 && g->m_destroyAt <= m_time + 1e-9) due.push_back(g);
+    for (GameObject* g : due) DestroyNow(g);
+    auto comps = std::move(m_pendingComponentDestroy);
+    m_pendingComponentDestroy.clear();
+    for (Component* c : comps) DestroyComponentNow(c);
+    Compact();
+
+    if (m_hasPendingScene) {
+        m_hasPendingScene = false;
+        std::string name = std::move(m_pendingScene);
+        if (sceneLoader) {
+            sceneLoader(*this, name);
+            for (auto& s : m_systems) s->SceneLoaded();
+        } else {
+            Diag::Error("no scene loader: cannot load \"" + name + "\"");
+        }
+    }
+    for (auto& s : m_systems) s->EndOfFrame();
+}
+
+// ---------------------------------------------------------------- scheduling
+
+void World::Invoke(Component* c, const std::string& method, float seconds) {
+    if (!c || c->m_destroyed) return;
+    if (!c->type() || !c->type()->FindMethod(method)) {
+        Diag::Error("Invoke: " + c->TypeName() + " has no method \"" + method + "\"");
+        return;
+    }
+    m_calls.push_back({Ref<Component>(c), c, method, m_time + std::max(0.0f, seconds), m_nextSeq++});
+}
+
+void World::CancelInvoke(Component* c, const std::string& method) {
+    for (auto& call : m_calls)
+        if (call.raw == c && (method.empty() || call.method == method)) call.raw = nullptr;
+    m_calls.erase(std::remove_if(m_calls.begin(), m_calls.end(), [](auto& d) { return d.raw == nullptr; }), m_calls.end());
+}
+
+bool World::IsInvoking(const Component* c, const std::string& method) const {
+    for (auto& call : m_calls)
+        if (call.raw == c && (method.empty() || call.method == method)) return true;
+    return false;
+}
+
+uint64_t World::StartRoutine(Component* owner, Routine r) {
+    Routine::Handle h = r.Release();
+    if (!h) return 0;
+    if (!owner || owner->m_destroyed || !owner->m_gameObject->activeInHierarchy()) {
+        Diag::Warn("routine not started: its object is inactive");
+        h.destroy();
+        return 0;
+    }
+    uint64_t id = m_nextSeq++;
+    m_routines.push_back(std::make_unique<RoutineRecord>(RoutineRecord{id, Ref<Component>(owner), owner, h}));
+    ResumeRoutine(*m_routines.back());
+    return id;
+}
+
+void World::ResumeRoutine(RoutineRecord& r) {
+    World* prev = s_current;
+    s_current = this;
+    r.running = true;
+    r.handle.promise().wait = Routine::Wait::None;
+    r.handle.resume();
+    r.running = false;
+    if (r.stopped || r.handle.done()) {
+        r.handle.destroy();
+        r.handle = {};
+        r.stopped = true;
+    }
+    s_current = prev ? prev : this;
+}
+
+void World::StopRoutine(uint64_t id) {
+    for (auto& r : m_routines)
+        if (r->id == id && !r->stopped) {
+            r->stopped = true;
+            if (!r->running && r->handle) {
+                r->handle.destroy();
+                r->handle = {};
+            }
+        }
+}
+
+void World::StopRoutines(Component* owner) {
+    for (auto& r : m_routines)
+        if (r->raw == owner && !r->stopped) {
+            r->stopped = true;
+            if (!r->running && r->handle) {
+                r->handle.destroy();
+                r->handle = {};
+            }
+        }
+}
+
+bool World::RoutineReady(const RoutineRecord& r) const {
+    auto& p = r.handle.promise();
+    switch (p.wait) {
+        case Routine::Wait::None: return true;
+        case Routine::Wait::Until: return m_time + 1e-9 >= p.until;
+        case Routine::Wait::Frame: return m_frame > p.frame;
+        case Routine::Wait::Operation: return !p.operation || p.operation->isDone();
+    }
+    return true;
+}
+
+void World::RunScheduled() {
+    // Delayed calls that are due, by due time then order of scheduling; calls scheduled while
+    // these run wait for the next frame.
+    uint64_t limit = m_nextSeq;
+    std::vector<DelayedCall> due;
+    for (auto& c : m_calls)
+        if (c.due <= m_time + 1e-9 && c.seq < limit) due.push_back(c);
+    if (!due.empty()) {
+        std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+        for (auto& d : due) {
+            auto it = std::find_if(m_calls.begin(), m_calls.end(), [&](auto& c) { return c.seq == d.seq; });
+            if (it == m_calls.end()) continue;  // cancelled by an earlier call
+            m_calls.erase(it);
+            Component* target = d.target.get();
+            if (!target || target->m_destroyed) continue;
+            if (const MethodInfo* m = target->type()->FindMethod(d.method)) m->call(target, Arg{});
+        }
+    }
+    // Routines whose wait is over, in start order.
+    size_t n = m_routines.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineRecord& r = *m_routines[i];
+        if (r.stopped || !r.handle) continue;
+        if (!r.owner) {
+            r.stopped = true;
+            r.handle.destroy();
+            r.handle = {};
+            continue;
+        }
+        if (RoutineReady(r)) ResumeRoutine(*m_routines[i]);
+    }
+    m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(), [](auto& r) { return r->stopped; }),
+                     m_routines.end());
+}
+
+std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+    wait = Wait::Until;
+    until = World::Get().time() + w.seconds;
+    return {};
+}
+
+std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+    wait = Wait::Frame;
+    frame = World::Get().frameCount();
+    return {};
+}
+
+std::suspend_always Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
+    wait = Wait::Operation;
+    operation = std::move(op);
+    return {};
+}
+
+// ---------------------------------------------------------------- messages
+
+void World::SendMessage(GameObject* go, const std::string& method, const Arg& arg) {
+    if (!go || go->m_destroyAt == -2) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : go->m_components)
+        if (!c->m_destroyed && c->type() && c->type()->FindMethod(method)) targets.emplace_back(c.get());
+    for (auto& t : targets) {
+        Component* c = t.get();
+        if (!c || c->m_destroyed) continue;
+        const MethodInfo* m = c->type()->FindMethod(method);
+        if (m->Accepts(arg) || m->param == ArgKind::None)
+            m->call(c, m->param == ArgKind::None ? Arg{} : arg);
+    }
+}

@@ -1,0 +1,244 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/reflect/Arg.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/Template.h"
+
+
+// An engine part that takes part in the frame: physics (fixed steps), navigation (after the
+// scheduled work), and anything that must act at the end of a frame or after a scene load.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void FixedStep(float /*dt*/) {}
+    virtual void Navigate(float /*dt*/) {}
+    virtual void EndOfFrame() {}
+    virtual void SceneLoaded() {}
+};
+
+// The engine instance: scene objects, clock, random numbers, scheduling, and the registered
+// systems and services. One is current at a time; game code reaches it through the facades
+// below (Time, Random, Instantiate, Destroy, Find...).
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current() { return s_current; }
+    static World& Get() { return *s_current; }
+
+    // --- objects ---
+    GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+    // While one of these is alive, new components wait for Activate() instead of starting their
+    // lifecycle at once (the loader sets their fields first).
+    struct DeferActivation {
+        explicit DeferActivation(World& w) : world(w) { ++world.m_deferActivation; }
+        ~DeferActivation() { --world.m_deferActivation; }
+        World& world;
+    };
+    // Runs creation and enable for every component of the object and its children that is due.
+    void Activate(GameObject* root);
+    void Destroy(GameObject* go, float delay = 0);
+    void Destroy(Component* c);
+    GameObject* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+    // Objects in creation order (including those due to be destroyed at the end of the frame).
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
+    std::vector<GameObject*> Roots() const;
+    size_t LiveObjectCount() const { return m_objects.size(); }
+    GameObject* FindWithTag(const std::string& tag) const;
+    GameObject* FindById(const std::string& id) const;
+    GameObject* FindByName(const std::string& name) const;
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (auto* c : m_components)
+            if (c && !c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy()))
+                if (auto* p = dynamic_cast<T*>(c)) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto* c : m_components)
+            if (c && !c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy()))
+                if (auto* p = dynamic_cast<T*>(c)) out.push_back(p);
+        return out;
+    }
+
+    // --- frame ---
+    void Step(float dt);
+    double time() const { return m_time; }
+    float deltaTime() const { return m_deltaTime; }
+    uint64_t frameCount() const { return m_frame; }
+    static constexpr float kFixedStep = 0.02f;
+    static constexpr int kMaxFixedSteps = 8;
+    bool inFixedStep() const { return m_inFixed; }
+
+    // --- scheduling ---
+    void Invoke(Component* c, const std::string& method, float seconds);
+    void CancelInvoke(Component* c, const std::string& method);  // "" cancels all of c
+    bool IsInvoking(const Component* c, const std::string& method) const;
+    uint64_t StartRoutine(Component* owner, Routine r);
+    void StopRoutine(uint64_t id);
+    void StopRoutines(Component* owner);
+    size_t PendingCalls() const { return m_calls.size(); }
+    size_t RunningRoutines() const { return m_routines.size(); }
+
+    // --- named messages ---
+    // Calls the method of that name on every component of the object that has one.
+    void SendMessage(GameObject* go, const std::string& method, const Arg& arg = {});
+
+    // --- scene loading ---
+    // The loader is provided by the level-data layer; it returns false (and reports) on failure.
+    std::function<bool(World&, const std::string& scene)> sceneLoader;
+    void LoadScene(const std::string& name) { m_pendingScene = name; m_hasPendingScene = true; }
+    bool HasPendingSceneLoad() const { return m_hasPendingScene; }
+    // Destroys every object that does not survive loads, at once.
+    void ClearScene();
+    std::string sceneName;
+    int sceneBuildIndex = -1;
+
+    // --- systems and services ---
+    template <class T>
+    T* GetSystem() const {
+        auto it = m_systemIndex.find(typeid(T));
+        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> s) {
+        T* p = s.get();
+        m_systemIndex[typeid(T)] = p;
+        m_systems.push_back(std::move(s));
+        return p;
+    }
+    // Systems every new world gets (physics, navigation, ...), registered at start-up.
+    static void RegisterSystemFactory(int order, std::function<std::unique_ptr<WorldSystem>(World&)> f);
+
+    template <class T>
+    T* GetService() const {
+        auto it = m_services.find(typeid(T));
+        return it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T>
+    void SetService(std::shared_ptr<T> s) { m_services[typeid(T)] = std::move(s); }
+
+    RandomGenerator random;
+    GameLog log;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct DelayedCall {
+        Ref<Component> target;
+        Component* raw;
+        std::string method;
+        double due;
+        uint64_t seq;
+    };
+    struct RoutineRecord {
+        uint64_t id;
+        Ref<Component> owner;
+        Component* raw;
+        Routine::Handle handle;
+        bool running = false;
+        bool stopped = false;
+    };
+
+    void RegisterComponent(Component* c);
+    void RefreshActivation(GameObject* root);
+    void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void RunStarts();
+    void RunFixedSteps(float dt);
+    void RunScheduled();
+    void ResumeRoutine(RoutineRecord& r);
+    bool RoutineReady(const RoutineRecord& r) const;
+    void EndFrame();
+    void Compact();
+
+    static World* s_current;
+    int m_deferActivation = 0;
+    World* m_previous = nullptr;
+
+    std::vector<std::unique_ptr<GameObject>> m_objects;
+    std::vector<Component*> m_components;  // creation order; null once destroyed
+    std::vector<Component*> m_pendingStart;
+    std::vector<GameObject*> m_pendingDestroy;
+    std::vector<Component*> m_pendingComponentDestroy;
+    bool m_needsCompact = false;
+
+    std::vector<DelayedCall> m_calls;
+    std::vector<std::unique_ptr<RoutineRecord>> m_routines;
+    uint64_t m_nextSeq = 1;
+    uint64_t m_nextOrder = 1;
+
+    double m_time = 0;
+    double m_fixedTime = 0;
+    double m_frameTime = 0;
+    float m_deltaTime = 0;
+    float m_accumulator = 0;
+    uint64_t m_frame = 0;
+    bool m_inFixed = false;
+
+    std::string m_pendingScene;
+    bool m_hasPendingScene = false;
+
+    std::vector<std::unique_ptr<WorldSystem>> m_systems;
+    std::map<std::type_index, WorldSystem*> m_systemIndex;
+    std::map<std::type_index, std::shared_ptr<void>> m_services;
+};
+
+template <class T>
+T* GameObject::AddComponent() {
+    return static_cast<T*>(Attach(std::make_unique<T>(), nullptr));
+}
+
+// Facades over the current world, in the engine's vocabulary.
+namespace Time {
+inline float time() { return static_cast<float>(World::Get().time()); }
+inline double timeAsDouble() { return World::Get().time(); }
+inline float deltaTime() { return World::Get().deltaTime(); }
+inline constexpr float fixedDeltaTime = World::kFixedStep;
+inline uint64_t frameCount() { return World::Get().frameCount(); }
+}  // namespace Time
+
+namespace Random {
+inline int Range(int a, int b) { return World::Get().random.Range(a, b); }
+inline float Range(float a, float b) { return World::Get().random.Range(a, b); }
+inline float value() { return World::Get().random.Value(); }
+inline Vector3 insideUnitSphere() { return World::Get().random.InsideUnitSphere(); }
+}  // namespace Random
+
+inline void Destroy(GameObject* go, float delay = 0) {
+    if (go) World::Get().Destroy(go, delay);
+}
+inline void Destroy(Component* c) {
+    if (c) World::Get().Destroy(c);
+}
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return World::Get().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Get().FindObjectsOfType<T>(includeInactive);
+}
+inline void SendMessage(GameObject* go, const std::string& method, const Arg& arg = {}) {
+    if (go) World::Get().SendMessage(go, method, arg);
+}
