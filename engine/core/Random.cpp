@@ -34,10 +34,8 @@ int RandomGenerator::Range(int a, int b) {
 }
 
 float RandomGenerator::Range(float a, float b) {
-    // 24 random bits mapped onto [0, 1] with both ends reachable.
-    uint32_t bits = NextU32() >> 8;
-    float t = static_cast<float>(bits) / static_cast<float>((1u << 24) - 1);
-    return a + (b - a) * t;
+    float t = UnitFromBits(NextU32());
+    return t >= 1.0f ? b : a + (b - a) * t;
 }
 
 Vector3 RandomGenerator::InsideUnitSphere() {

@@ -18,6 +18,11 @@ public:
     float Range(float a, float b);
     float Value() { return Range(0.0f, 1.0f); }
     Vector3 InsideUnitSphere();
+    // The mapping of 32 random bits onto [0, 1]: the top 24 bits, all zeros giving 0 and all
+    // ones giving 1.
+    static float UnitFromBits(uint32_t bits) {
+        return static_cast<float>(bits >> 8) / static_cast<float>((1u << 24) - 1);
+    }
 
 private:
     uint64_t m_s[4]{};
