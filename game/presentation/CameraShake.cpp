@@ -1,0 +1,34 @@
+#include "game/presentation/CameraShake.h"
+
+#include "engine/scene/World.h"
+
+STONEWOOD_COMPONENT(CameraShake, "CameraShake");
+
+Ref<CameraShake> CameraShake::Instance;
+
+void CameraShake::Describe(TypeBuilder<CameraShake>& t) {
+    t.State("m_originalPosOfCam", &CameraShake::m_originalPosOfCam);
+    t.State("m_shakeLength", &CameraShake::m_shakeLength);
+    t.State("m_shakeFrequency", &CameraShake::m_shakeFrequency);
+}
+
+void CameraShake::OnEnable() { Instance = this; }
+
+void CameraShake::Start() { m_originalPosOfCam = transform()->localPosition(); }
+
+void CameraShake::Update() {
+    if (m_shakeLength > 0) {
+        Shake();
+        m_shakeLength -= Time::deltaTime();
+    }
+}
+
+void CameraShake::Shake() {
+    // Always centred on the rest position, so successive offsets never drift.
+    transform()->SetLocalPosition(m_originalPosOfCam + Random::insideUnitSphere() * m_shakeFrequency);
+}
+
+void CameraShake::Shake(float length, float frequency) {
+    m_shakeLength = length;
+    m_shakeFrequency = frequency;
+}
