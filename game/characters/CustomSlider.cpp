@@ -1,0 +1,56 @@
+#include "game/characters/CustomSlider.h"
+
+#include <cmath>
+
+#include "engine/core/Format.h"
+#include "engine/core/Mathf.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+STONEWOOD_COMPONENT(CustomSlider, "CustomSlider");
+STONEWOOD_RECORD(CustomHealthEvents);
+
+void CustomSlider::Describe(TypeBuilder<CustomSlider>& t) {
+    t.Field("value", &CustomSlider::value);
+    t.Field("maxValue", &CustomSlider::maxValue);
+    t.Field("minValue", &CustomSlider::minValue);
+    t.State("m_image", &CustomSlider::m_image);
+    t.Field("convertValuesToInt", &CustomSlider::convertValuesToInt);
+    t.Field("_valueText", &CustomSlider::_valueText);
+    t.Field("_additionalTextToAddAtTheEndOfTheText", &CustomSlider::_additionalTextToAddAtTheEndOfTheText);
+    t.Method("SetValue", &CustomSlider::SetValue);
+}
+
+void CustomHealthEvents::Describe(TypeBuilder<CustomHealthEvents>& t) {
+    t.Field("triggerOnThisValue", &CustomHealthEvents::triggerOnThisValue);
+    t.Field("_event", &CustomHealthEvents::_event);
+}
+
+void CustomSlider::Start() { Redraw(); }
+
+void CustomSlider::SetValue(float v) {
+    value = v;
+    Redraw();
+}
+
+void CustomSlider::Redraw() {
+    // Upper bound first, then the lower one: when the bounds cross, the minimum wins.
+    if (value > maxValue) value = maxValue;
+    if (value < minValue) value = minValue;
+
+    if (!m_image) m_image = GetComponent<Image>();
+
+    if (convertValuesToInt) value = std::ceil(value);
+
+    // The fill is value / maxValue; the minimum does not enter it.
+    float factor = value * 100.0f / maxValue / 100.0f;
+    if (std::isnan(factor)) factor = 0;  // maxValue 0 with value 0: draw empty rather than NaN
+    if (m_image) m_image->SetFillAmount(Mathf::Lerp(0.0f, 1.0f, factor));
+
+    if (_valueText) {
+        std::string label = FormatNumber(static_cast<double>(value));
+        if (!_additionalTextToAddAtTheEndOfTheText.empty()) label += _additionalTextToAddAtTheEndOfTheText;
+        _valueText->text = label;
+    }
+}
