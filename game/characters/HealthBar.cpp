@@ -1,6 +1,9 @@
 #include "game/characters/HealthBar.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Slider.h"
 
 STONEWOOD_COMPONENT(HealthBar, "HealthBar");
@@ -15,3 +18,17 @@ void HealthBar::Describe(TypeBuilder<HealthBar>& t) {
 }
 
 void HealthBar::ShowSlider() { m_showTime = 3; }
+
+void HealthBar::Start() {
+    if (Camera* cam = Camera::main()) m_cameraTransform = cam->transform();
+}
+
+void HealthBar::Update() {
+    if (m_cameraTransform) transform()->LookAt(m_cameraTransform->position(), Vector3::up());
+    bool shown = false;
+    if (m_showTime > 0) {
+        m_showTime -= Time::deltaTime();
+        shown = true;
+    }
+    if (healthSliderAnimator) healthSliderAnimator->SetBool(ShowMotion, shown);
+}
