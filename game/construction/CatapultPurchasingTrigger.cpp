@@ -1,0 +1,5 @@
+#include "game/construction/CatapultPurchasingTrigger.h"
+
+STONEWOOD_COMPONENT(CatapultPurchasingTrigger, "CatapultPurchasingTrigger");
+
+void CatapultPurchasingTrigger::Describe(TypeBuilder<CatapultPurchasingTrigger>&) {}
