@@ -1,6 +1,7 @@
 #include "game/characters/PlayerMovement.h"
 
 #include "engine/scene/GameObject.h"
+#include "game/economy/CollectingSensor.h"
 
 // Skeleton: fields and operations other components use; its behaviour comes in its own change.
 STONEWOOD_COMPONENT(PlayerMovement, "PlayerMovement");
@@ -20,6 +21,7 @@ void PlayerMovement::Describe(TypeBuilder<PlayerMovement>& t) {
     t.State("m_sinceTookDamage", &PlayerMovement::m_sinceTookDamage);
     t.Field("_rotationOffset", &PlayerMovement::_rotationOffset);
     t.Field("_movementSpeed", &PlayerMovement::_movementSpeed);
+    t.Field("_collectingSensor", &PlayerMovement::_collectingSensor);
     t.Field("shield", &PlayerMovement::shield);
     t.Field("DeathMotion", &PlayerMovement::DeathMotion);
     t.Field("onStart", &PlayerMovement::onStart);

@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/EventHook.h"
 
+class CollectingSensor;
 class GameObject;
 class Transform;
 
@@ -25,6 +26,7 @@ public:
     EventHook onHealing;
     EventHook onHealingStops;
     Vector3 _rotationOffset;
+    Ref<CollectingSensor> _collectingSensor;
     int shield = 0;
     std::vector<std::string> DeathMotion;
     EventHook onTakeDamage;
