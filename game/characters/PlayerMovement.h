@@ -1,19 +1,33 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/Vector3.h"
 #include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Asset.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/EventHook.h"
+#include "engine/scene/Routine.h"
+#include "engine/ui/Material.h"
 
+class Animator;
+class CharacterController;
 class CollectingSensor;
+class CustomSlider;
 class GameObject;
+class HealthBar;
+class Joystick;
+class Text;
 class Transform;
 
-// Skeleton: fields and operations other components use; its behaviour comes in its own change.
+// The player's character: joystick steering, health with healing, hits, death, respawn and the
+// shield after each revival. It also decides when the player has started: `moved` releases the
+// enemy leader, `onStart` (usually bound to the match's StartGame) fires once.
 class PlayerMovement : public Component {
 public:
+    PlayerMovement();
+
     static Ref<PlayerMovement> Instance;
 
     Ref<GameObject> startingMotionCamera;
@@ -23,12 +37,22 @@ public:
     Ref<GameObject> respawnTimerObject;
     float respawnTime = 0;
     float remainRespawn = 0;
+    Ref<CustomSlider> respawnTimeSlider;
+    Ref<Text> respawnTimeText;
     EventHook onHealing;
     EventHook onHealingStops;
     Vector3 _rotationOffset;
     Ref<CollectingSensor> _collectingSensor;
     int shield = 0;
+    Ref<Animator> _animator;
+    AssetRef<Material> _teamMaterial;
     std::vector<std::string> DeathMotion;
+    // Animator hashes, computed once per instance.
+    int32_t MoveMotion;
+    int32_t MinningMotion;
+    int32_t CuttingMotion;
+    int32_t IdleMotion;
+    int32_t DanceMotion;
     EventHook onTakeDamage;
     EventHook onBeinRevived;
     Ref<Transform> spawnPoint;
@@ -38,14 +62,33 @@ public:
     EventHook onShieldingEnds;
 
     void TakeDamage(int damage);
+    void Death();
+    void Revive();
+    void Shield();
+    void StartGame();
 
     void OnEnable() override;
+    void Start() override;
+    void Update() override;
 
     static void Describe(TypeBuilder<PlayerMovement>& t);
 
 private:
+    void RevivingProcess();
+    Routine Shielding();
+    void Healing();
+    void Movement();
+
+    // Health lives in the health bar's slider, which keeps it within its range.
+    float Health() const;
+    float MaxHealth() const;
+    void SetHealth(float value);
+
     float m_sinceTookDamage = 0;
     float _movementSpeed = 0;
+    Ref<HealthBar> _heathSlider;
+    Ref<Joystick> _joyStick;
+    Ref<CharacterController> m_characterController;
     EventHook onStart;
     Vector3 m_startPose;
     bool m_activated = false;
