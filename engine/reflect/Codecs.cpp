@@ -26,6 +26,24 @@ std::string RefText(const GameObject* go, const Component* c) {
     return base;
 }
 
+void CheckFieldRange(const FieldInfo& field, const Json& value, ReadContext& ctx) {
+    if (!field.min && !field.max) return;
+    auto check = [&](const Json& v) {
+        if (!v.is_number()) return;
+        double d = v.get<double>();
+        if (field.min && d < *field.min) ctx.Error(FormatNumber(d) + " is below the minimum " + FormatNumber(*field.min));
+        else if (field.max && d > *field.max) ctx.Error(FormatNumber(d) + " is above the maximum " + FormatNumber(*field.max));
+    };
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            PathScope p(ctx, "[" + std::to_string(i) + "]");
+            check(value[i]);
+        }
+    } else {
+        check(value);
+    }
+}
+
 namespace codec {
 
 void BoolCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
@@ -300,6 +318,7 @@ void RecordCodecBase::Read(const Json& j, void* f, ReadContext& ctx) const {
             continue;
         }
         fi->codec->Read(value, fi->access(f), ctx);
+        CheckFieldRange(*fi, value, ctx);
     }
 }
 

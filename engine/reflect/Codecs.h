@@ -23,6 +23,10 @@ template <class T>
 class TypeBuilder;
 
 std::string JsonTypeName(const Json& j);
+struct FieldInfo;
+// Reports a level value outside the field's registered range (Min/Range); numbers in a list
+// are checked one by one.
+void CheckFieldRange(const FieldInfo& field, const Json& value, ReadContext& ctx);
 
 namespace codec {
 

@@ -76,10 +76,18 @@ void World::Activate(GameObject* root) {
     if (root) RefreshActivation(root);
 }
 
+void World::Activate(const std::vector<GameObject*>& roots) { RefreshActivation(roots); }
+
 void World::RefreshActivation(GameObject* root) {
-    if (m_deferActivation > 0 || !root || root->m_destroyAt == -2) return;
+    if (!root) return;
+    RefreshActivation(std::vector<GameObject*>{root});
+}
+
+void World::RefreshActivation(const std::vector<GameObject*>& roots) {
+    if (m_deferActivation > 0) return;
     std::vector<GameObject*> objs;
-    CollectSubtree(root, objs);
+    for (GameObject* root : roots)
+        if (root && root->m_destroyAt != -2) CollectSubtree(root, objs);
     std::vector<Component*> comps;
     for (GameObject* o : objs)
         for (auto& c : o->m_components) comps.push_back(c.get());

@@ -49,6 +49,9 @@ public:
     };
     // Runs creation and enable for every component of the object and its children that is due.
     void Activate(GameObject* root);
+    // The same for several roots at once (a loaded scene): every creation step of all of them
+    // first, then every enabling step.
+    void Activate(const std::vector<GameObject*>& roots);
     void Destroy(GameObject* go, float delay = 0);
     void Destroy(Component* c);
     GameObject* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
@@ -161,6 +164,7 @@ private:
 
     void RegisterComponent(Component* c);
     void RefreshActivation(GameObject* root);
+    void RefreshActivation(const std::vector<GameObject*>& roots);
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);

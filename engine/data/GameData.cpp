@@ -1,0 +1,205 @@
+#include "engine/data/GameData.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/data/LevelLoader.h"
+#include "engine/reflect/Codecs.h"
+
+namespace fs = std::filesystem;
+
+bool ParseLevelJson(const std::string& text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        return true;
+    } catch (const Json::parse_error& e) {
+        // Our own line and column: the library's byte offset points just past the bad token.
+        size_t at = e.byte == 0 ? 0 : e.byte - 1;
+        if (at > text.size()) at = text.size();
+        int line = 1, column = 1;
+        for (size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
+        auto colon = what.find(": ");
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": invalid JSON: " + what;
+        return false;
+    }
+}
+
+GameData::GameData(fs::path root, std::string displayRoot) : m_root(std::move(root)), m_display(std::move(displayRoot)) {
+    while (m_display.size() > 1 && m_display.back() == '/') m_display.pop_back();
+}
+
+void GameData::AddFile(const std::string& rel, std::string text) { m_memory[rel] = std::move(text); }
+
+std::string GameData::CheckName(const std::string& name) {
+    if (name.empty()) return "is empty";
+    for (char ch : name) {
+        if (ch == '\\') return "contains a backslash";
+        if (static_cast<unsigned char>(ch) < 0x20) return "contains a control character";
+    }
+    if (name[0] == '/' || name[0] == '~' || (name.size() > 1 && name[1] == ':')) return "is an absolute path outside data/";
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        std::string seg = name.substr(start, end - start);
+        if (seg == "..") return "leaves data/";
+        if (seg.empty() || seg == ".") return "is not a plain name (empty or \".\" part)";
+        start = end + 1;
+    }
+    return "";
+}
+
+std::optional<fs::path> GameData::Resolve(const std::string& rel, std::string& error) const {
+    std::string why = CheckName(rel);
+    if (!why.empty()) {
+        error = "\"" + rel + "\" " + why;
+        return std::nullopt;
+    }
+    fs::path p = m_root / rel;
+    // A symbolic link inside the folder must not lead out of it either.
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(m_root, ec);
+    fs::path full = fs::weakly_canonical(p, ec);
+    if (!ec) {
+        auto b = base.begin(), f = full.begin();
+        for (; b != base.end() && f != full.end(); ++b, ++f)
+            if (*b != *f) break;
+        if (b != base.end()) {
+            error = "\"" + rel + "\" leaves data/";
+            return std::nullopt;
+        }
+    }
+    return p;
+}
+
+bool GameData::ReadFile(const std::string& rel, std::string& text, std::string& error) const {
+    auto mem = m_memory.find(rel);
+    if (mem != m_memory.end()) {
+        text = mem->second;
+        return true;
+    }
+    auto p = Resolve(rel, error);
+    if (!p) return false;
+    std::ifstream in(*p, std::ios::binary);
+    if (!in) {
+        error = "no file " + DisplayName(rel);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// ---------------------------------------------------------------- build.json
+
+void GameData::LoadBuildList() {
+    if (m_buildLoaded) return;
+    m_buildLoaded = true;
+    const std::string file = DisplayName("build.json");
+    std::string text, err;
+    if (!ReadFile("build.json", text, err)) {
+        m_buildErrors.push_back(file + ": " + err);
+        return;
+    }
+    Json doc;
+    if (!ParseLevelJson(text, doc, err)) {
+        m_buildErrors.push_back(file + ": " + err);
+        return;
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        m_buildErrors.push_back(file + ": expected {\"scenes\": [\"name\", ...]}");
+        return;
+    }
+    for (auto& [k, v] : doc.items())
+        if (k != "scenes" && k != "$schema") m_buildErrors.push_back(file + ": unknown key \"" + k + "\"");
+    const Json& scenes = doc["scenes"];
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        std::string where = file + ": scenes[" + std::to_string(i) + "]: ";
+        if (!scenes[i].is_string()) {
+            m_buildErrors.push_back(where + "expected a scene name, got " + JsonTypeName(scenes[i]));
+            continue;
+        }
+        std::string name = scenes[i].get<std::string>();
+        std::string why = CheckName(name);
+        if (why.empty() && name.find('/') != std::string::npos) why = "is not a plain name";
+        if (!why.empty()) {
+            m_buildErrors.push_back(where + "scene name \"" + name + "\" " + why);
+            continue;
+        }
+        for (auto& s : m_build)
+            if (s == name) m_buildErrors.push_back(where + "scene \"" + name + "\" listed twice");
+        m_build.push_back(name);
+    }
+}
+
+const std::vector<std::string>& GameData::BuildList() {
+    LoadBuildList();
+    return m_build;
+}
+
+const std::vector<std::string>& GameData::BuildListErrors() {
+    LoadBuildList();
+    return m_buildErrors;
+}
+
+int GameData::BuildIndex(const std::string& scene) {
+    auto& list = BuildList();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == scene) return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- assets.json
+
+void GameData::LoadAssets() {
+    if (m_assetsLoaded) return;
+    m_assetsLoaded = true;
+    const std::string file = DisplayName("assets.json");
+    std::string text, err;
+    if (!ReadFile("assets.json", text, err)) return;  // no assets at all is fine
+    Json doc;
+    if (!ParseLevelJson(text, doc, err)) {
+        m_assetErrors.push_back(file + ": " + err);
+        return;
+    }
+    if (doc.is_object() && doc.contains("$schema")) doc.erase("$schema");
+    // Asset kinds find their files beside the assets file, so it is read under its real path;
+    // the error lines then get the usual display name.
+    const std::string real = (m_root / "assets.json").string();
+    for (auto& e : m_assets.Load(doc, real))
+        m_assetErrors.push_back(e.rfind(real, 0) == 0 ? file + e.substr(real.size()) : e);
+}
+
+const AssetDb& GameData::Assets() {
+    LoadAssets();
+    return m_assets;
+}
+
+const std::vector<std::string>& GameData::AssetErrors() {
+    LoadAssets();
+    return m_assetErrors;
+}
+
+// ---------------------------------------------------------------- templates
+
+const GameData::TemplateEntry& GameData::Template(const std::string& name) {
+    auto it = m_templates.find(name);
+    if (it != m_templates.end()) return *it->second;  // also while it is being checked (cycles)
+    auto& entry = m_templates[name];
+    entry = std::make_unique<TemplateEntry>();
+    entry->checking = true;
+    LevelLoader::ReadTemplate(*this, name, *entry);
+    entry->checking = false;
+    return *entry;
+}

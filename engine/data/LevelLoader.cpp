@@ -1,0 +1,747 @@
+#include "engine/data/LevelLoader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/reflect/Codecs.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+// ---------------------------------------------------------------- small helpers
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t up = row[j];
+            char ca = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i - 1])));
+            char cb = static_cast<char>(std::tolower(static_cast<unsigned char>(b[j - 1])));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (ca == cb ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean "X"?)" for the closest candidate, when one is close enough.
+std::string Suggest(const std::string& word, const std::vector<std::string>& candidates) {
+    std::string best;
+    size_t bestD = std::max<size_t>(2, word.size() / 4) + 1;
+    for (auto& c : candidates) {
+        size_t d = EditDistance(word, c);
+        if (d < bestD) {
+            bestD = d;
+            best = c;
+        }
+    }
+    return best.empty() ? "" : " (did you mean \"" + best + "\"?)";
+}
+
+std::vector<std::string> FieldNames(const TypeInfo& t) {
+    std::vector<std::string> out;
+    for (auto* f : t.AllFields())
+        if (f->role == FieldRole::Config) out.push_back(f->name);
+    return out;
+}
+
+std::vector<std::string> ComponentNames() {
+    std::vector<std::string> out;
+    for (auto* t : TypeRegistry::Get().All())
+        if (t->isComponent) out.push_back(t->name);
+    return out;
+}
+
+std::string CheckId(const std::string& id) {
+    if (id.empty()) return "an id cannot be empty";
+    for (char ch : id)
+        if (ch == '#' || ch == ':' || ch == '@' || ch == '"' || std::isspace(static_cast<unsigned char>(ch)))
+            return "an id cannot contain '" + std::string(1, ch) + "'";
+    return "";
+}
+
+// Per-world numbering of template copies, so each copy's ids are its own: "pickup@3".
+struct TemplateCopyCounters {
+    std::map<std::string, int> next;
+};
+int NextCopy(World& w, const std::string& templateName) {
+    auto* c = w.GetService<TemplateCopyCounters>();
+    if (!c) {
+        w.SetService(std::make_shared<TemplateCopyCounters>());
+        c = w.GetService<TemplateCopyCounters>();
+    }
+    return ++c->next[templateName];
+}
+
+// ---------------------------------------------------------------- the loader
+
+struct Pending {
+    std::string text;
+    std::string where;
+    std::function<std::string(GameObject*, Component*)> bind;
+    std::function<std::string(GameObject*, Component*, const std::string&)> callBind;
+};
+
+// One id space: a file, or one copy of a template.
+struct Scope {
+    std::map<std::string, GameObject*> ids;
+    std::map<std::string, std::string> where;
+    std::vector<Pending> pending;
+    bool isTemplate = false;
+};
+
+// What all the nested readers of one load share.
+struct LoadState {
+    GameData& data;
+    World& world;
+    std::vector<std::string>& errors;
+    std::vector<std::pair<Component*, std::string>> built;  // for the required-reference check
+    std::set<std::string> reportedTemplates;
+    bool reportedAssets = false;
+    int depth = 0;
+};
+
+using Naming = std::function<std::string(const std::string& localId)>;
+
+class Loader : public ReadContext {
+public:
+    Loader(LoadState& s, std::string file, Scope& scope) : st(s), m_file(std::move(file)), m_scope(scope) {}
+
+    LoadState& st;
+    Naming naming = [](const std::string& id) { return id; };
+    // Ids of a placed template, also reachable from the file that places it ("rock1.sensor").
+    Scope* exportScope = nullptr;
+    std::string exportPrefix;
+
+    // ReadContext
+    void Error(const std::string& message) override { ErrorAt(Where(), message); }
+    void PushPath(const std::string& segment) override { m_path.push_back(segment); }
+    void PopPath() override { m_path.pop_back(); }
+    void ResolveLater(const std::string& refText, std::function<std::string(GameObject*, Component*)> bind) override {
+        m_scope.pending.push_back({refText, Where(), std::move(bind), {}});
+    }
+    void ResolveCall(const std::string& callText,
+                     std::function<std::string(GameObject*, Component*, const std::string&)> bind) override {
+        m_scope.pending.push_back({callText, Where(), {}, std::move(bind)});
+    }
+    std::shared_ptr<const Asset> FindAsset(const std::string& kind, const std::string& name) override;
+    std::shared_ptr<const Template> FindTemplate(const std::string& name) override;
+
+    void ErrorAt(const std::string& where, const std::string& message) {
+        st.errors.push_back(m_file + ": " + (where.empty() ? "" : where + ": ") + message);
+    }
+    std::string Where() const {
+        std::string out;
+        for (auto& seg : m_path) {
+            if (seg.empty()) continue;
+            if (!out.empty() && seg[0] != '[') out += " > ";
+            out += seg;
+        }
+        return out;
+    }
+    void SetPath(std::vector<std::string> p) { m_path = std::move(p); }
+
+    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled = true);
+    void ResolveAll();
+    void CheckRequired();
+
+private:
+    GameObject* BuildPlacement(const Json& j, Transform* parent);
+    void ReadTransform(const Json& j, GameObject* go);
+    void RegisterId(const Json& j, GameObject* go, bool isPlacementRoot);
+    void ReadComponent(const Json& j, GameObject* go, size_t index);
+    void ReadFields(Component* comp, const TypeInfo& type, const Json& entry, bool isOverride);
+    bool ReportTemplateErrors(const std::string& name, const GameData::TemplateEntry& e, bool withRequired);
+    bool Lookup(const std::string& targetText, const std::string& where, GameObject*& go, Component*& comp);
+
+    std::string m_file;
+    Scope& m_scope;
+    std::vector<std::string> m_path;
+};
+
+std::shared_ptr<const Asset> Loader::FindAsset(const std::string& kind, const std::string& name) {
+    std::string why = GameData::CheckName(name);
+    if (!why.empty()) {
+        Error("asset name \"" + name + "\" " + why);
+        return nullptr;
+    }
+    if (!st.reportedAssets) {
+        st.reportedAssets = true;
+        for (auto& e : st.data.AssetErrors()) st.errors.push_back(e);
+    }
+    auto a = st.data.Assets().Find(kind, name);
+    if (!a) Error("no " + kind + " asset \"" + name + "\" in " + st.data.DisplayName("assets.json"));
+    return a;
+}
+
+bool Loader::ReportTemplateErrors(const std::string& name, const GameData::TemplateEntry& e, bool withRequired) {
+    bool bad = !e.tmpl || !e.errors.empty() || (withRequired && !e.requiredErrors.empty());
+    if (!bad) return false;
+    if (!e.tmpl) {
+        Error("template \"" + name + "\": " + (e.errors.empty() ? std::string("cannot be read") : e.errors.front()));
+        return true;
+    }
+    Error("template \"" + name + "\" does not load");
+    // The template's own lines once per load, however often it is named.
+    if (st.reportedTemplates.insert(name).second)
+        for (auto& l : e.errors) st.errors.push_back(l);
+    if (withRequired && st.reportedTemplates.insert(name + " (required)").second)
+        for (auto& l : e.requiredErrors) st.errors.push_back(l);
+    return true;
+}
+
+std::shared_ptr<const Template> Loader::FindTemplate(const std::string& name) {
+    if (name.rfind("templates/", 0) != 0) {
+        Error("expected \"templates/NAME\", got \"" + name + "\"");
+        return nullptr;
+    }
+    std::string why = GameData::CheckName(name);
+    if (!why.empty()) {
+        Error("template name \"" + name + "\" " + why);
+        return nullptr;
+    }
+    const auto& e = st.data.Template(name);
+    if (e.checking) return e.tmpl;  // refers to itself, directly or not: fine for a field
+    // Instantiated at run time as it is, so it must be complete on its own.
+    if (ReportTemplateErrors(name, e, true)) return nullptr;
+    return e.tmpl;
+}
+
+void Loader::RegisterId(const Json& j, GameObject* go, bool isPlacementRoot) {
+    if (!j.contains("id")) return;
+    const std::string here = Where();
+    PathScope p(*this, "id");
+    const Json& v = j["id"];
+    if (!v.is_string()) return Error("expected an id text, got " + JsonTypeName(v));
+    std::string id = v.get<std::string>();
+    std::string why = CheckId(id);
+    if (!why.empty()) return Error(why + ": \"" + id + "\"");
+    go->id = naming(id);
+    auto add = [&](Scope& s, const std::string& key) {
+        auto it = s.ids.find(key);
+        if (it != s.ids.end()) {
+            ErrorAt(here, "duplicate id \"" + key + "\" (also at " + s.where[key] + ")");
+            return;
+        }
+        s.ids[key] = go;
+        s.where[key] = here;
+    };
+    add(m_scope, id);
+    if (exportScope && !isPlacementRoot) add(*exportScope, exportPrefix + id);
+}
+
+void Loader::ReadTransform(const Json& j, GameObject* go) {
+    if (j.contains("name")) {
+        PathScope p(*this, "name");
+        if (j["name"].is_string()) go->name = j["name"].get<std::string>();
+        else Error("expected text, got " + JsonTypeName(j["name"]));
+    }
+    if (j.contains("tag")) {
+        PathScope p(*this, "tag");
+        if (j["tag"].is_string()) go->tag = j["tag"].get<std::string>();
+        else Error("expected text, got " + JsonTypeName(j["tag"]));
+    }
+    if (j.contains("position")) {
+        PathScope p(*this, "position");
+        Vector3 v = go->transform()->localPosition();
+        CodecFor<Vector3>()->Read(j["position"], &v, *this);
+        go->transform()->SetLocalPosition(v);
+    }
+    if (j.contains("rotation")) {
+        PathScope p(*this, "rotation");
+        Quaternion q = go->transform()->localRotation();
+        CodecFor<Quaternion>()->Read(j["rotation"], &q, *this);
+        go->transform()->SetLocalRotation(q);
+    }
+    if (j.contains("scale")) {
+        PathScope p(*this, "scale");
+        Vector3 v = go->transform()->localScale();
+        CodecFor<Vector3>()->Read(j["scale"], &v, *this);
+        go->transform()->SetLocalScale(v);
+    }
+    if (j.contains("active")) {
+        PathScope p(*this, "active");
+        if (j["active"].is_boolean()) go->SetActive(j["active"].get<bool>());
+        else Error("expected bool, got " + JsonTypeName(j["active"]));
+    }
+}
+
+static std::string ObjectLabel(const std::string& seg, const Json& j) {
+    std::string label = seg;
+    std::string shown;
+    if (j.is_object()) {
+        if (j.contains("name") && j["name"].is_string()) shown = j["name"].get<std::string>();
+        else if (j.contains("id") && j["id"].is_string()) shown = j["id"].get<std::string>();
+        else if (j.contains("template") && j["template"].is_string()) shown = j["template"].get<std::string>();
+    }
+    if (!shown.empty()) label += (label.empty() ? "" : " ") + ("\"" + shown + "\"");
+    if (label.empty()) label = "root";
+    return label;
+}
+
+GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled) {
+    PathScope scope(*this, labelled ? ObjectLabel(seg, j) : "");
+    if (!j.is_object()) {
+        Error("expected an object, got " + JsonTypeName(j));
+        return nullptr;
+    }
+    if (j.contains("template")) return BuildPlacement(j, parent);
+
+    static const std::vector<std::string> keys = {"id", "name", "tag", "active", "position", "rotation",
+                                                  "scale", "components", "children"};
+    for (auto& [k, v] : j.items())
+        if (std::find(keys.begin(), keys.end(), k) == keys.end())
+            Error("unknown key \"" + k + "\"" + Suggest(k, keys));
+
+    std::string name = "GameObject";
+    if (j.contains("id") && j["id"].is_string()) name = j["id"].get<std::string>();
+    GameObject* go = st.world.CreateObject(name, parent);
+    RegisterId(j, go, false);
+    ReadTransform(j, go);
+
+    if (j.contains("components")) {
+        const Json& cs = j["components"];
+        if (!cs.is_array()) {
+            PathScope p(*this, "components");
+            Error("expected a list of components, got " + JsonTypeName(cs));
+        } else {
+            for (size_t i = 0; i < cs.size(); ++i) ReadComponent(cs[i], go, i);
+        }
+    }
+    if (j.contains("children")) {
+        const Json& ch = j["children"];
+        if (!ch.is_array()) {
+            PathScope p(*this, "children");
+            Error("expected a list of objects, got " + JsonTypeName(ch));
+        } else {
+            for (size_t i = 0; i < ch.size(); ++i)
+                BuildObject(ch[i], go->transform(), "children[" + std::to_string(i) + "]");
+        }
+    }
+    return go;
+}
+
+void Loader::ReadComponent(const Json& c, GameObject* go, size_t index) {
+    std::string seg = "components[" + std::to_string(index) + "]";
+    if (!c.is_object()) {
+        PathScope p(*this, seg);
+        return Error("expected a component { \"type\": ... }, got " + JsonTypeName(c));
+    }
+    if (!c.contains("type") || !c["type"].is_string()) {
+        PathScope p(*this, seg);
+        return Error("a component needs \"type\": \"TypeName\"");
+    }
+    std::string typeName = c["type"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+    if (!type || !type->isComponent) {
+        PathScope p(*this, seg);
+        if (type) return Error("\"" + typeName + "\" is a record type, not a component");
+        return Error("unknown component type \"" + typeName + "\"" + Suggest(typeName, ComponentNames()));
+    }
+    Component* comp = go->AddComponent(*type);
+    if (!comp) return;
+    PathScope p(*this, typeName);
+    st.built.push_back({comp, Where()});
+    ReadFields(comp, *type, c, false);
+}
+
+void Loader::ReadFields(Component* comp, const TypeInfo& type, const Json& entry, bool isOverride) {
+    if (!entry.is_object()) return Error("expected an object of fields, got " + JsonTypeName(entry));
+    for (auto& [key, value] : entry.items()) {
+        if (key == "type" && !isOverride) continue;
+        PathScope p(*this, key);
+        const FieldInfo* fi = type.FindField(key);
+        if (!fi) {
+            if (key == "enabled") {
+                if (value.is_boolean()) comp->SetEnabled(value.get<bool>());
+                else Error("expected bool, got " + JsonTypeName(value));
+                continue;
+            }
+            Error("unknown field" + Suggest(key, FieldNames(type)));
+            continue;
+        }
+        if (fi->role == FieldRole::State) {
+            Error("runtime state, not settable in level data");
+            continue;
+        }
+        fi->codec->Read(value, fi->access(static_cast<void*>(comp)), *this);
+        CheckFieldRange(*fi, value, *this);
+    }
+}
+
+GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
+    static const std::vector<std::string> keys = {"template", "id", "name", "tag", "active",
+                                                  "position", "rotation", "scale", "override"};
+    for (auto& [k, v] : j.items())
+        if (std::find(keys.begin(), keys.end(), k) == keys.end())
+            Error("unknown key \"" + k + "\"" + Suggest(k, keys));
+
+    const GameData::TemplateEntry* found = nullptr;
+    std::string name;
+    {
+        const Json& tv = j["template"];
+        PathScope tp(*this, "template");
+        if (!tv.is_string()) {
+            Error("expected \"templates/NAME\", got " + JsonTypeName(tv));
+            return nullptr;
+        }
+        name = tv.get<std::string>();
+        if (name.rfind("templates/", 0) != 0) {
+            Error("expected \"templates/NAME\", got \"" + name + "\"");
+            return nullptr;
+        }
+        std::string why = GameData::CheckName(name);
+        if (!why.empty()) {
+            Error("template name \"" + name + "\" " + why);
+            return nullptr;
+        }
+        found = &st.data.Template(name);
+        if (found->checking || st.depth > 32) {
+            Error("template \"" + name + "\" places itself");
+            return nullptr;
+        }
+        // Required references may be filled by this placement's overrides: checked below, on the
+        // placed copy.
+        if (ReportTemplateErrors(name, *found, false)) return nullptr;
+    }
+    const auto& entry = *found;
+
+    // The template's own ids: "rock1.sensor" for a placement with an id, "sensor@2" without.
+    std::string placementId;
+    if (j.contains("id") && j["id"].is_string() && CheckId(j["id"].get<std::string>()).empty())
+        placementId = j["id"].get<std::string>();
+    Naming inner;
+    std::string localRoot;
+    if (entry.tmpl->doc().is_object() && entry.tmpl->doc().contains("id") && entry.tmpl->doc()["id"].is_string())
+        localRoot = entry.tmpl->doc()["id"].get<std::string>();
+    if (!placementId.empty()) {
+        std::string outer = naming(placementId);
+        inner = [outer, localRoot](const std::string& id) { return id == localRoot ? outer : outer + "." + id; };
+    } else {
+        int n = NextCopy(st.world, name);
+        Naming outerNaming = naming;
+        inner = [outerNaming, n](const std::string& id) { return outerNaming(id) + "@" + std::to_string(n); };
+    }
+
+    Scope local;
+    local.isTemplate = true;
+    Loader sub(st, entry.tmpl->fileName(), local);
+    sub.naming = inner;
+    sub.SetPath(m_path);
+    if (!placementId.empty()) {
+        sub.exportScope = &m_scope;
+        sub.exportPrefix = placementId + ".";
+    }
+    ++st.depth;
+    // The root's own label is the placement's, already on the path.
+    GameObject* go = sub.BuildObject(entry.tmpl->doc(), parent, "", false);
+    --st.depth;
+    sub.ResolveAll();
+    if (!go) return nullptr;
+
+    RegisterId(j, go, true);
+    ReadTransform(j, go);
+    if (j.contains("override")) {
+        PathScope op(*this, "override");
+        const Json& ov = j["override"];
+        if (!ov.is_object()) {
+            Error("expected { \"ComponentType\": { fields } }, got " + JsonTypeName(ov));
+        } else {
+            for (auto& [typeName, fields] : ov.items()) {
+                PathScope cp(*this, typeName);
+                const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+                if (!type || !type->isComponent) {
+                    Error("unknown component type \"" + typeName + "\"" + Suggest(typeName, ComponentNames()));
+                    continue;
+                }
+                Component* comp = go->GetComponent(*type);
+                if (!comp) {
+                    Error("the template's root object has no " + typeName);
+                    continue;
+                }
+                ReadFields(comp, *comp->type(), fields, true);
+            }
+        }
+    }
+    return go;
+}
+
+bool Loader::Lookup(const std::string& targetText, const std::string& where, GameObject*& go, Component*& comp) {
+    go = nullptr;
+    comp = nullptr;
+    if (targetText.size() < 2 || targetText[0] != '#') {
+        ErrorAt(where, "expected a reference \"#id\" or \"#id:Type\", got \"" + targetText + "\"");
+        return false;
+    }
+    std::string body = targetText.substr(1);
+    std::string id = body, typeName;
+    auto colon = body.find(':');
+    if (colon != std::string::npos) {
+        id = body.substr(0, colon);
+        typeName = body.substr(colon + 1);
+    }
+    auto it = m_scope.ids.find(id);
+    if (it == m_scope.ids.end()) {
+        std::vector<std::string> known;
+        for (auto& [k, v] : m_scope.ids) known.push_back(k);
+        ErrorAt(where, "dangling reference \"" + targetText + "\": no object with id \"" + id + "\" in this " +
+                           (m_scope.isTemplate ? "template" : "file") + Suggest(id, known));
+        return false;
+    }
+    go = it->second;
+    if (!typeName.empty()) {
+        const TypeInfo* type = TypeRegistry::Get().Find(typeName);
+        if (!type || !type->isComponent) {
+            ErrorAt(where, "\"" + targetText + "\": unknown component type \"" + typeName + "\"" +
+                               Suggest(typeName, ComponentNames()));
+            return false;
+        }
+        comp = go->GetComponent(*type);
+        if (!comp) {
+            ErrorAt(where, "\"" + targetText + "\": object \"" + go->name + "\" has no " + typeName);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Loader::ResolveAll() {
+    auto pending = std::move(m_scope.pending);
+    m_scope.pending.clear();
+    for (auto& p : pending) {
+        GameObject* go;
+        Component* comp;
+        if (p.callBind) {
+            // "#id:Type.Method" or "#id.Method": the method follows the last dot.
+            auto dot = p.text.rfind('.');
+            if (dot == std::string::npos || dot + 1 >= p.text.size() || p.text.size() < 2 || p.text[0] != '#') {
+                ErrorAt(p.where, "expected a call \"#id:Type.Method\" or \"#id.Method\", got \"" + p.text + "\"");
+                continue;
+            }
+            if (!Lookup(p.text.substr(0, dot), p.where, go, comp)) continue;
+            std::string err = p.callBind(go, comp, p.text.substr(dot + 1));
+            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err);
+        } else {
+            if (!Lookup(p.text, p.where, go, comp)) continue;
+            std::string err = p.bind(go, comp);
+            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err);
+        }
+    }
+}
+
+void Loader::CheckRequired() {
+    auto saved = m_path;
+    for (auto& [comp, where] : st.built) {
+        if (!comp->type()) continue;
+        m_path = {where};
+        for (const FieldInfo* fi : comp->type()->AllFields()) {
+            if (fi->role != FieldRole::Config) continue;
+            PathScope p(*this, fi->name);
+            void* field = fi->access(static_cast<void*>(comp));
+            if (fi->required && fi->codec->IsEmpty(field)) Error("missing required reference");
+            fi->codec->CheckRequired(field, *this);
+        }
+    }
+    m_path = saved;
+}
+
+// Reads a whole scene document into the world (deferred activation). Returns the roots.
+std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
+                                    std::vector<std::string>& errors) {
+    std::vector<GameObject*> roots;
+    LoadState st{data, world, errors, {}, {}, false, 0};
+    Scope scope;
+    Loader L(st, file, scope);
+    if (!doc.is_object() || !doc.contains("objects")) {
+        L.Error("expected a scene {\"objects\": [...]}");
+        return roots;
+    }
+    for (auto& [k, v] : doc.items())
+        if (k != "objects" && k != "$schema") L.Error("unknown key \"" + k + "\"" + Suggest(k, {"objects"}));
+    const Json& objs = doc["objects"];
+    if (!objs.is_array()) {
+        PathScope p(L, "objects");
+        L.Error("expected a list of objects, got " + JsonTypeName(objs));
+        return roots;
+    }
+    {
+        World::DeferActivation defer(world);
+        for (size_t i = 0; i < objs.size(); ++i)
+            if (GameObject* go = L.BuildObject(objs[i], nullptr, "objects[" + std::to_string(i) + "]"))
+                roots.push_back(go);
+    }
+    L.ResolveAll();
+    L.CheckRequired();
+    return roots;
+}
+
+// Reads one template root into the world (deferred activation).
+GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const std::string& file, const Naming& naming,
+                          std::vector<std::string>& errors, std::vector<std::string>* requiredErrors,
+                          Transform* parent) {
+    LoadState st{data, world, errors, {}, {}, false, 0};
+    Scope scope;
+    scope.isTemplate = true;
+    Loader L(st, file, scope);
+    L.naming = naming;
+    GameObject* go;
+    {
+        World::DeferActivation defer(world);
+        go = L.BuildObject(doc, parent, "");
+    }
+    L.ResolveAll();
+    if (requiredErrors) {
+        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0};
+        Loader R(rst, file, scope);
+        R.CheckRequired();
+    } else {
+        L.CheckRequired();
+    }
+    return go;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- JsonTemplate
+
+JsonTemplate::JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc)
+    : m_data(std::move(data)), m_file(std::move(fileName)), m_doc(std::move(doc)) {}
+
+GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
+    auto data = m_data.lock();
+    if (!data) {
+        Diag::Error("template \"" + name + "\": its game data is gone");
+        return nullptr;
+    }
+    int n = NextCopy(world, "templates/" + name);
+    std::vector<std::string> errors;
+    GameObject* go = BuildTemplate(
+        world, *data, m_doc, m_file, [n](const std::string& id) { return id + "@" + std::to_string(n); }, errors,
+        nullptr, parent);
+    // Templates are checked when first named, so this only reports what slipped past.
+    for (auto& e : errors) Diag::Error(e);
+    return go;
+}
+
+// ---------------------------------------------------------------- entry points
+
+namespace LevelLoader {
+
+std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName) {
+    std::vector<std::string> errors;
+    Json doc;
+    std::string err;
+    if (!ParseLevelJson(text, doc, err)) {
+        errors.push_back(fileName + ": " + err);
+        return errors;
+    }
+    World scratch;  // checked by building it for real, out of sight
+    BuildScene(scratch, data, doc, fileName, errors);
+    return errors;
+}
+
+SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text, const std::string& fileName,
+                          const std::function<void()>& beforeBuild) {
+    SceneLoadResult r;
+    r.errors = CheckScene(data, text, fileName);
+    if (!r.ok()) return r;
+    if (beforeBuild) beforeBuild();
+    Json doc;
+    std::string err;
+    ParseLevelJson(text, doc, err);
+    r.roots = BuildScene(world, data, doc, fileName, r.errors);
+    world.Activate(r.roots);
+    return r;
+}
+
+std::vector<std::string> CheckTemplate(GameData& data, const std::string& text, const std::string& fileName) {
+    std::vector<std::string> errors;
+    Json doc;
+    std::string err;
+    if (!ParseLevelJson(text, doc, err)) {
+        errors.push_back(fileName + ": " + err);
+        return errors;
+    }
+    if (!doc.is_object()) {
+        errors.push_back(fileName + ": expected one root object, got " + JsonTypeName(doc));
+        return errors;
+    }
+    World scratch;
+    BuildTemplate(scratch, data, doc, fileName, [](const std::string& id) { return id; }, errors, nullptr, nullptr);
+    return errors;
+}
+
+void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEntry& entry) {
+    const std::string rel = name + ".json";
+    const std::string file = data.DisplayName(rel);
+    std::string text, err;
+    if (!data.ReadFile(rel, text, err)) {
+        entry.errors.push_back(err);
+        return;
+    }
+    Json doc;
+    if (!ParseLevelJson(text, doc, err)) {
+        entry.errors.push_back(file + ": " + err);
+        return;
+    }
+    if (!doc.is_object()) {
+        entry.errors.push_back(file + ": expected one root object, got " + JsonTypeName(doc));
+        return;
+    }
+    entry.tmpl = std::make_shared<JsonTemplate>(data.weak_from_this(), file, doc);
+    entry.tmpl->name = name.substr(std::string("templates/").size());
+    World scratch;
+    BuildTemplate(scratch, data, doc, file, [](const std::string& id) { return id; }, entry.errors,
+                  &entry.requiredErrors, nullptr);
+}
+
+std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
+    std::vector<std::string> errors;
+    std::string text;
+    if (!ReadText(path, text)) {
+        errors.push_back(path + ": cannot read the file");
+        return errors;
+    }
+    Json doc;
+    std::string err;
+    if (!ParseLevelJson(text, doc, err)) {
+        errors.push_back(path + ": " + err);
+        return errors;
+    }
+    std::string base = std::filesystem::path(path).filename().string();
+    if (base == "build.json") {
+        GameData other(std::filesystem::path(path).parent_path(), std::filesystem::path(path).parent_path().string());
+        for (auto& e : other.BuildListErrors()) errors.push_back(e);
+        for (auto& s : other.BuildList()) {
+            std::string t, e;
+            if (!other.ReadFile("scenes/" + s + ".json", t, e)) errors.push_back(path + ": scene \"" + s + "\": " + e);
+        }
+        return errors;
+    }
+    if (base == "assets.json") {
+        AssetDb db;
+        if (doc.is_object() && doc.contains("$schema")) doc.erase("$schema");
+        return db.Load(doc, path);
+    }
+    if (doc.is_object() && doc.contains("objects")) return CheckScene(data, text, path);
+    return CheckTemplate(data, text, path);
+}
+
+}  // namespace LevelLoader

@@ -1,0 +1,59 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/data/GameData.h"
+#include "engine/reflect/FieldCodec.h"
+#include "engine/scene/Template.h"
+
+class World;
+class GameObject;
+class Transform;
+
+// A template read from data/templates/NAME.json: one root object in the level format. Every
+// instantiation reads the description again into fresh objects, so the template's own `#id`
+// references point inside the new copy.
+class JsonTemplate : public Template {
+public:
+    JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc);
+    GameObject* Build(World& world, Transform* parent) const override;
+    const Json& doc() const { return m_doc; }
+    const std::string& fileName() const { return m_file; }
+
+private:
+    std::weak_ptr<GameData> m_data;
+    std::string m_file;
+    Json m_doc;
+};
+
+struct SceneLoadResult {
+    std::vector<std::string> errors;  // one line per problem; empty when the scene loaded
+    std::vector<GameObject*> roots;   // the scene's root objects, in file order
+    bool ok() const { return errors.empty(); }
+};
+
+namespace LevelLoader {
+
+// Loads a scene document ({"objects": [...]}) into the world. The whole file is checked first;
+// with any error the world is left as it was and every error is returned. Otherwise the objects
+// are created with their fields set and references bound, and then activated: all creation
+// steps, then all enabling steps.
+// `beforeBuild` runs once the check has passed, just before the objects are created (the scene
+// manager clears the old scene there).
+SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text, const std::string& fileName,
+                          const std::function<void()>& beforeBuild = {});
+
+// Checks a scene document without touching any world.
+std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName);
+// Checks a template document (one root object). Required references left empty count as errors.
+std::vector<std::string> CheckTemplate(GameData& data, const std::string& text, const std::string& fileName);
+// Checks a file on disk: a scene, a template, build.json or assets.json (told apart by content
+// and name). The file may live outside the data folder; its templates and assets come from it.
+std::vector<std::string> CheckFile(GameData& data, const std::string& path);
+
+// Used by GameData to read and check a template on first use.
+void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEntry& entry);
+
+}  // namespace LevelLoader
