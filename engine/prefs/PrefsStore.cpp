@@ -1,0 +1,204 @@
+#include "engine/prefs/PrefsStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
+
+namespace fs = std::filesystem;
+
+// Every world gets a store; the application opens its file.
+static const bool g_prefsRegistered = [] {
+    World::RegisterSystemFactory(100, [](World&) { return std::make_unique<PrefsStore>(); });
+    return true;
+}();
+
+namespace {
+
+std::string TimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// Reads the store's file format: one JSON object of ints and strings.
+bool Parse(const std::string& text, std::map<std::string, PrefsStore::Value>& out, std::string& why) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const std::exception& e) {
+        why = e.what();
+        return false;
+    }
+    if (!doc.is_object()) {
+        why = "not a JSON object";
+        return false;
+    }
+    for (auto& [k, v] : doc.items()) {
+        if (v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX)
+            out[k] = static_cast<int>(v.get<long long>());
+        else if (v.is_string())
+            out[k] = v.get<std::string>();
+        else {
+            why = "value of \"" + k + "\" is neither an int nor a string";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = ::write(fd, s.data() + done, s.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void PrefsStore::Open(const fs::path& file) {
+    m_file = file;
+    m_values.clear();
+    m_dirty = false;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::ifstream in(file, std::ios::binary);
+    std::string why = "cannot be opened";
+    if (in) {
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        std::map<std::string, Value> values;
+        if (Parse(ss.str(), values, why)) {
+            m_values = std::move(values);
+            return;
+        }
+    }
+    // Keep the unreadable file for a look later, and start afresh.
+    fs::path aside = file;
+    aside += ".corrupt-" + TimeStamp();
+    for (int i = 1; fs::exists(aside, ec); ++i) {
+        aside = file;
+        aside += ".corrupt-" + TimeStamp() + "-" + std::to_string(i);
+    }
+    fs::rename(file, aside, ec);
+    Diag::Warn("preferences file " + file.string() + " could not be read (" + why + "); kept as " +
+               aside.filename().string() + ", starting with empty preferences");
+}
+
+int PrefsStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+std::string PrefsStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void PrefsStore::Set(const std::string& key, Value v) {
+    auto it = m_values.find(key);
+    if (it != m_values.end() && it->second == v) return;  // the same value again: nothing to write
+    m_values[key] = std::move(v);
+    m_dirty = true;
+}
+
+void PrefsStore::SetInt(const std::string& key, int value) { Set(key, value); }
+void PrefsStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
+
+void PrefsStore::DeleteKey(const std::string& key) {
+    if (m_values.erase(key)) m_dirty = true;
+}
+
+void PrefsStore::DeleteAll() {
+    if (!m_values.empty()) m_dirty = true;
+    m_values.clear();
+}
+
+bool PrefsStore::Save() {
+    if (!m_dirty || m_file.empty()) return true;
+    Json doc = Json::object();
+    for (auto& [k, v] : m_values) {
+        if (auto* i = std::get_if<int>(&v)) doc[k] = *i;
+        else doc[k] = std::get<std::string>(v);
+    }
+    const std::string text = doc.dump(2) + "\n";
+    std::error_code ec;
+    if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
+    fs::path tmp = m_file;
+    tmp += ".tmp-" + std::to_string(::getpid());
+    auto fail = [&](const char* what) {
+        Diag::Warn(std::string("preferences not saved: ") + what + " " + tmp.string() + ": " + std::strerror(errno));
+        ::unlink(tmp.c_str());
+        // The values stay in memory; the next change tries again (not every frame).
+        m_dirty = false;
+        return false;
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create");
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+        ::close(fd);
+        return fail("cannot write");
+    }
+    if (::close(fd) != 0) return fail("cannot write");
+    if (::rename(tmp.c_str(), m_file.c_str()) != 0) return fail("cannot rename");
+    // The rename itself lasts only once the folder is flushed.
+    fs::path dir = m_file.has_parent_path() ? m_file.parent_path() : fs::path(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    m_dirty = false;
+    return true;
+}
+
+namespace Prefs {
+PrefsStore* Store() {
+    World* w = World::Current();
+    return w ? w->GetSystem<PrefsStore>() : nullptr;
+}
+bool HasKey(const std::string& key) {
+    auto* s = Store();
+    return s && s->HasKey(key);
+}
+int GetInt(const std::string& key, int defaultValue) {
+    auto* s = Store();
+    return s ? s->GetInt(key, defaultValue) : defaultValue;
+}
+std::string GetString(const std::string& key, const std::string& defaultValue) {
+    auto* s = Store();
+    return s ? s->GetString(key, defaultValue) : defaultValue;
+}
+void SetInt(const std::string& key, int value) {
+    if (auto* s = Store()) s->SetInt(key, value);
+}
+void SetString(const std::string& key, const std::string& value) {
+    if (auto* s = Store()) s->SetString(key, value);
+}
+void DeleteKey(const std::string& key) {
+    if (auto* s = Store()) s->DeleteKey(key);
+}
+void Save() {
+    if (auto* s = Store()) s->Save();
+}
+}  // namespace Prefs

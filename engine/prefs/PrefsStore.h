@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "engine/scene/World.h"
+
+// The preferences store: int and string values under string keys, kept in prefs.json in the
+// user data dir. A change marks it dirty; at the end of a frame a dirty store is written to a
+// temporary file, flushed and renamed over the old one, so a crash never leaves a broken file.
+// Without Open() it lives in memory only (tests).
+class PrefsStore : public WorldSystem {
+public:
+    using Value = std::variant<int, std::string>;
+
+    // Reads the file if there is one. A file that cannot be read is kept aside as
+    // "prefs.json.corrupt-<time>" with a warning, and the store starts empty.
+    void Open(const std::filesystem::path& file);
+    const std::filesystem::path& file() const { return m_file; }
+
+    bool HasKey(const std::string& key) const { return m_values.count(key) != 0; }
+    // A missing key, or one holding the other kind of value, reads as the default.
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetInt(const std::string& key, int value);
+    void SetString(const std::string& key, const std::string& value);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    bool dirty() const { return m_dirty; }
+    // Writes now when dirty (and a file is open). Returns false when the write failed.
+    bool Save();
+    const std::map<std::string, Value>& Values() const { return m_values; }
+
+    void EndOfFrame() override { Save(); }
+
+private:
+    void Set(const std::string& key, Value v);
+    std::filesystem::path m_file;
+    std::map<std::string, Value> m_values;
+    bool m_dirty = false;
+};
+
+// Game code's view of the current world's store.
+namespace Prefs {
+PrefsStore* Store();
+bool HasKey(const std::string& key);
+int GetInt(const std::string& key, int defaultValue = 0);
+std::string GetString(const std::string& key, const std::string& defaultValue = "");
+void SetInt(const std::string& key, int value);
+void SetString(const std::string& key, const std::string& value);
+void DeleteKey(const std::string& key);
+void Save();
+}  // namespace Prefs
