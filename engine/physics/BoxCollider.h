@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+class BoxCollider : public Collider {
+public:
+    Vector3 size = Vector3::one();
+
+    // An oriented box: the object's rotation, the size scaled per axis.
+    WorldShape ComputeWorldShape() const override;
+    static void Describe(TypeBuilder<BoxCollider>& t);
+};

@@ -1,0 +1,30 @@
+#include "engine/physics/CapsuleCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Transform.h"
+
+STONEWOOD_COMPONENT(CapsuleCollider, "CapsuleCollider");
+
+void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
+    t.Base<Collider>();
+    t.Field("radius", &CapsuleCollider::radius).Min(0);
+    t.Field("height", &CapsuleCollider::height).Min(0);
+    t.Field("direction", &CapsuleCollider::direction).Range(0, 2);
+}
+
+WorldShape CapsuleCollider::ComputeWorldShape() const {
+    const Transform* tr = transform();
+    Vector3 s = tr->lossyScale();
+    int axis = std::clamp(direction, 0, 2);
+    float sa = std::fabs(s[axis]);
+    float sr = std::max(std::fabs(s[(axis + 1) % 3]), std::fabs(s[(axis + 2) % 3]));
+    float r = radius * sr;
+    float halfSegment = std::max(0.0f, height * sa * 0.5f - r);
+    Vector3 local;
+    local[axis] = 1;
+    Vector3 dir = tr->rotation() * local;
+    Vector3 c = tr->TransformPoint(center);
+    return WorldShape::Capsule(c - dir * halfSegment, c + dir * halfSegment, r);
+}

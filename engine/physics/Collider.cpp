@@ -1,0 +1,30 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/World.h"
+
+// The base is registered so that level data and the schema know "Collider" (references such as
+// "#door:Collider" find any kind), but it cannot be placed itself.
+static const bool Collider_registered_ = [] {
+    TypeInfo& t = TypeRegistry::Get().Add("Collider", std::type_index(typeid(Collider)));
+    t.isComponent = true;
+    t.isInstance = [](const Object* o) { return dynamic_cast<const Collider*>(o) != nullptr; };
+    TypeBuilder<Collider> b(t);
+    Collider::Describe(b);
+    return true;
+}();
+
+void Collider::Describe(TypeBuilder<Collider>& t) {
+    t.Field("isTrigger", &Collider::isTrigger);
+    t.Field("center", &Collider::center);
+}
+
+void Collider::Awake() {
+    if (auto* physics = world().GetSystem<PhysicsWorld>()) physics->Register(this);
+}
+
+void Collider::OnDisable() { ++m_epoch; }
+
+void Collider::OnDestroy() {
+    if (m_physics) m_physics->Unregister(this);
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+
+    // The radius scales with the largest axis of the object's scale.
+    WorldShape ComputeWorldShape() const override;
+    static void Describe(TypeBuilder<SphereCollider>& t);
+};

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/GridBroadphase.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+enum class Kind { Sphere, Box, Capsule, Controller };
+
+const char* Name(Kind k) {
+    switch (k) {
+        case Kind::Sphere: return "Sphere";
+        case Kind::Box: return "Box";
+        case Kind::Capsule: return "Capsule";
+        case Kind::Controller: return "Controller";
+    }
+    return "?";
+}
+
+// Every kind at unit "size": sphere radius 0.5, box 1x1x1, capsule and controller radius 0.5
+// and height 2 along Y.
+Collider* Make(World& w, Kind k, const Vector3& pos, const Vector3& euler = {}, const Vector3& scale = Vector3::one()) {
+    GameObject* go = w.CreateObject(Name(k));
+    go->transform()->SetPosition(pos);
+    go->transform()->SetEulerAngles(euler);
+    go->transform()->SetLocalScale(scale);
+    switch (k) {
+        case Kind::Sphere: return go->AddComponent<SphereCollider>();
+        case Kind::Box: return go->AddComponent<BoxCollider>();
+        case Kind::Capsule: return go->AddComponent<CapsuleCollider>();
+        case Kind::Controller: return go->AddComponent<CharacterController>();
+    }
+    return nullptr;
+}
+
+struct OverlapCase {
+    Kind a;
+    Kind b;
+    Vector3 offset;  // position of b; a stays at the origin
+    Vector3 eulerB;
+    bool overlap;
+    const char* why;
+};
+
+// Distances are chosen a little inside or outside the touching distance of each pair.
+const OverlapCase kCases[] = {
+    {Kind::Sphere, Kind::Sphere, {0.99f, 0, 0}, {}, true, "centres closer than the radii"},
+    {Kind::Sphere, Kind::Sphere, {0.6f, 0.6f, 0.6f}, {}, false, "diagonal gap"},
+    {Kind::Sphere, Kind::Box, {0.99f, 0, 0}, {}, true, "face contact"},
+    {Kind::Sphere, Kind::Box, {0.9f, 0.9f, 0}, {}, false, "the box corner is rounded off by the sphere"},
+    {Kind::Sphere, Kind::Box, {1.15f, 0, 0}, {0, 45, 0}, true, "rotated box reaches with its edge"},
+    {Kind::Sphere, Kind::Capsule, {0, 0.5f, 0.95f}, {}, true, "side of the capsule's cylinder"},
+    {Kind::Sphere, Kind::Capsule, {0, 2.01f, 0}, {}, false, "beyond the cap"},
+    {Kind::Sphere, Kind::Controller, {0.95f, -0.4f, 0}, {}, true, "side of the mover"},
+    {Kind::Sphere, Kind::Controller, {0, -2.02f, 0}, {}, false, "under the mover's cap"},
+    {Kind::Box, Kind::Box, {0.99f, 0.99f, 0.99f}, {}, true, "corners overlap"},
+    {Kind::Box, Kind::Box, {1.3f, 1.3f, 0}, {0, 0, 45}, false, "rotated box: bounds overlap, boxes do not"},
+    {Kind::Box, Kind::Box, {1.2f, 0, 0}, {0, 45, 0}, true, "rotated box: its edge enters the face"},
+    {Kind::Box, Kind::Capsule, {0, 1.49f, 0}, {}, true, "capsule cap on the top face"},
+    {Kind::Box, Kind::Capsule, {0.9f, 0, 0.9f}, {}, false, "capsule beside the vertical edge"},
+    {Kind::Box, Kind::Capsule, {0.6f, 0, 0.6f}, {90, 0, 0}, true, "lying capsule across the edge"},
+    {Kind::Box, Kind::Controller, {0, 1.51f, 0}, {}, false, "mover just above the box"},
+    {Kind::Box, Kind::Controller, {0.99f, 0.8f, 0}, {}, true, "mover against the face"},
+    {Kind::Capsule, Kind::Capsule, {0.99f, 0, 0}, {}, true, "side by side"},
+    {Kind::Capsule, Kind::Capsule, {1.01f, 0.3f, 0}, {90, 0, 0}, false, "crossed, just apart"},
+    {Kind::Capsule, Kind::Capsule, {0.9f, 0.3f, 0}, {90, 0, 0}, true, "crossed, touching"},
+    {Kind::Capsule, Kind::Controller, {0, 1.99f, 0}, {}, true, "stacked caps"},
+    {Kind::Capsule, Kind::Controller, {0.8f, 0, 0.8f}, {}, false, "diagonal gap"},
+    {Kind::Controller, Kind::Controller, {0.5f, 0.5f, 0}, {}, true, "two movers squeezed"},
+    {Kind::Controller, Kind::Controller, {0, 0, 1.01f}, {}, false, "two movers apart"},
+};
+
+TEST(ColliderOverlap, EveryPairOfShapeKinds) {
+    for (const OverlapCase& c : kCases) {
+        for (bool swapped : {false, true}) {
+            World w;
+            Collider* a = Make(w, c.a, {});
+            Collider* b = Make(w, c.b, c.offset, c.eulerB);
+            if (swapped) std::swap(a, b);
+            SCOPED_TRACE(std::string(Name(c.a)) + " / " + Name(c.b) + ": " + c.why + (swapped ? " (swapped)" : ""));
+            EXPECT_EQ(Shapes::Overlap(a->ComputeWorldShape(), b->ComputeWorldShape()), c.overlap);
+            // The same answer through the contact search, with one of them a trigger.
+            a->isTrigger = true;
+            std::vector<std::pair<Collider*, Collider*>> pairs;
+            w.GetSystem<PhysicsWorld>()->FindPairs(pairs);
+            EXPECT_EQ(pairs.size(), c.overlap ? 1u : 0u);
+        }
+    }
+}
+
+TEST(ColliderOverlap, EveryKindIsCovered) {
+    const Kind all[] = {Kind::Sphere, Kind::Box, Kind::Capsule, Kind::Controller};
+    for (Kind a : all)
+        for (Kind b : all) {
+            int yes = 0, no = 0;
+            for (const OverlapCase& c : kCases)
+                if ((c.a == a && c.b == b) || (c.a == b && c.b == a)) (c.overlap ? yes : no)++;
+            EXPECT_TRUE(yes > 0 && no > 0) << Name(a) << " / " << Name(b);
+        }
+}
+
+TEST(ColliderShape, FollowsScaleRotationAndParent) {
+    World w;
+    GameObject* parent = w.CreateObject("Parent");
+    parent->transform()->SetPosition({10, 0, 0});
+    parent->transform()->SetLocalScale({2, 2, 2});
+    parent->transform()->SetEulerAngles({0, 90, 0});
+    GameObject* child = w.CreateObject("Child", parent->transform());
+    child->transform()->SetLocalPosition({1, 0, 0});  // 2 units along the parent's +X = world -Z
+
+    auto* sphere = child->AddComponent<SphereCollider>();
+    sphere->center = {0, 1, 0};
+    WorldShape s = sphere->ComputeWorldShape();
+    EXPECT_TRUE(s.a == Vector3(10, 2, -2));
+    EXPECT_FLOAT_EQ(s.radius, 1.0f);
+
+    auto* box = child->AddComponent<BoxCollider>();
+    box->size = {1, 2, 3};
+    Aabb b = box->bounds();  // the parent's yaw turns the box's X into world Z
+    EXPECT_NEAR(b.size().x, 6, 1e-4);
+    EXPECT_NEAR(b.size().y, 4, 1e-4);
+    EXPECT_NEAR(b.size().z, 2, 1e-4);
+
+    auto* capsule = child->AddComponent<CapsuleCollider>();
+    capsule->direction = 0;  // along local X: world Z after the yaw
+    capsule->height = 3;
+    capsule->radius = 0.25f;
+    WorldShape c = capsule->ComputeWorldShape();
+    EXPECT_NEAR(std::fabs(c.a.z - c.b.z), 2 * (3 - 0.5f), 1e-4);  // height 6, radius 0.5
+    EXPECT_NEAR(c.a.x, c.b.x, 1e-4);
+    EXPECT_FLOAT_EQ(c.radius, 0.5f);
+
+    // Non-uniform scale: the sphere takes the largest axis, the mover stays upright.
+    child->transform()->SetLocalScale({1, 3, 1});
+    EXPECT_FLOAT_EQ(sphere->ComputeWorldShape().radius, 3.0f);
+    auto* mover = child->AddComponent<CharacterController>();
+    WorldShape m = mover->ComputeWorldShape();
+    EXPECT_NEAR(m.a.x, m.b.x, 1e-5);
+    EXPECT_NEAR(m.a.z, m.b.z, 1e-5);
+    EXPECT_NEAR(m.b.y - m.a.y, 12 - 2 * 1.0f, 1e-4);  // height 2*2*3, radius 0.5*2
+}
+
+// The grid must find exactly the pairs a brute-force search finds, whatever the mix of sizes.
+TEST(GridBroadphase, FindsTheSamePairsAsBruteForce) {
+    RandomGenerator rng(7);
+    for (int round = 0; round < 6; ++round) {
+        int n = 50 + round * 150;
+        float arena = 10.0f + static_cast<float>(round) * 12.0f;
+        std::vector<Aabb> boxes;
+        for (int i = 0; i < n; ++i) {
+            Vector3 c(rng.Range(-arena, arena), rng.Range(0.0f, 3.0f), rng.Range(-arena, arena));
+            float s = (i % 37 == 0) ? rng.Range(10.0f, 40.0f) : rng.Range(0.1f, 2.5f);  // a few big zones
+            Vector3 h(s * rng.Range(0.2f, 1.0f), rng.Range(0.1f, 1.0f), s * rng.Range(0.2f, 1.0f));
+            boxes.push_back({c - h, c + h});
+        }
+        if (round == 5) boxes[3] = {Vector3(NAN, 0, 0), Vector3(NAN, 1, 1)};  // a broken transform
+        std::vector<std::pair<int, int>> expected;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (boxes[static_cast<size_t>(i)].Overlaps(boxes[static_cast<size_t>(j)]) && (i + j) % 3 != 0)
+                    expected.emplace_back(i, j);
+        GridBroadphase grid;
+        std::vector<std::pair<int, int>> found;
+        grid.FindPairs(boxes.data(), n, found, [](int i, int j) { return (i + j) % 3 != 0; });
+        EXPECT_EQ(found, expected) << "round " << round;  // same pairs, same order
+    }
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+// Writes "<object> Enter <other object>" lines into a shared journal.
+class TriggerJournal : public Component {
+public:
+    std::vector<std::string>* journal = nullptr;
+    std::function<void(const std::string&, Collider&)> onEvent;
+    void OnTriggerEnter(Collider& o) override { Note("Enter", o); }
+    void OnTriggerStay(Collider& o) override { Note("Stay", o); }
+    void OnTriggerExit(Collider& o) override { Note("Exit", o); }
+    static void Describe(TypeBuilder<TriggerJournal>&) {}
+
+private:
+    void Note(const std::string& what, Collider& o) {
+        if (journal) journal->push_back(gameObject()->name + " " + what + " " + o.gameObject()->name);
+        if (onEvent) onEvent(what, o);
+    }
+};
+STONEWOOD_COMPONENT(TriggerJournal, "PhysicsTestTriggerJournal");
+
+// Tears the whole scene down from inside a notification.
+class SceneWiper : public Component {
+public:
+    void OnTriggerEnter(Collider&) override { world().ClearScene(); }
+    static void Describe(TypeBuilder<SceneWiper>&) {}
+};
+STONEWOOD_COMPONENT(SceneWiper, "PhysicsTestSceneWiper");
+
+class Triggers : public ::testing::Test {
+protected:
+    World world;
+    std::vector<std::string> journal;
+
+    TriggerJournal* Listen(GameObject* go) {
+        auto* j = go->AddComponent<TriggerJournal>();
+        j->journal = &journal;
+        return j;
+    }
+    GameObject* Zone(const std::string& name, const Vector3& pos, const Vector3& size) {
+        GameObject* go = world.CreateObject(name);
+        go->transform()->SetPosition(pos);
+        auto* box = go->AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->size = size;
+        return go;
+    }
+    GameObject* Walker(const std::string& name, const Vector3& pos) {
+        GameObject* go = world.CreateObject(name);
+        go->transform()->SetPosition(pos);
+        auto* cap = go->AddComponent<CapsuleCollider>();
+        cap->radius = 0.5f;
+        cap->height = 2;
+        cap->center = {0, 1, 0};
+        return go;
+    }
+    // Journal lines for one object only.
+    std::vector<std::string> Of(const std::string& name) const {
+        std::vector<std::string> out;
+        for (auto& l : journal)
+            if (l.rfind(name + " ", 0) == 0) out.push_back(l);
+        return out;
+    }
+    static int Count(const std::vector<std::string>& lines, const std::string& what) {
+        int n = 0;
+        for (auto& l : lines) n += l == what;
+        return n;
+    }
+};
+
+TEST_F(Triggers, CapsuleWalkingThroughAZoneEntersStaysAndLeaves) {
+    GameObject* zone = Zone("Zone", {0, 1, 0}, {2, 2, 2});
+    GameObject* walker = Walker("Walker", {-3, 0, 0});
+    Listen(zone);
+    Listen(walker);
+    // Walk along +X at 2.5 units a second, one fixed step per frame.
+    std::vector<std::string> sequence;  // compressed: one entry per run of equal lines
+    for (int frame = 0; frame < 150; ++frame) {
+        walker->transform()->Translate({2.5f * World::kFixedStep, 0, 0});
+        size_t before = journal.size();
+        world.Step(World::kFixedStep);
+        for (size_t i = before; i < journal.size(); ++i)
+            if (journal[i].rfind("Zone ", 0) == 0 && (sequence.empty() || sequence.back() != journal[i]))
+                sequence.push_back(journal[i]);
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{"Zone Enter Walker", "Zone Stay Walker", "Zone Exit Walker"}));
+    // The zone spans x in [-1, 1] and the walker is 1 wide: inside for 3 units = 1.2 s = 60 steps.
+    auto zoneLines = Of("Zone");
+    EXPECT_EQ(Count(zoneLines, "Zone Enter Walker"), 1);
+    EXPECT_NEAR(Count(zoneLines, "Zone Stay Walker"), 59, 1);
+    EXPECT_EQ(Count(zoneLines, "Zone Exit Walker"), 1);
+    // The walker's own components hear the same contact.
+    EXPECT_EQ(Count(Of("Walker"), "Walker Enter Zone"), 1);
+    EXPECT_EQ(Count(Of("Walker"), "Walker Exit Zone"), 1);
+}
+
+TEST_F(Triggers, StayIsOncePerFixedStepAndEnterComesWithoutStay) {
+    GameObject* zone = Zone("Zone", {}, {4, 4, 4});
+    Walker("Walker", {});
+    Listen(zone);
+    world.Step(World::kFixedStep * 3);  // three fixed steps in one frame
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter Walker", "Zone Stay Walker", "Zone Stay Walker"}));
+}
+
+TEST_F(Triggers, PulsedTriggerReentersWhatIsInsideAndNeverLeaves) {
+    // The gathering sensor's rhythm: its box switches every 0.3 s. Each switch back on reports
+    // what is inside as entering; switching off reports nothing.
+    GameObject* sensor = Zone("Sensor", {}, {3, 2, 3});
+    auto* box = sensor->GetComponent<BoxCollider>();
+    Listen(sensor);
+    Walker("Rock", {0.5f, 0, 0});
+    Walker("Tree", {-0.5f, 0, 0.5f});
+    GameObject* far = Walker("FarRock", {20, 0, 0});
+    const float frame = 1.0f / 60;
+    double nextSwitch = 0;
+    int switchesOn = 0;
+    bool movedFar = false;
+    for (int i = 0; i < 180; ++i) {  // 3 seconds
+        if (world.time() >= nextSwitch - 1e-9) {
+            box->SetEnabled(!box->enabled());
+            if (box->enabled()) ++switchesOn;
+            nextSwitch = world.time() + 0.3;
+        }
+        if (!movedFar && world.time() > 1.0) {  // a third one walks in while the sensor is off or on
+            far->transform()->SetPosition({0, 0, -0.5f});
+            movedFar = true;
+        }
+        world.Step(frame);
+    }
+    auto lines = Of("Sensor");
+    EXPECT_EQ(Count(lines, "Sensor Exit Rock") + Count(lines, "Sensor Exit Tree") + Count(lines, "Sensor Exit FarRock"), 0);
+    // Enabled at t=0, 0.6, 1.2, ...: five times in three seconds.
+    EXPECT_EQ(switchesOn, 5);
+    EXPECT_EQ(Count(lines, "Sensor Enter Rock"), 5);
+    EXPECT_EQ(Count(lines, "Sensor Enter Tree"), 5);
+    EXPECT_GE(Count(lines, "Sensor Enter FarRock"), 3);
+    // Nothing is heard while the box is off: stays come only in "on" windows (15 steps each).
+    EXPECT_LE(Count(lines, "Sensor Stay Rock"), 5 * 15);
+    EXPECT_GE(Count(lines, "Sensor Stay Rock"), 5 * 13);
+}
+
+TEST_F(Triggers, OffAndOnBetweenTwoStepsStillReentersAndTriggerFlagOffLeaves) {
+    GameObject* zone = Zone("Zone", {}, {4, 4, 4});
+    Walker("Walker", {});
+    Listen(zone);
+    world.Step(World::kFixedStep);
+    auto* box = zone->GetComponent<BoxCollider>();
+    box->SetEnabled(false);
+    box->SetEnabled(true);
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter Walker", "Zone Enter Walker"}));
+    // No longer a trigger, still enabled: the contact ends with a leave.
+    journal.clear();
+    box->isTrigger = false;
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Exit Walker"}));
+}
+
+TEST_F(Triggers, DeactivatedOrDestroyedObjectsEndContactsSilently) {
+    GameObject* zone = Zone("Zone", {}, {6, 4, 6});
+    GameObject* a = Walker("A", {-1, 0, 0});
+    GameObject* b = Walker("B", {1, 0, 0});
+    Listen(zone);
+    world.Step(World::kFixedStep);
+    journal.clear();
+    a->SetActive(false);
+    world.Destroy(b);
+    world.Step(World::kFixedStep);  // b goes at the end of this frame
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Stay B"}));
+    journal.clear();
+    a->SetActive(true);
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter A"}));
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>()->contactCount(), 1u);
+}
+
+TEST_F(Triggers, EveryComponentOfAnActiveObjectHearsEvenDisabledOnes) {
+    GameObject* zone = Zone("Zone", {}, {4, 4, 4});
+    Walker("Walker", {});
+    Listen(zone);
+    TriggerJournal* off = Listen(zone);
+    off->SetEnabled(false);
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter Walker", "Zone Enter Walker"}));
+}
+
+TEST_F(Triggers, NoContactsBetweenSolidsOrWithinOneObject) {
+    GameObject* go = Zone("Zone", {}, {4, 4, 4});
+    auto* inner = go->AddComponent<SphereCollider>();  // same object: never a contact
+    inner->isTrigger = true;
+    Walker("A", {});
+    Walker("B", {0.2f, 0, 0});  // two solids: no contact between them
+    Listen(go);
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter A", "Zone Enter B", "Zone Enter A", "Zone Enter B"}));
+}
+
+TEST_F(Triggers, OrderIsLeavesThenEntersThenStaysByCreation) {
+    GameObject* z1 = Zone("Z1", {}, {4, 4, 4});
+    GameObject* z2 = Zone("Z2", {}, {4, 4, 4});
+    GameObject* stay = Walker("Stayer", {});
+    GameObject* leave = Walker("Leaver", {});
+    Listen(z1);
+    Listen(z2);
+    Listen(stay);
+    world.Step(World::kFixedStep);
+    journal.clear();
+    leave->transform()->SetPosition({50, 0, 0});
+    Walker("Newcomer", {});
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           "Z1 Exit Leaver", "Z2 Exit Leaver",
+                           "Z1 Enter Newcomer", "Z2 Enter Newcomer",
+                           "Z1 Stay Z2", "Z2 Stay Z1",  // two triggers touch each other too
+                           "Z1 Stay Stayer", "Stayer Stay Z1", "Z2 Stay Stayer", "Stayer Stay Z2",
+                       }));
+    (void)stay;
+}
+
+TEST_F(Triggers, CallbacksThatDestroyDeactivateOrCreateAreSafe) {
+    // Under the address sanitizer this also proves no freed memory is touched.
+    GameObject* zone = Zone("Zone", {}, {6, 4, 6});
+    GameObject* a = Walker("A", {-1, 0, 0});
+    GameObject* b = Walker("B", {1, 0, 0});
+    GameObject* c = Walker("C", {0, 0, 1});
+    TriggerJournal* j = Listen(zone);
+    Listen(zone);  // a second listener, after the one that acts
+    j->onEvent = [&](const std::string& what, Collider& other) {
+        if (what != "Enter") return;
+        if (other.gameObject() == a) {
+            a->SetActive(false);  // the rest of A's notifications are dropped
+            GameObject* spawned = Walker("Spawned", {0, 0, 0});
+            spawned->AddComponent<SphereCollider>()->isTrigger = true;
+        }
+        if (other.gameObject() == b) zone->AddComponent<TriggerJournal>()->journal = &journal;  // hears it too
+    };
+    c->AddComponent<SceneWiper>();
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter A", "Zone Enter B", "Zone Enter B", "Zone Enter B",
+                                                 "Zone Enter C", "Zone Enter C", "Zone Enter C"}));
+    EXPECT_EQ(world.LiveObjectCount(), 0u);
+    world.Step(World::kFixedStep);
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>()->contactCount(), 0u);
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>()->colliderCount(), 0u);
+}
+
+TEST_F(Triggers, ContactsSurviveManySteps) {
+    // A lasting contact keeps a single record, whatever the churn around it.
+    GameObject* zone = Zone("Zone", {}, {4, 4, 4});
+    Walker("W", {});
+    Listen(zone);
+    for (int i = 0; i < 20; ++i) {
+        GameObject* tmp = Walker("T", {0.5f, 0, 0});
+        world.Step(World::kFixedStep);
+        world.Destroy(tmp);
+    }
+    world.Step(World::kFixedStep);  // the last one goes at the end of this frame
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>()->contactCount(), 1u);
+    EXPECT_EQ(Count(journal, "Zone Enter W"), 1);
+    EXPECT_EQ(Count(journal, "Zone Exit T"), 0);
+}
+
+}  // namespace
