@@ -85,6 +85,14 @@ void Building::OnTriggerEnter(Collider& other) {
     if (other.gameObject()->GetComponent<CurveMovement>()) TakeDamage(20, true);
 }
 
+void Building::OnTriggerExit(Collider& other) {
+    Collector* c = other.gameObject()->GetComponent<Collector>();
+    if (c && c->teamId == teamId) {
+        constructingWithStone = false;
+        constructingWithWood = false;
+    }
+}
+
 void Building::OnTriggerStay(Collider& other) {
     Collector* c = other.gameObject()->GetComponent<Collector>();
     if (!c) return;
