@@ -1,5 +1,7 @@
 #include "engine/scene/Asset.h"
 
+#include <filesystem>
+
 static std::map<std::string, AssetDb::Parser>& KindTable() {
     static std::map<std::string, AssetDb::Parser> kinds;
     return kinds;
@@ -9,8 +11,18 @@ void AssetDb::RegisterKind(const std::string& kind, Parser parser) { KindTable()
 
 const std::map<std::string, AssetDb::Parser>& AssetDb::Kinds() { return KindTable(); }
 
+static std::string& LoadingDirText() {
+    static std::string dir;
+    return dir;
+}
+const std::string& AssetDb::LoadingDir() { return LoadingDirText(); }
+
 std::vector<std::string> AssetDb::Load(const Json& doc, const std::string& fileName) {
     std::vector<std::string> errors;
+    struct DirScope {
+        explicit DirScope(const std::string& file) { LoadingDirText() = std::filesystem::path(file).parent_path().string(); }
+        ~DirScope() { LoadingDirText().clear(); }
+    } dirScope(fileName);
     if (!doc.is_object()) {
         errors.push_back(fileName + ": expected an object of asset kinds");
         return errors;

@@ -33,6 +33,9 @@ public:
     using Parser = std::function<std::shared_ptr<Asset>(const std::string& name, const Json& j, std::string& error)>;
     static void RegisterKind(const std::string& kind, Parser parser);
     static const std::map<std::string, Parser>& Kinds();
+    // While Load runs: the folder of the assets file being read, for kinds whose entries name
+    // files beside it (WAV clips, pictures). Empty otherwise.
+    static const std::string& LoadingDir();
 
     // Reads assets.json: { "kind": { "name": {...}, ... }, ... }. Returns the error lines.
     std::vector<std::string> Load(const Json& doc, const std::string& fileName);

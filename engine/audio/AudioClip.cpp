@@ -1,0 +1,246 @@
+#include "engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Hash.h"
+#include "engine/core/Mathf.h"
+#include "engine/ui/DataFile.h"
+
+std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name, float seconds) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = name;
+    c->samples.assign(static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(kSynthRate)), 0.0f);
+    return c;
+}
+
+namespace {
+
+bool Number(const Json& j, const char* key, double lo, double hi, double& out, const std::string& where, std::string& error) {
+    if (!j.contains(key)) return true;
+    const Json& v = j[key];
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s%s: expected a number from %g to %g", where.c_str(), key, lo, hi);
+        error = buf;
+        return false;
+    }
+    out = v.get<double>();
+    return true;
+}
+
+bool OnlyKeys(const Json& j, std::initializer_list<const char*> keys, const std::string& where, std::string& error) {
+    for (auto& [k, v] : j.items()) {
+        bool known = false;
+        for (const char* key : keys) known = known || k == key;
+        if (!known) {
+            error = where + "unknown key \"" + k + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& b, std::string& error) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
+        error = "not a WAV file";
+        return nullptr;
+    }
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    const unsigned char* data = nullptr;
+    size_t dataSize = 0;
+    size_t pos = 12;
+    while (pos + 8 <= b.size()) {
+        uint32_t size = Le32(&b[pos + 4]);
+        const unsigned char* body = &b[pos + 8];
+        size_t avail = b.size() - pos - 8;
+        if (std::memcmp(&b[pos], "fmt ", 4) == 0) {
+            if (size < 16 || avail < 16) break;
+            format = Le16(body);
+            channels = Le16(body + 2);
+            rate = static_cast<int>(Le32(body + 4));
+            bits = Le16(body + 14);
+            if (format == 0xFFFE && size >= 26 && avail >= 26) format = Le16(body + 24);  // extensible
+        } else if (std::memcmp(&b[pos], "data", 4) == 0) {
+            data = body;
+            dataSize = std::min<size_t>(size, avail);  // a cut-off file plays what it has
+            break;
+        }
+        pos += 8 + static_cast<size_t>(size) + (size & 1);
+    }
+    if (!format) {
+        error = "WAV file without a format chunk";
+        return nullptr;
+    }
+    if (!data) {
+        error = "WAV file without sound data";
+        return nullptr;
+    }
+    bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    bool flt = format == 3 && bits == 32;
+    if (!pcm && !flt) {
+        error = "unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits)";
+        return nullptr;
+    }
+    if (channels < 1 || channels > 8 || rate < 1000 || rate > 192000) {
+        error = "WAV file with " + std::to_string(channels) + " channels at " + std::to_string(rate) + " Hz";
+        return nullptr;
+    }
+    size_t bytes = static_cast<size_t>(bits / 8), frame = bytes * static_cast<size_t>(channels);
+    size_t frames = dataSize / frame;
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = rate;
+    clip->samples.resize(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        float sum = 0;
+        for (int ch = 0; ch < channels; ++ch) {
+            const unsigned char* p = data + i * frame + static_cast<size_t>(ch) * bytes;
+            float v = 0;
+            if (flt) {
+                uint32_t u = Le32(p);
+                std::memcpy(&v, &u, 4);
+                if (!std::isfinite(v)) v = 0;
+            } else if (bits == 8) {
+                v = (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+            } else if (bits == 16) {
+                v = static_cast<float>(static_cast<int16_t>(Le16(p))) / 32768.0f;
+            } else if (bits == 24) {
+                int32_t s = static_cast<int32_t>((p[0] << 8) | (p[1] << 16) | (static_cast<uint32_t>(p[2]) << 24)) >> 8;
+                v = static_cast<float>(s) / 8388608.0f;
+            } else {
+                v = static_cast<float>(static_cast<int32_t>(Le32(p))) / 2147483648.0f;
+            }
+            sum += v;
+        }
+        clip->samples[i] = Mathf::Clamp(sum / static_cast<float>(channels), -1.0f, 1.0f);
+    }
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& name, const Json& j, std::string& error) {
+    if (!j.is_object()) {
+        error = "expected { \"wave\": ..., \"duration\": ... } or { \"file\": \"audio/NAME.wav\" }";
+        return nullptr;
+    }
+    if (j.contains("file")) {
+        if (!OnlyKeys(j, {"file"}, "", error)) return nullptr;
+        if (!j["file"].is_string()) {
+            error = "file: expected a file name";
+            return nullptr;
+        }
+        std::string fileName = j["file"].get<std::string>();
+        auto resolved = ResolveDataFile(fileName, error);
+        if (!error.empty()) {
+            error = "file: " + error;
+            return nullptr;
+        }
+        std::ifstream in(resolved, std::ios::binary);
+        if (!in) {
+            error = "file: cannot read \"" + fileName + "\"";
+            return nullptr;
+        }
+        in.seekg(0, std::ios::end);
+        auto size = static_cast<long long>(in.tellg());
+        if (size < 0 || size > 64ll * 1024 * 1024) {
+            error = "file: \"" + fileName + "\" is larger than 64 MB";
+            return nullptr;
+        }
+        in.seekg(0);
+        std::vector<unsigned char> bytes(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        auto clip = FromWav(bytes, error);
+        if (!clip) {
+            error = "file: \"" + fileName + "\": " + error;
+            return nullptr;
+        }
+        clip->name = name;
+        clip->file = fileName;
+        clip->path = resolved.string();
+        return clip;
+    }
+
+    if (!OnlyKeys(j, {"wave", "frequency", "endFrequency", "duration", "volume", "envelope"}, "", error)) return nullptr;
+    std::string wave = "sine";
+    if (j.contains("wave")) {
+        if (!j["wave"].is_string()) {
+            error = "wave: expected sine, square, triangle, saw or noise";
+            return nullptr;
+        }
+        wave = j["wave"].get<std::string>();
+    }
+    static const char* waves[] = {"sine", "square", "triangle", "saw", "noise"};
+    if (std::find_if(std::begin(waves), std::end(waves), [&](const char* w) { return wave == w; }) == std::end(waves)) {
+        error = "wave: expected sine, square, triangle, saw or noise, got \"" + wave + "\"";
+        return nullptr;
+    }
+    double freq = 440, duration = 0, volume = 1;
+    if (!j.contains("duration")) {
+        error = "missing \"duration\" (seconds)";
+        return nullptr;
+    }
+    if (!Number(j, "duration", 0.001, 30, duration, "", error)) return nullptr;
+    if (!Number(j, "frequency", 1, 20000, freq, "", error)) return nullptr;
+    double endFreq = freq;
+    if (!Number(j, "endFrequency", 1, 20000, endFreq, "", error)) return nullptr;
+    if (!Number(j, "volume", 0, 1, volume, "", error)) return nullptr;
+    double attack = 0.005, decay = 0, sustain = 1, release = 0.02;
+    if (j.contains("envelope")) {
+        const Json& e = j["envelope"];
+        if (!e.is_object()) {
+            error = "envelope: expected { \"attack\", \"decay\", \"sustain\", \"release\" }";
+            return nullptr;
+        }
+        if (!OnlyKeys(e, {"attack", "decay", "sustain", "release"}, "envelope: ", error)) return nullptr;
+        if (!Number(e, "attack", 0, 30, attack, "envelope: ", error) || !Number(e, "decay", 0, 30, decay, "envelope: ", error) ||
+            !Number(e, "sustain", 0, 1, sustain, "envelope: ", error) || !Number(e, "release", 0, 30, release, "envelope: ", error))
+            return nullptr;
+    }
+
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    size_t n = static_cast<size_t>(duration * kSynthRate);
+    clip->samples.resize(n);
+    // Noise from a generator of its own, seeded by the clip's name, so every run sounds alike
+    // and the game's random numbers are untouched.
+    uint32_t state = static_cast<uint32_t>(StringToHash(name)) | 1u;
+    double phase = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / kSynthRate;
+        double f = freq + (endFreq - freq) * (t / duration);
+        phase += f / kSynthRate;
+        phase -= std::floor(phase);
+        double v;
+        if (wave == "sine") v = std::sin(phase * 2 * Mathf::PI);
+        else if (wave == "square") v = phase < 0.5 ? 1 : -1;
+        else if (wave == "triangle") v = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+        else if (wave == "saw") v = 2 * phase - 1;
+        else {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            v = static_cast<double>(state) / 2147483648.0 - 1;
+        }
+        double amp;
+        if (attack > 0 && t < attack) amp = t / attack;
+        else if (decay > 0 && t < attack + decay) amp = 1 - (1 - sustain) * (t - attack) / decay;
+        else amp = sustain;
+        if (release > 0 && t > duration - release) amp *= std::max(0.0, (duration - t) / release);
+        clip->samples[i] = static_cast<float>(v * amp * volume);
+    }
+    return clip;
+}
+
+static const bool g_clipKind = [] {
+    AssetDb::RegisterKind("clips", [](const std::string& name, const Json& j, std::string& error) -> std::shared_ptr<Asset> {
+        return AudioClip::Parse(name, j, error);
+    });
+    return true;
+}();

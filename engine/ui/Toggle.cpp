@@ -1,0 +1,26 @@
+#include "engine/ui/Toggle.h"
+
+#include "engine/reflect/TypeBuilder.h"
+
+STONEWOOD_COMPONENT(Toggle, "Toggle");
+
+void Toggle::Describe(TypeBuilder<Toggle>& t) {
+    t.Base<Widget>();
+    t.Field("isOn", &Toggle::m_isOn);
+    t.Field("interactable", &Toggle::interactable);
+    t.Field("onValueChanged", &Toggle::onValueChanged);
+    t.Method("SetIsOn", &Toggle::SetIsOn);
+    t.Method("Click", &Toggle::ClickStep);
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (m_isOn == on) return;
+    m_isOn = on;
+    onValueChanged.Invoke();
+}
+
+bool Toggle::Click() {
+    if (!isActiveAndEnabled() || !interactable) return false;
+    SetIsOn(!m_isOn);
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/scene/EventHook.h"
+#include "engine/ui/Widget.h"
+
+// An on/off switch. `onValueChanged` fires after each change of the state (not when the same
+// state is set again); C++ code may add listeners to it.
+class Toggle : public Widget {
+public:
+    static void Describe(TypeBuilder<Toggle>& t);
+
+    bool interactable = true;
+    EventHook onValueChanged;
+
+    bool isOn() const { return m_isOn; }
+    void SetIsOn(bool on);
+    void SetIsOnWithoutNotify(bool on) { m_isOn = on; }
+    // A press by the player (viewer, input script): flips the state. Ignored while the toggle is
+    // hidden or not interactable; returns whether it was taken.
+    bool Click();
+
+private:
+    void ClickStep() { Click(); }
+    bool m_isOn = true;
+};
