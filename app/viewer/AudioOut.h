@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "engine/scene/Ref.h"
+
+class World;
+class AudioSource;
+struct AudioEvent;
+
+// Plays the world's recorded audio events through SDL audio: looping sources until they stop,
+// one-shots once, every voice following its source's volume and enabled state.
+class AudioOut {
+public:
+    bool Open();
+    void Close();
+    // Takes the events recorded since the last call and refreshes the voices' volumes.
+    void Pump(World& world);
+
+private:
+    struct Voice {
+        std::shared_ptr<const std::vector<float>> samples;
+        int rate = 22050;
+        double pos = 0;
+        float volume = 1;
+        bool loop = false;
+        bool alive = true;
+        const AudioSource* source = nullptr;  // identity only; never dereferenced on the audio thread
+        bool oneShot = false;
+    };
+    static void Callback(void* self, uint8_t* stream, int len);
+    void Mix(float* out, int frames);
+
+    unsigned m_device = 0;
+    int m_rate = 44100;
+    uint64_t m_cursor = 0;
+    std::mutex m_mutex;
+    std::vector<Voice> m_voices;
+};

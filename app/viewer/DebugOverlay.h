@@ -1,0 +1,21 @@
+#pragma once
+#include "app/viewer/Mat4.h"
+#include "engine/scene/Ref.h"
+
+class World;
+class Renderer;
+class GameObject;
+
+// F1: trigger volumes and colliders as wire boxes, the navigation agents' paths, the AI's task
+// list, and an inspector of the selected object's registered fields.
+class DebugOverlay {
+public:
+    bool visible = false;
+    void DrawWorld(World& world, Renderer& r);
+    void DrawPanels(World& world);
+    // Selects the object whose position projects nearest to a click.
+    void Select(World& world, float x, float y, float width, float height, const Mat4& viewProj);
+
+private:
+    Ref<GameObject> m_selected;
+};

@@ -1,0 +1,80 @@
+#include "app/viewer/Meshes.h"
+
+#include <cmath>
+
+#include "engine/core/Vector3.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+void Tri(MeshData& m, Vector3 a, Vector3 b, Vector3 c) {
+    Vector3 n = Vector3::Cross(b - a, c - a).normalized();
+    for (const Vector3& p : {a, b, c}) m.vertices.insert(m.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+}
+
+void Quad(MeshData& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
+    Tri(m, a, b, c);
+    Tri(m, a, c, d);
+}
+
+MeshData Box() {
+    MeshData m;
+    float h = 0.5f;
+    Vector3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}};
+    Quad(m, p[0], p[3], p[2], p[1]);
+    Quad(m, p[4], p[5], p[6], p[7]);
+    Quad(m, p[0], p[4], p[7], p[3]);
+    Quad(m, p[1], p[2], p[6], p[5]);
+    Quad(m, p[3], p[7], p[6], p[2]);
+    Quad(m, p[0], p[1], p[5], p[4]);
+    return m;
+}
+
+// A surface of revolution around Y from a profile of (radius, y) points.
+MeshData Lathe(const std::vector<std::pair<float, float>>& profile, int segments) {
+    MeshData m;
+    for (int s = 0; s < segments; ++s) {
+        float a0 = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+        for (size_t i = 0; i + 1 < profile.size(); ++i) {
+            auto [r0, y0] = profile[i];
+            auto [r1, y1] = profile[i + 1];
+            Vector3 a{r0 * std::cos(a0), y0, r0 * std::sin(a0)}, b{r0 * std::cos(a1), y0, r0 * std::sin(a1)};
+            Vector3 c{r1 * std::cos(a1), y1, r1 * std::sin(a1)}, d{r1 * std::cos(a0), y1, r1 * std::sin(a0)};
+            if (r0 > 1e-6f) Tri(m, a, c, b);
+            if (r1 > 1e-6f) Tri(m, a, d, c);
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+MeshData MakePrimitive(const std::string& kind) {
+    if (kind == "box" || kind == "cube") return Box();
+    if (kind == "sphere") {
+        std::vector<std::pair<float, float>> prof;
+        for (int i = 0; i <= 8; ++i) {
+            float t = kPi * static_cast<float>(i) / 8.0f;
+            prof.emplace_back(0.5f * std::sin(t), -0.5f * std::cos(t));
+        }
+        return Lathe(prof, 14);
+    }
+    if (kind == "cylinder") return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 14);
+    if (kind == "cone") return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 14);
+    if (kind == "disc") return Lathe({{0, 0}, {0.5f, 0}}, 20);
+    if (kind == "capsule") {
+        std::vector<std::pair<float, float>> prof;
+        for (int i = 0; i <= 4; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / 4.0f;
+            prof.emplace_back(0.5f * std::sin(t), -0.25f - 0.25f * std::cos(t));
+        }
+        for (int i = 0; i <= 4; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / 4.0f;
+            prof.emplace_back(0.5f * std::cos(t), 0.25f + 0.25f * std::sin(t));
+        }
+        return Lathe(prof, 12);
+    }
+    return Box();
+}

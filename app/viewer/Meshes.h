@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Flat-shaded triangle soups for the primitives a Shape can be: each vertex carries its face's
+// normal. Each fills a unit cube centred at the origin (a disc: diameter 1 in the XZ plane).
+struct MeshData {
+    std::vector<float> vertices;  // x, y, z, nx, ny, nz
+    int VertexCount() const { return static_cast<int>(vertices.size() / 6); }
+};
+
+MeshData MakePrimitive(const std::string& kind);

@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <string>
+
+class World;
+
+struct ViewerOptions {
+    bool portrait = false;        // a phone-shaped 720x1280 window
+    int frames = 0;               // stop after this many frames (0: until closed)
+    std::string screenshot;       // PNG written after the last frame
+    std::string record;           // input script of the session, in the sim's replay format
+    bool printFrameTimes = false; // percentiles at the end
+};
+
+// True when a window can be opened (a display is there and SDL's video starts).
+bool ViewerAvailable(std::string& why);
+
+// Opens the game window on a world that is already set up (services, data, first scene) and
+// plays until the window closes or the frame budget runs out. `step` advances the world by one
+// frame time. Returns the exit code.
+int RunViewer(World& world, const ViewerOptions& options, const std::function<void(float)>& step);
