@@ -1,24 +1,29 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
-#include "engine/core/Hash.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/GameObject.h"
 
 class Animator;
+class GameObject;
+class NavMeshAgent;
 class Shape;
 
-// Skeleton: fields and operations other components use; its behaviour comes in its own change.
+// A troop: stands free until a side hires it, then wears its owner's colour and side and follows
+// the owner, standing still within a small distance of it that each troop draws for itself.
 class NPC : public Component {
 public:
-    int teamId = 0;
-    int MoveMotion = StringToHash("Move");
+    NPC();
 
-    // Whether `_owner` is set and still exists.
-    bool HasOwner() const { return static_cast<bool>(_owner); }
-    // Hires the troop for that owner (the buyer's character).
+    int teamId = 0;
+    int32_t MoveMotion;
+
+    bool HasOwner() const;
     void SetOwner(GameObject* owner);
+
+    void Start() override;
+    void Update() override;
 
     static void Describe(TypeBuilder<NPC>& t);
 
@@ -26,6 +31,6 @@ private:
     Ref<GameObject> _owner;
     std::vector<Ref<Shape>> _skinnedMeshRenderer;
     Ref<Animator> _animator;
-    // `_navMesh` (the navigation agent) joins once the navigation layer exists.
+    Ref<NavMeshAgent> _navMesh;
     float m_stopDistance = 0;
 };
