@@ -52,8 +52,9 @@ std::string Character(const std::string& id, int side, const std::string& positi
            (collector.empty() ? "" : ", " + collector) + "}" + extra + "]}";
 }
 
-std::string Panel(const std::string& id, const std::string& position, const std::string& fields) {
-    return R"({"id": ")" + id + R"(", "position": )" + position + R"(, "components": [
+std::string Panel(const std::string& id, const std::string& position, const std::string& fields, bool active) {
+    return R"({"id": ")" + id + R"(", "active": )" + (active ? "true" : "false") + R"(, "position": )" + position +
+           R"(, "components": [
         {"type": "SphereCollider", "isTrigger": true, "radius": 3},
         {"type": "Animator", "controller": "ConstructionTestPanel"},
         {"type": "BuildingRequirements", "_woods": "#)" + id + R"(.woods:Text", "_stones": "#)" + id +

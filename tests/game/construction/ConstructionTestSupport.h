@@ -40,7 +40,8 @@ std::string Character(const std::string& id, int side, const std::string& positi
 
 // A requirement panel far from everything, with its two text rows ("ID.woods", "ID.stones") and
 // in-progress/completed objects ("ID.inprogress", "ID.completed"). `fields` adds panel fields.
-std::string Panel(const std::string& id, const std::string& position = "[0, 0, 60]", const std::string& fields = "");
+std::string Panel(const std::string& id, const std::string& position = "[0, 0, 60]", const std::string& fields = "",
+                  bool active = true);
 
 std::string ProbeObject();
 
