@@ -1,0 +1,548 @@
+#include "engine/navigation/NavigationWorld.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/core/Log.h"
+#include "engine/core/Quaternion.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshObstacle.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+
+static_assert(std::is_same_v<dtPolyRef, unsigned int>, "polygon references are 32-bit");
+
+static const bool NavigationWorld_registered_ = [] {
+    World::RegisterSystemFactory(200, [](World& w) { return std::make_unique<NavigationWorld>(w); });
+    return true;
+}();
+
+namespace {
+
+constexpr float kArriveEpsilon = 0.05f;
+constexpr int kInitialCapacity = 64;
+
+Vector3 V(const float* p) { return {p[0], p[1], p[2]}; }
+
+void AddBox(NavMeshInput& in, const Vector3& c, const Vector3 axis[3], const Vector3& half) {
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        Vector3 p = c + axis[0] * ((i & 1) ? half.x : -half.x) + axis[1] * ((i & 2) ? half.y : -half.y) +
+                    axis[2] * ((i & 4) ? half.z : -half.z);
+        v[i] = in.AddVertex(p.x, p.y, p.z);
+    }
+    static const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    for (auto& f : faces) {
+        in.AddTriangle(v[f[0]], v[f[1]], v[f[2]], false);
+        in.AddTriangle(v[f[0]], v[f[2]], v[f[3]], false);
+    }
+}
+
+// An upright eight-sided prism that covers a vertical cylinder.
+void AddPrism(NavMeshInput& in, float cx, float cz, float r, float y0, float y1) {
+    const int n = 8;
+    float R = r / std::cos(3.14159265f / n);
+    int bottom[n], top[n];
+    for (int i = 0; i < n; ++i) {
+        float a = 2 * 3.14159265f * static_cast<float>(i) / n;
+        bottom[i] = in.AddVertex(cx + R * std::cos(a), y0, cz + R * std::sin(a));
+        top[i] = in.AddVertex(cx + R * std::cos(a), y1, cz + R * std::sin(a));
+    }
+    for (int i = 0; i < n; ++i) {
+        int j = (i + 1) % n;
+        in.AddTriangle(bottom[i], bottom[j], top[j], false);
+        in.AddTriangle(bottom[i], top[j], top[i], false);
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        in.AddTriangle(top[0], top[i + 1], top[i], false);
+        in.AddTriangle(bottom[0], bottom[i], bottom[i + 1], false);
+    }
+}
+
+void AddObstacle(NavMeshInput& in, const WorldShape& s) {
+    if (s.kind == WorldShape::Kind::Box) {
+        AddBox(in, s.a, s.axis, s.half);
+        return;
+    }
+    Vector3 d = s.b - s.a;
+    float len = d.magnitude();
+    if (len < 1e-4f || std::fabs(d.y) / len > 0.95f) {
+        AddPrism(in, 0.5f * (s.a.x + s.b.x), 0.5f * (s.a.z + s.b.z), s.radius, std::min(s.a.y, s.b.y) - s.radius,
+                 std::max(s.a.y, s.b.y) + s.radius);
+        return;
+    }
+    Aabb b = s.Bounds();
+    const Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
+    AddBox(in, b.center(), axes, b.size() * 0.5f);
+}
+
+}  // namespace
+
+NavigationWorld::NavigationWorld(World& world) : m_world(world), m_cacheDir(DefaultCacheDirectory()) {}
+
+NavigationWorld::~NavigationWorld() {
+    for (NavMeshAgent* a : m_agents)
+        if (a) {
+            a->m_nav = nullptr;
+            a->m_crowdIndex = -1;
+        }
+    FreeMesh();
+}
+
+std::filesystem::path NavigationWorld::DefaultCacheDirectory() {
+    if (const char* d = std::getenv("STONEWOOD_CACHE_DIR"); d && *d) return std::filesystem::path(d) / "navmesh";
+    if (const char* d = std::getenv("XDG_CACHE_HOME"); d && *d) return std::filesystem::path(d) / "stonewood" / "navmesh";
+    if (const char* d = std::getenv("HOME"); d && *d) return std::filesystem::path(d) / ".cache" / "stonewood" / "navmesh";
+    return {};
+}
+
+void NavigationWorld::FreeMesh() {
+    if (m_crowd) dtFreeCrowd(m_crowd);
+    if (m_query) dtFreeNavMeshQuery(m_query);
+    if (m_mesh) dtFreeNavMesh(m_mesh);
+    m_crowd = nullptr;
+    m_query = nullptr;
+    m_mesh = nullptr;
+    m_capacity = 0;
+    for (NavMeshAgent* a : m_agents)
+        if (a) a->m_crowdIndex = -1;
+}
+
+// ---------------------------------------------------------------- agents
+
+void NavigationWorld::Register(NavMeshAgent* a) {
+    if (a->m_nav) return;
+    a->m_nav = this;
+    m_agents.push_back(a);
+}
+
+void NavigationWorld::Unregister(NavMeshAgent* a) {
+    RemoveFromCrowd(a);
+    a->m_nav = nullptr;
+    auto it = std::find(m_agents.begin(), m_agents.end(), a);
+    if (it != m_agents.end()) m_agents.erase(it);
+}
+
+void NavigationWorld::RemoveFromCrowd(NavMeshAgent* a) {
+    if (m_crowd && a->m_crowdIndex >= 0) m_crowd->removeAgent(a->m_crowdIndex);
+    a->m_crowdIndex = -1;
+    a->m_placed = false;
+}
+
+void NavigationWorld::ResetCrowd(int capacity) {
+    if (m_crowd) dtFreeCrowd(m_crowd);
+    m_crowd = dtAllocCrowd();
+    m_capacity = capacity;
+    if (!m_crowd->init(capacity, kMaxAgentRadius, m_mesh)) {
+        dtFreeCrowd(m_crowd);
+        m_crowd = nullptr;
+        m_capacity = 0;
+    }
+    for (NavMeshAgent* a : m_agents)
+        if (a) {
+            a->m_crowdIndex = -1;
+            a->m_placed = false;
+        }
+}
+
+bool NavigationWorld::Nearest(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance) const {
+    ref = 0;
+    if (!m_query) return false;
+    dtQueryFilter filter;
+    const float pos[3] = {p.x, p.y, p.z};
+    float nearest[3];
+    // A small box first (the usual case: on or just above the mesh), then as far as allowed.
+    float reach = maxDistance < 0 ? m_meshExtent + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) : maxDistance;
+    const float small[3] = {std::min(2.0f, reach), std::min(4.0f, reach), std::min(2.0f, reach)};
+    if (dtStatusFailed(m_query->findNearestPoly(pos, small, &filter, &ref, nearest)) || !ref) {
+        ref = 0;
+        const float wide[3] = {reach, reach, reach};
+        if (reach <= small[0] || dtStatusFailed(m_query->findNearestPoly(pos, wide, &filter, &ref, nearest))) ref = 0;
+    }
+    if (!ref) return false;
+    out = V(nearest);
+    if (maxDistance >= 0 && (out - p).magnitude() > maxDistance) {
+        ref = 0;
+        return false;
+    }
+    return true;
+}
+
+bool NavigationWorld::AddToCrowd(NavMeshAgent* a, const Vector3& position) {
+    if (!m_crowd) return false;
+    unsigned int ref = 0;
+    Vector3 p;
+    if (!Nearest(position, ref, p)) return false;
+    dtCrowdAgentParams params;
+    std::memset(&params, 0, sizeof params);
+    params.radius = std::clamp(a->radius, 0.01f, kMaxAgentRadius);
+    params.height = std::max(a->height, 0.01f);
+    params.maxAcceleration = std::max(a->acceleration, 0.0f);
+    params.maxSpeed = std::max(a->speed, 0.0f);
+    params.collisionQueryRange = params.radius * 12.0f;
+    params.pathOptimizationRange = params.radius * 30.0f;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    params.obstacleAvoidanceType = 0;
+    params.separationWeight = 2.0f;
+    const float pos[3] = {p.x, p.y, p.z};
+    int idx = m_crowd->addAgent(pos, &params);
+    if (idx < 0) return false;
+    a->m_crowdIndex = idx;
+    a->m_applied[0] = a->speed;
+    a->m_applied[1] = a->acceleration;
+    a->m_applied[2] = a->radius;
+    a->m_applied[3] = a->height;
+    if (a->updatePosition) a->transform()->SetPosition(p);
+    a->m_lastPosition = a->transform()->position();
+    a->m_placed = true;
+    a->m_wasStopped = false;
+    // Whatever it was doing goes on from here.
+    if (a->m_mode == NavMeshAgent::Mode::Path) a->m_requestPending = true;
+    if (a->m_mode == NavMeshAgent::Mode::Velocity) a->m_velocityPending = true;
+    return true;
+}
+
+void NavigationWorld::ApplyParams(NavMeshAgent* a) {
+    if (a->m_applied[0] == a->speed && a->m_applied[1] == a->acceleration && a->m_applied[2] == a->radius &&
+        a->m_applied[3] == a->height)
+        return;
+    dtCrowdAgentParams params = m_crowd->getAgent(a->m_crowdIndex)->params;
+    params.radius = std::clamp(a->radius, 0.01f, kMaxAgentRadius);
+    params.height = std::max(a->height, 0.01f);
+    params.maxAcceleration = std::max(a->acceleration, 0.0f);
+    params.maxSpeed = std::max(a->speed, 0.0f);
+    params.collisionQueryRange = params.radius * 12.0f;
+    params.pathOptimizationRange = params.radius * 30.0f;
+    m_crowd->updateAgentParameters(a->m_crowdIndex, &params);
+    a->m_applied[0] = a->speed;
+    a->m_applied[1] = a->acceleration;
+    a->m_applied[2] = a->radius;
+    a->m_applied[3] = a->height;
+}
+
+void NavigationWorld::Stop(NavMeshAgent* a) {
+    if (!m_crowd || a->m_crowdIndex < 0) return;
+    m_crowd->resetMoveTarget(a->m_crowdIndex);
+    dtCrowdAgent* ag = m_crowd->getEditableAgent(a->m_crowdIndex);
+    for (int i = 0; i < 3; ++i) ag->vel[i] = ag->nvel[i] = ag->dvel[i] = 0;
+}
+
+void NavigationWorld::ApplyVelocity(NavMeshAgent* a) {
+    if (!m_crowd || a->m_crowdIndex < 0) return;
+    const float v[3] = {a->m_requestedVelocity.x, a->m_requestedVelocity.y, a->m_requestedVelocity.z};
+    m_crowd->requestMoveVelocity(a->m_crowdIndex, v);
+    dtCrowdAgent* ag = m_crowd->getEditableAgent(a->m_crowdIndex);
+    for (int i = 0; i < 3; ++i) ag->vel[i] = v[i];
+    a->m_velocityPending = false;
+}
+
+void NavigationWorld::RequestPath(NavMeshAgent* a) {
+    a->m_requestPending = false;
+    unsigned int ref = 0;
+    Vector3 p;
+    if (!Nearest(a->m_destination, ref, p)) {
+        a->m_mode = NavMeshAgent::Mode::Idle;
+        return;
+    }
+    a->m_destination = p;
+    dtCrowdAgent* ag = m_crowd->getEditableAgent(a->m_crowdIndex);
+    const float pos[3] = {p.x, p.y, p.z};
+    // A target that only slid a little (a followed character) moves the end of the current path
+    // instead of planning anew, which would restart the search every frame.
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial && (p - V(ag->targetPos)).magnitude() < 1.0f) {
+        if (ag->corridor.moveTargetPosition(pos, m_query, m_crowd->getFilter(ag->params.queryFilterType))) {
+            const float* t = ag->corridor.getTarget();
+            if ((V(t) - p).sqrMagnitude() < 1e-4f) {
+                std::memcpy(ag->targetPos, t, sizeof ag->targetPos);
+                ag->targetRef = ag->corridor.getLastPoly();
+                return;
+            }
+        }
+    }
+    m_crowd->requestMoveTarget(a->m_crowdIndex, ref, pos);
+}
+
+void NavigationWorld::Turn(NavMeshAgent* a, const Vector3& velocity, float dt) {
+    if (!a->updateRotation) return;
+    Vector3 flat(velocity.x, 0, velocity.z);
+    if (flat.sqrMagnitude() < 1e-4f) return;
+    Transform* t = a->transform();
+    Quaternion want = Quaternion::LookRotation(flat);
+    t->SetRotation(Quaternion::RotateTowards(t->rotation(), want, a->angularSpeed * dt));
+}
+
+void NavigationWorld::AfterCrowdUpdate(NavMeshAgent* a, float dt) {
+    const dtCrowdAgent* ag = m_crowd->getAgent(a->m_crowdIndex);
+    Vector3 pos = V(ag->npos);
+    a->m_velocity = V(ag->vel);
+    if (a->updatePosition) a->transform()->SetPosition(pos);
+    a->m_lastPosition = a->transform()->position();
+    Turn(a, a->m_velocity, dt);
+
+    if (a->m_mode != NavMeshAgent::Mode::Path || a->isStopped) return;
+    switch (ag->targetState) {
+        case DT_CROWDAGENT_TARGET_VALID: {
+            // Along the corners of the path, then straight on to its end.
+            const float* end = ag->corridor.getTarget();
+            float rem = 0;
+            Vector3 from = pos;
+            for (int i = 0; i < ag->ncorners; ++i) {
+                Vector3 c = V(&ag->cornerVerts[i * 3]);
+                rem += (c - from).magnitude();
+                from = c;
+            }
+            if (ag->ncorners == 0 || !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) rem += (V(end) - from).magnitude();
+            a->m_remaining = rem;
+            if (rem <= std::max(a->stoppingDistance, kArriveEpsilon)) {
+                Stop(a);
+                a->m_mode = NavMeshAgent::Mode::Idle;
+                a->m_arrived = true;
+                a->m_velocity = Vector3::zero();
+            }
+            break;
+        }
+        case DT_CROWDAGENT_TARGET_FAILED:
+            a->m_mode = NavMeshAgent::Mode::Idle;
+            a->m_remaining = 0;
+            break;
+        default:  // still planning
+            a->m_remaining = (a->m_destination - pos).magnitude();
+            break;
+    }
+}
+
+void NavigationWorld::MoveWithoutMesh(NavMeshAgent* a, float dt) {
+    Transform* t = a->transform();
+    Vector3 pos = t->position();
+    Vector3 v;
+    if (!a->isStopped) {
+        if (a->m_mode == NavMeshAgent::Mode::Velocity) {
+            v = a->m_requestedVelocity;
+        } else if (a->m_mode == NavMeshAgent::Mode::Path) {
+            Vector3 to = a->m_destination - pos;
+            float dist = to.magnitude();
+            a->m_remaining = dist;
+            if (dist <= std::max(a->stoppingDistance, kArriveEpsilon)) {
+                a->m_mode = NavMeshAgent::Mode::Idle;
+                a->m_arrived = true;
+            } else {
+                float step = std::min(a->speed * dt, dist);
+                v = to / dist * (step / dt);
+                a->m_remaining = dist - step;
+            }
+        }
+    }
+    a->m_velocity = v;
+    if (a->updatePosition) t->SetPosition(pos + v * dt);
+    Turn(a, v, dt);
+}
+
+void NavigationWorld::Navigate(float dt) {
+    if (!(dt > 0)) return;
+    if (m_needsBuild) {
+        bool any = false;
+        for (NavMeshAgent* a : m_agents) any |= a != nullptr;
+        if (any) BuildNavMesh();
+    }
+    // Agents register and unregister only through their own lifecycle, which does not run in
+    // this phase; the list is stable while it is walked.
+    if (!m_crowd) {
+        for (NavMeshAgent* a : m_agents)
+            if (a && a->isActiveAndEnabled()) MoveWithoutMesh(a, dt);
+        return;
+    }
+    int live = 0;
+    for (NavMeshAgent* a : m_agents) live += a && a->isActiveAndEnabled();
+    if (live > m_capacity) {
+        int cap = std::max(m_capacity, kInitialCapacity);
+        while (cap < live) cap *= 2;
+        ResetCrowd(cap);
+        if (!m_crowd) return;
+    }
+    for (NavMeshAgent* a : m_agents) {
+        if (!a || !a->isActiveAndEnabled()) continue;
+        Vector3 pos = a->transform()->position();
+        if (a->m_crowdIndex >= 0 && a->updatePosition && (pos - a->m_lastPosition).sqrMagnitude() > 1e-8f) {
+            RemoveFromCrowd(a);  // moved by someone else: start again from there
+        }
+        if (a->m_crowdIndex < 0 && !AddToCrowd(a, pos)) continue;
+        ApplyParams(a);
+        if (a->isStopped) {
+            if (!a->m_wasStopped) {
+                const float zero[3] = {0, 0, 0};
+                m_crowd->requestMoveVelocity(a->m_crowdIndex, zero);  // brakes at its acceleration
+                a->m_wasStopped = true;
+            }
+            continue;
+        }
+        if (a->m_wasStopped) {
+            a->m_wasStopped = false;
+            if (a->m_mode == NavMeshAgent::Mode::Path) a->m_requestPending = true;
+            else if (a->m_mode == NavMeshAgent::Mode::Velocity) a->m_velocityPending = true;
+            else Stop(a);
+        }
+        if (a->m_requestPending && a->m_mode == NavMeshAgent::Mode::Path) RequestPath(a);
+        if (a->m_velocityPending && a->m_mode == NavMeshAgent::Mode::Velocity) ApplyVelocity(a);
+    }
+    m_crowd->update(dt, nullptr);
+    for (NavMeshAgent* a : m_agents)
+        if (a && a->m_crowdIndex >= 0 && a->isActiveAndEnabled()) AfterCrowdUpdate(a, dt);
+}
+
+// ---------------------------------------------------------------- agent queries
+
+bool NavMeshAgent::pathPending() const {
+    if (m_requestPending) return true;
+    if (!m_nav || !m_nav->m_crowd || m_crowdIndex < 0) return false;
+    unsigned char s = m_nav->m_crowd->getAgent(m_crowdIndex)->targetState;
+    return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+    if (!m_nav || !m_nav->m_crowd || m_crowdIndex < 0) return false;
+    return m_nav->m_crowd->getAgent(m_crowdIndex)->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+// ---------------------------------------------------------------- the mesh
+
+void NavigationWorld::SceneLoaded() { BuildNavMesh(); }
+
+NavMeshInput NavigationWorld::CollectInput() const {
+    NavMeshInput in;
+    auto surfaces = m_world.FindObjectsOfType<NavMeshSurface>();
+    bool first = true;
+    for (NavMeshSurface* s : surfaces) {
+        if (!s->isActiveAndEnabled()) continue;
+        if (first) in.settings = s->settings();
+        first = false;
+        const Transform* t = s->transform();
+        float hx = 0.5f * s->size.x, hz = 0.5f * s->size.z;
+        int v[4];
+        const float corner[4][2] = {{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}};
+        for (int i = 0; i < 4; ++i) {
+            Vector3 p = t->TransformPoint(s->center + Vector3(corner[i][0], 0, corner[i][1]));
+            v[i] = in.AddVertex(p.x, p.y, p.z);
+        }
+        in.AddTriangle(v[0], v[2], v[1], true);
+        in.AddTriangle(v[0], v[3], v[2], true);
+    }
+    if (in.empty()) return in;
+    for (NavMeshObstacle* o : m_world.FindObjectsOfType<NavMeshObstacle>()) {
+        if (!o->isActiveAndEnabled()) continue;
+        std::vector<Collider*> colliders = o->includeChildren ? o->gameObject()->GetComponentsInChildren<Collider>()
+                                                              : o->gameObject()->GetComponents<Collider>();
+        for (Collider* c : colliders)
+            if (c->isActiveAndEnabled() && !c->isTrigger) AddObstacle(in, c->ComputeWorldShape());
+    }
+    return in;
+}
+
+bool NavigationWorld::BuildNavMesh() {
+    m_needsBuild = false;
+    m_fromCache = false;
+    m_error.clear();
+    FreeMesh();
+    NavMeshInput input = CollectInput();
+    if (input.empty()) {
+        m_error = "no NavMeshSurface in the scene";
+        return false;
+    }
+    const uint64_t key = NavMeshBake::Key(input);
+    NavMeshData data = NavMeshBake::Load(m_cacheDir, key);
+    bool cached = data.bytes != nullptr;
+    auto install = [this](NavMeshData& d) {
+        dtNavMesh* mesh = dtAllocNavMesh();
+        int size = d.size;
+        unsigned char* bytes = d.Release();
+        if (!mesh || dtStatusFailed(mesh->init(bytes, size, DT_TILE_FREE_DATA))) {
+            dtFree(bytes);  // not taken over on failure
+            if (mesh) dtFreeNavMesh(mesh);
+            return false;
+        }
+        m_mesh = mesh;
+        return true;
+    };
+    if (cached && !install(data)) cached = false;
+    if (!cached) {
+        std::string error;
+        data = NavMeshBake::Build(input, error);
+        if (!data.bytes) {
+            m_error = error;
+            Diag::Error("navigation mesh: " + error);
+            return false;
+        }
+        // A cache that cannot be written only costs the next load a bake.
+        NavMeshBake::Save(m_cacheDir, key, data);
+        if (!install(data)) {
+            m_error = "Detour rejected the baked mesh";
+            Diag::Error("navigation mesh: " + m_error);
+            return false;
+        }
+    }
+    m_fromCache = cached;
+    m_query = dtAllocNavMeshQuery();
+    if (!m_query || dtStatusFailed(m_query->init(m_mesh, 2048))) {
+        m_error = "out of memory for the path search";
+        FreeMesh();
+        return false;
+    }
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(m_mesh)->getTile(0);
+    if (tile && tile->header) {
+        const float* lo = tile->header->bmin;
+        const float* hi = tile->header->bmax;
+        m_meshExtent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+    }
+    int live = 0;
+    for (NavMeshAgent* a : m_agents) live += a != nullptr;
+    int cap = kInitialCapacity;
+    while (cap < live) cap *= 2;
+    ResetCrowd(cap);
+    if (!m_crowd) {
+        m_error = "out of memory for the crowd";
+        FreeMesh();
+        return false;
+    }
+    return true;
+}
+
+int NavigationWorld::polygonCount() const {
+    if (!m_mesh) return 0;
+    const dtMeshTile* tile = static_cast<const dtNavMesh*>(m_mesh)->getTile(0);
+    return tile && tile->header ? tile->header->polyCount : 0;
+}
+
+bool NavigationWorld::SamplePosition(const Vector3& p, Vector3& onMesh, float maxDistance) const {
+    unsigned int ref = 0;
+    return Nearest(p, ref, onMesh, maxDistance);
+}
+
+bool NavigationWorld::FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) const {
+    corners.clear();
+    unsigned int startRef = 0, endRef = 0;
+    Vector3 s, e;
+    if (!Nearest(from, startRef, s) || !Nearest(to, endRef, e)) return false;
+    dtQueryFilter filter;
+    const float sp[3] = {s.x, s.y, s.z}, ep[3] = {e.x, e.y, e.z};
+    dtPolyRef polys[256];
+    int npolys = 0;
+    if (dtStatusFailed(m_query->findPath(startRef, endRef, sp, ep, &filter, polys, &npolys, 256)) || npolys == 0)
+        return false;
+    float endPos[3] = {ep[0], ep[1], ep[2]};
+    if (polys[npolys - 1] != endRef) m_query->closestPointOnPoly(polys[npolys - 1], ep, endPos, nullptr);
+    float straight[256 * 3];
+    int n = 0;
+    if (dtStatusFailed(m_query->findStraightPath(sp, endPos, polys, npolys, straight, nullptr, nullptr, &n, 256)))
+        return false;
+    for (int i = 0; i < n; ++i) corners.push_back(V(&straight[i * 3]));
+    return n > 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Vector3.h"
+#include "engine/navigation/NavMeshBuilder.h"
+#include "engine/scene/World.h"
+
+class NavMeshAgent;
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtCrowd;
+
+// The navigation mesh of the scene and the crowd of agents walking it.
+//
+// The mesh is baked with Recast from every NavMeshSurface (walkable ground) and the solid
+// colliders of every NavMeshObstacle (cut out), when a scene has loaded, or on the first frame
+// that has agents if no scene load announced itself (scenes built in code), or on demand with
+// BuildNavMesh(). A bake is stored under a hash of its geometry and settings in the cache
+// directory and read back instead of rebuilt while neither changes.
+//
+// Without any NavMeshSurface there is no mesh, and agents walk straight to their destination.
+class NavigationWorld : public WorldSystem {
+public:
+    explicit NavigationWorld(World& world);
+    ~NavigationWorld() override;
+
+    void Navigate(float dt) override;
+    void SceneLoaded() override;
+
+    // Bakes (or reads from the cache) the mesh of the scene as it is now. Returns whether a mesh
+    // exists afterwards; lastError() tells why not.
+    bool BuildNavMesh();
+    bool hasNavMesh() const { return m_mesh != nullptr; }
+    bool builtFromCache() const { return m_fromCache; }
+    const std::string& lastError() const { return m_error; }
+    int polygonCount() const;
+
+    // Where baked meshes are kept. Default: $STONEWOOD_CACHE_DIR/navmesh, else
+    // $XDG_CACHE_HOME/stonewood/navmesh, else ~/.cache/stonewood/navmesh. Empty: no cache.
+    void SetCacheDirectory(const std::filesystem::path& dir) { m_cacheDir = dir; }
+    const std::filesystem::path& cacheDirectory() const { return m_cacheDir; }
+    static std::filesystem::path DefaultCacheDirectory();
+
+    // The triangles a bake would use, from the scene as it is now.
+    NavMeshInput CollectInput() const;
+
+    // Nearest point of the mesh within maxDistance (any distance when negative).
+    bool SamplePosition(const Vector3& p, Vector3& onMesh, float maxDistance = -1) const;
+    // Straight-path corners from one point to another (both snapped to the mesh).
+    bool FindPath(const Vector3& from, const Vector3& to, std::vector<Vector3>& corners) const;
+
+    static constexpr float kMaxAgentRadius = 2.0f;
+
+private:
+    friend class NavMeshAgent;
+    void Register(NavMeshAgent* a);
+    void Unregister(NavMeshAgent* a);
+    void RemoveFromCrowd(NavMeshAgent* a);
+    bool AddToCrowd(NavMeshAgent* a, const Vector3& position);
+    void ResetCrowd(int capacity);
+    void FreeMesh();
+    bool Nearest(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance = -1) const;
+    void RequestPath(NavMeshAgent* a);
+    void ApplyVelocity(NavMeshAgent* a);
+    void ApplyParams(NavMeshAgent* a);
+    void Stop(NavMeshAgent* a);
+    void AfterCrowdUpdate(NavMeshAgent* a, float dt);
+    void MoveWithoutMesh(NavMeshAgent* a, float dt);
+    static void Turn(NavMeshAgent* a, const Vector3& velocity, float dt);
+
+    World& m_world;
+    dtNavMesh* m_mesh = nullptr;
+    dtNavMeshQuery* m_query = nullptr;
+    dtCrowd* m_crowd = nullptr;
+    int m_capacity = 0;
+    float m_meshExtent = 0;  // largest side of the mesh bounds, for "any distance" queries
+    std::vector<NavMeshAgent*> m_agents;  // creation order; null once gone
+    bool m_needsBuild = true;
+    bool m_fromCache = false;
+    std::string m_error;
+    std::filesystem::path m_cacheDir;
+};
