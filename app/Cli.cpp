@@ -3,16 +3,95 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "app/Paths.h"
+#include "app/Sim.h"
+#include "engine/data/GameData.h"
+#include "engine/data/LevelLoader.h"
+#include "engine/data/Schema.h"
+
+std::function<int(const PlayOptions&)>& PlayHandler() {
+    static std::function<int(const PlayOptions&)> handler;
+    return handler;
+}
+
+static int Validate(const std::vector<std::string>& files, const std::string& gameData) {
+    GameDataLocation where = FindGameData(gameData);
+    auto data = std::make_shared<GameData>(where.dir, where.display);
+    size_t bad = 0;
+    for (auto& f : files) {
+        auto errors = LevelLoader::CheckFile(*data, f);
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        if (!errors.empty()) ++bad;
+    }
+    if (bad) {
+        std::fprintf(stderr, "%zu of %zu file%s with errors\n", bad, files.size(), files.size() == 1 ? "" : "s");
+        return 2;
+    }
+    std::printf("%zu file%s ok\n", files.size(), files.size() == 1 ? "" : "s");
+    return 0;
+}
+
+static int Play(const PlayOptions& o) {
+    if (PlayHandler()) return PlayHandler()(o);
+    std::fprintf(stderr,
+                 "stonewood: the game window is not part of this build; for a headless run try "
+                 "`stonewood sim --level %s`\n",
+                 o.level.empty() ? "000" : o.level.c_str());
+    return 1;
+}
+
 int RunCli(int argc, char** argv) {
     CLI::App app{"Stonewood: a builder-battler. Gather, build, hire, and hold your base."};
     app.set_version_flag("--version", std::string("stonewood ") + STONEWOOD_VERSION);
     app.require_subcommand(0, 1);
+
+    // `stonewood` alone is `stonewood play`.
+    PlayOptions play;
+    auto addPlayOptions = [&play](CLI::App* a) {
+        a->add_option("--level", play.level, "Start straight in this level (a scene of data/build.json)");
+        a->add_option("--data-dir", play.dataDir, "User data folder (default $XDG_DATA_HOME/stonewood)");
+        a->add_option("--game-data", play.gameData, "The game's data folder (default: data/)");
+    };
+    addPlayOptions(&app);
+    CLI::App* playCmd = app.add_subcommand("play", "Play in a window, from the start-up scene or a level");
+    addPlayOptions(playCmd);
+
+    SimOptions sim;
+    CLI::App* simCmd = app.add_subcommand("sim", "Run a level headless at a fixed frame time");
+    auto* level = simCmd->add_option("--level", sim.level, "Scene of data/build.json to run, by name");
+    auto* scene = simCmd->add_option("--scene", sim.scene, "Scene file to run")->check(CLI::ExistingFile);
+    level->excludes(scene);
+    // Ranges are checked by the run itself, with plainer messages than the parser's.
+    simCmd->add_option("--fps", sim.fps, "Frames per second (default 60)");
+    simCmd->add_option("--seconds", sim.seconds, "Game time to run (default 10)");
+    simCmd->add_option("--seed", sim.seed, "Random seed (default 1)");
+    simCmd->add_option("--data-dir", sim.dataDir, "User data folder (preferences, event log)");
+    simCmd->add_option("--game-data", sim.gameData, "The game's data folder (default: data/)");
+    simCmd->add_option("--dump", sim.dump, "Write the final state as JSON to this file");
+    simCmd->add_option("--dump-every", sim.dumpEvery, "With --dump: one state per line every S seconds");
+    simCmd->add_option("--input", sim.input, "Input script (JSON lines: joystick, key, call, click)")
+        ->check(CLI::ExistingFile);
+    simCmd->add_option("--events", sim.events, "Write service calls and game log lines to this file");
+
+    std::vector<std::string> files;
+    std::string validateData;
+    CLI::App* validateCmd = app.add_subcommand("validate", "Check scene and template files; exit 2 on any error");
+    validateCmd->add_option("FILE", files, "Scene, template, build.json or assets.json files")->required();
+    validateCmd->add_option("--game-data", validateData, "The data folder their templates and assets come from");
+
+    CLI::App* schemaCmd = app.add_subcommand("schema", "Print the JSON Schema of the level format");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : 2;
     }
-    std::printf("%s", app.help().c_str());
-    return 0;
+    if (*simCmd) return RunSim(sim);
+    if (*validateCmd) return Validate(files, validateData);
+    if (*schemaCmd) {
+        std::printf("%s\n", LevelSchema().dump(2).c_str());
+        return 0;
+    }
+    return Play(play);
 }

@@ -1,5 +1,15 @@
 #pragma once
+#include <functional>
+#include <string>
 
 // The stonewood command line: subcommands play, sim, validate, schema. Returns the exit code:
 // 0 success, 1 runtime failure, 2 bad input.
 int RunCli(int argc, char** argv);
+
+struct PlayOptions {
+    std::string level;     // straight into a level instead of the start-up scene
+    std::string dataDir;   // user data (preferences, event log)
+    std::string gameData;  // the game's data folder
+};
+// The game window, provided by the viewer when it is part of the build. Returns the exit code.
+std::function<int(const PlayOptions&)>& PlayHandler();

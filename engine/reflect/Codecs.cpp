@@ -230,7 +230,7 @@ Json HookCodec::Schema(SchemaContext& ctx) const {
               {"required", {"call"}},
               {"additionalProperties", false},
               {"properties",
-               {{"call", {{"type", "string"}, {"pattern", "^#[^:.]+(:[A-Za-z_0-9]+)?\\.[A-Za-z_0-9]+$"}}},
+               {{"call", {{"type", "string"}, {"pattern", "^#[^:]+(:[A-Za-z_0-9]+)?\\.[A-Za-z_0-9]+$"}}},
                 {"arg", {{"type", {"boolean", "number", "string"}}}}}}}}};
     return {{"$ref", "#/$defs/EventHook"}};
 }

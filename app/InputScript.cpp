@@ -1,0 +1,156 @@
+#include "app/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/reflect/Codecs.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/World.h"
+
+std::vector<std::string> InputScript::Parse(const std::string& text, const std::string& fileName) {
+    file = fileName;
+    events.clear();
+    std::vector<std::string> errors;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string where = fileName + ":" + std::to_string(lineNo) + ": ";
+        auto first = raw.find_first_not_of(" \t\r");
+        if (first == std::string::npos || raw.compare(first, 2, "//") == 0) continue;
+        Json j;
+        try {
+            j = Json::parse(raw);
+        } catch (const std::exception&) {
+            errors.push_back(where + "not a JSON object: " + raw.substr(first));
+            continue;
+        }
+        if (!j.is_object()) {
+            errors.push_back(where + "expected an object like {\"t\": 1.5, \"key\": \"A\"}");
+            continue;
+        }
+        InputEvent e;
+        e.line = lineNo;
+        if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0) {
+            errors.push_back(where + "expected \"t\": a time in seconds, 0 or more");
+            continue;
+        }
+        e.t = j["t"].get<double>();
+        int kinds = 0;
+        std::string bad;
+        for (auto& [k, v] : j.items()) {
+            if (k == "t" || k == "arg") continue;
+            if (k == "joystick") {
+                ++kinds;
+                e.kind = InputEvent::Kind::Joystick;
+                if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+                    bad = "\"joystick\" takes [horizontal, vertical]";
+                else {
+                    e.x = v[0].get<float>();
+                    e.y = v[1].get<float>();
+                    if (!std::isfinite(e.x) || !std::isfinite(e.y)) bad = "\"joystick\" takes finite numbers";
+                }
+            } else if (k == "key" || k == "call" || k == "click") {
+                ++kinds;
+                e.kind = k == "key" ? InputEvent::Kind::Key : k == "call" ? InputEvent::Kind::Call : InputEvent::Kind::Click;
+                if (!v.is_string() || v.get<std::string>().empty()) bad = "\"" + k + "\" takes a text";
+                else e.text = v.get<std::string>();
+                if (e.kind != InputEvent::Kind::Key && bad.empty() && e.text[0] != '#')
+                    bad = "\"" + k + "\" takes \"#id:Type" + (k == "call" ? std::string(".Method\"") : std::string("\""));
+            } else {
+                bad = "unknown key \"" + k + "\"";
+            }
+        }
+        if (bad.empty() && kinds != 1) bad = "expected exactly one of \"joystick\", \"key\", \"call\", \"click\"";
+        if (bad.empty() && j.contains("arg")) {
+            if (e.kind != InputEvent::Kind::Call) {
+                bad = "only a \"call\" takes an \"arg\"";
+            } else {
+                const Json& a = j["arg"];
+                e.hasArg = true;
+                if (a.is_boolean()) e.arg = a.get<bool>();
+                else if (a.is_number_integer()) e.arg = static_cast<int>(a.get<long long>());
+                else if (a.is_number()) e.arg = a.get<float>();
+                else if (a.is_string()) e.arg = a.get<std::string>();
+                else bad = "\"arg\" must be a bool, number or text";
+            }
+        }
+        if (!bad.empty()) {
+            errors.push_back(where + bad);
+            continue;
+        }
+        events.push_back(e);
+    }
+    std::stable_sort(events.begin(), events.end(), [](const InputEvent& a, const InputEvent& b) { return a.t < b.t; });
+    return errors;
+}
+
+InputHooks& SimInputHooks() {
+    static InputHooks hooks;
+    return hooks;
+}
+
+// "#id" or "#id:Type" on the live scene.
+static std::string FindTarget(World& world, const std::string& text, GameObject*& go, Component*& comp) {
+    go = nullptr;
+    comp = nullptr;
+    if (text.size() < 2 || text[0] != '#') return "expected \"#id\" or \"#id:Type\", got \"" + text + "\"";
+    std::string body = text.substr(1), id = body, type;
+    auto colon = body.find(':');
+    if (colon != std::string::npos) {
+        id = body.substr(0, colon);
+        type = body.substr(colon + 1);
+    }
+    go = world.FindById(id);
+    if (!go) return "no object with id \"" + id + "\" in the scene";
+    if (!type.empty()) {
+        const TypeInfo* t = TypeRegistry::Get().Find(type);
+        if (!t || !t->isComponent) return "unknown component type \"" + type + "\"";
+        comp = go->GetComponent(*t);
+        if (!comp) return "object \"" + go->name + "\" has no " + type;
+    }
+    return "";
+}
+
+std::string CallByText(World& world, const std::string& text, const Arg& arg, bool hasArg) {
+    auto dot = text.rfind('.');
+    if (dot == std::string::npos || dot + 1 >= text.size()) return "expected \"#id:Type.Method\", got \"" + text + "\"";
+    GameObject* go;
+    Component* comp;
+    std::string err = FindTarget(world, text.substr(0, dot), go, comp);
+    if (!err.empty()) return err;
+    std::string method = text.substr(dot + 1);
+    const TypeInfo* type = comp ? comp->type() : TypeRegistry::Get().Find("GameObject");
+    const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
+    if (!m) return "unknown method \"" + method + "\" on " + (type ? type->name : std::string("?"));
+    if (m->param == ArgKind::None && hasArg) return "method \"" + method + "\" takes no argument";
+    if (m->param != ArgKind::None && (!hasArg || !m->Accepts(arg)))
+        return "method \"" + method + "\" needs a " + ArgKindName(m->param) + " argument";
+    if (comp) m->call(comp, hasArg ? arg : Arg{});
+    else m->call(go, hasArg ? arg : Arg{});
+    return "";
+}
+
+std::string ApplyInput(World& world, const InputEvent& e) {
+    auto& hooks = SimInputHooks();
+    switch (e.kind) {
+        case InputEvent::Kind::Call: return CallByText(world, e.text, e.arg, e.hasArg);
+        case InputEvent::Kind::Joystick:
+            if (!hooks.joystick) return "no joystick in this build";
+            return hooks.joystick(world, e.x, e.y);
+        case InputEvent::Kind::Key:
+            if (!hooks.key) return "no key input in this build";
+            return hooks.key(world, e.text);
+        case InputEvent::Kind::Click: {
+            GameObject* go;
+            Component* comp;
+            std::string err = FindTarget(world, e.text, go, comp);
+            if (!err.empty()) return err;
+            if (!hooks.click) return "no buttons in this build";
+            return hooks.click(world, go, comp);
+        }
+    }
+    return "";
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/reflect/Arg.h"
+
+class World;
+class GameObject;
+class Component;
+
+// An input script for headless runs: JSON lines, each at a time `t` in seconds.
+//   {"t": 1.5, "joystick": [0, 1]}                    holds the stick until the next joystick line
+//   {"t": 3, "key": "A"}                              a key press
+//   {"t": 4, "call": "#match:ScoreManager.StartGame"} a hook-style call (optional "arg")
+//   {"t": 5, "click": "#next:Button"}                 a click on a button
+// Blank lines and lines starting with // are skipped.
+struct InputEvent {
+    enum class Kind { Joystick, Key, Call, Click };
+    double t = 0;
+    int line = 0;
+    Kind kind = Kind::Key;
+    float x = 0, y = 0;  // joystick
+    std::string text;    // key name, call or click target
+    Arg arg;             // call argument
+    bool hasArg = false;
+};
+
+struct InputScript {
+    std::string file;
+    std::vector<InputEvent> events;  // by time; lines with the same time keep their order
+
+    // Returns the error lines ("FILE:LINE: ..."); empty when every line is good.
+    std::vector<std::string> Parse(const std::string& text, const std::string& fileName);
+};
+
+// Where the joystick, key and click lines act. The defaults reach the on-screen joystick, the
+// key state and the Button widgets when those are part of the build; an application can replace
+// them. Each returns "" or an error text.
+struct InputHooks {
+    std::function<std::string(World&, float horizontal, float vertical)> joystick;
+    std::function<std::string(World&, const std::string& key)> key;
+    std::function<std::string(World&, GameObject*, Component*)> click;
+};
+InputHooks& SimInputHooks();
+
+// Calls "#id:Type.Method" or "#id.Method" on the live scene, through the registry only.
+// Returns "" or why it could not.
+std::string CallByText(World& world, const std::string& text, const Arg& arg, bool hasArg);
+
+// Applies one event to the world. Returns "" or why it could not.
+std::string ApplyInput(World& world, const InputEvent& e);

@@ -1,0 +1,39 @@
+#include "app/Paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+static std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+GameDataLocation FindGameData(const std::string& flag) {
+    if (!flag.empty()) return {flag, flag};
+    std::string env = Env("STONEWOOD_GAME_DATA");
+    if (!env.empty()) return {env, env};
+    std::error_code ec;
+    fs::path source = STONEWOOD_SOURCE_DATA;
+    if (fs::is_directory(source, ec)) return {source, "data"};
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path() / "data";
+        if (fs::is_directory(beside, ec)) return {beside, "data"};
+    }
+    return {source, "data"};  // missing: the first read names it
+}
+
+fs::path FindUserDataDir(const std::string& flag) {
+    if (!flag.empty()) return flag;
+    std::string env = Env("STONEWOOD_DATA_DIR");
+    if (!env.empty()) return env;
+    std::string xdg = Env("XDG_DATA_HOME");
+    if (!xdg.empty() && fs::path(xdg).is_absolute()) return fs::path(xdg) / "stonewood";
+    std::string home = Env("HOME");
+    if (home.empty()) home = ".";
+    return fs::path(home) / ".local" / "share" / "stonewood";
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+// Where the game's data (build.json, scenes, templates, assets) and the user's data
+// (preferences, event log) live.
+struct GameDataLocation {
+    std::filesystem::path dir;
+    std::string display;  // how file names start in messages: "data" for the game's own folder
+};
+
+// --game-data DIR, else STONEWOOD_GAME_DATA, else the source tree's data/, else data/ beside the
+// binary.
+GameDataLocation FindGameData(const std::string& flag);
+
+// --data-dir DIR, else STONEWOOD_DATA_DIR, else $XDG_DATA_HOME/stonewood, else
+// ~/.local/share/stonewood.
+std::filesystem::path FindUserDataDir(const std::string& flag);

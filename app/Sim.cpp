@@ -1,0 +1,142 @@
+#include "app/Sim.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/InputScript.h"
+#include "app/Paths.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/data/GameData.h"
+#include "engine/data/SceneManager.h"
+#include "engine/data/StateDump.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/scene/World.h"
+
+SimExtensions& SimHooks() {
+    static SimExtensions hooks;
+    return hooks;
+}
+
+static int Bad(const std::string& message) {
+    std::fprintf(stderr, "stonewood sim: %s\n", message.c_str());
+    return 2;
+}
+
+int RunSim(const SimOptions& o) {
+    if (o.level.empty() == o.scene.empty()) return Bad("give either --level NAME or --scene FILE");
+    if (!(o.fps > 0) || !std::isfinite(o.fps)) return Bad("--fps must be above 0");
+    if (!(o.seconds >= 0) || !std::isfinite(o.seconds)) return Bad("--seconds must be 0 or more");
+    if (!(o.dumpEvery >= 0) || !std::isfinite(o.dumpEvery)) return Bad("--dump-every must be 0 or more");
+    if (o.dumpEvery > 0 && o.dump.empty()) return Bad("--dump-every needs --dump FILE");
+
+    InputScript script;
+    if (!o.input.empty()) {
+        std::ifstream in(o.input, std::ios::binary);
+        if (!in) return Bad(o.input + ": cannot read the input script");
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        auto errors = script.Parse(ss.str(), o.input);
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        if (!errors.empty()) return 2;
+    }
+
+    GameDataLocation where = FindGameData(o.gameData);
+    auto data = std::make_shared<GameData>(where.dir, where.display);
+    std::filesystem::path userDir = FindUserDataDir(o.dataDir);
+
+    World world;
+    world.random.Seed(o.seed);
+    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
+
+    std::ofstream events;
+    if (!o.events.empty()) {
+        events.open(o.events, std::ios::binary | std::ios::trunc);
+        if (!events) return Bad(o.events + ": cannot write the events file");
+    }
+    SimRun run{world, o, userDir, data, {}, {}};
+    run.writeEvent = [&](Json line) {
+        if (!events.is_open()) return;
+        if (!line.contains("t")) line["t"] = std::stod(FormatNumber(world.time()));
+        events << line.dump() << "\n";
+        events.flush();
+    };
+    world.log.listener = [&](const LogLine& l) {
+        Json line = {{"t", std::stod(FormatNumber(l.time))}, {"log", l.text}};
+        if (l.error) line["error"] = true;
+        run.writeEvent(line);
+    };
+
+    SceneManager::Install(world, data);
+    for (auto& h : SimHooks().beforeLoad) h(run);
+    bool loaded = o.level.empty() ? SceneManager::LoadFile(world, *data, o.scene) : SceneManager::LoadNow(world, *data, o.level);
+    if (!loaded) return 2;
+
+    std::ofstream dump;
+    if (!o.dump.empty()) {
+        dump.open(o.dump, std::ios::binary | std::ios::trunc);
+        if (!dump) return Bad(o.dump + ": cannot write the dump file");
+    }
+
+    const float dt = static_cast<float>(1.0 / o.fps);
+    const long long frames = std::llround(o.seconds * o.fps);
+    size_t next = 0;
+    int applied = 0, failed = 0;
+    double nextDump = o.dumpEvery;
+    double lastDumpTime = -1;
+    bool tty = ::isatty(STDOUT_FILENO);
+    long long progressEvery = std::max<long long>(1, std::llround(o.fps));
+    for (long long f = 0; f < frames; ++f) {
+        // Script lines take effect in the first frame that starts at or after their time.
+        while (next < script.events.size() && script.events[next].t <= world.time() + 1e-9) {
+            const InputEvent& e = script.events[next++];
+            std::string err = ApplyInput(world, e);
+            if (err.empty()) {
+                ++applied;
+            } else {
+                ++failed;
+                Diag::Error(script.file + ":" + std::to_string(e.line) + ": " + err);
+            }
+        }
+        for (auto& h : SimHooks().beforeStep) h(run);
+        world.Step(dt);
+        if (o.dumpEvery > 0 && world.time() + 1e-9 >= nextDump) {
+            dump << StateDump::World(world).dump() << "\n";
+            lastDumpTime = world.time();
+            while (nextDump <= world.time() + 1e-9) nextDump += o.dumpEvery;
+        }
+        if (tty && (f + 1) % progressEvery == 0) {
+            std::printf("\rsim: %s / %s s", FormatNumber(world.time()).c_str(), FormatNumber(o.seconds).c_str());
+            std::fflush(stdout);
+        }
+    }
+    if (tty && frames >= progressEvery) std::printf("\n");
+    for (auto& h : SimHooks().atEnd) h(run);
+    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
+
+    if (dump.is_open()) {
+        if (o.dumpEvery > 0) {
+            if (lastDumpTime != world.time()) dump << StateDump::World(world).dump() << "\n";
+        } else {
+            dump << StateDump::World(world).dump(2) << "\n";
+        }
+        dump.flush();
+        if (!dump) {
+            std::fprintf(stderr, "stonewood sim: %s: the dump could not be written\n", o.dump.c_str());
+            return 1;
+        }
+    }
+
+    std::printf("sim: scene \"%s\" (build index %d), %lld frames at %s fps, %s s, seed %llu, %zu objects\n",
+                world.sceneName.c_str(), world.sceneBuildIndex, frames, FormatNumber(o.fps).c_str(),
+                FormatNumber(world.time()).c_str(), static_cast<unsigned long long>(o.seed), world.LiveObjectCount());
+    if (!script.events.empty())
+        std::printf("input: %d of %zu lines applied%s\n", applied, script.events.size(),
+                    failed ? (", " + std::to_string(failed) + " failed").c_str() : "");
+    for (auto& line : run.summary) std::printf("%s\n", line.c_str());
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/reflect/FieldCodec.h"
+
+class World;
+class GameData;
+
+struct SimOptions {
+    std::string level;     // a scene of the build list, by name
+    std::string scene;     // or a scene file
+    double fps = 60;
+    double seconds = 10;
+    uint64_t seed = 1;
+    std::string dataDir;   // user data (preferences, event log)
+    std::string gameData;  // the game's data folder
+    std::string dump;      // final state as JSON (or one state per line with dumpEvery)
+    double dumpEvery = 0;
+    std::string input;     // input script
+    std::string events;    // service calls and game log lines with their times
+};
+
+// What a run offers to the parts an application wires in (outside services, autopilot, report).
+struct SimRun {
+    World& world;
+    const SimOptions& options;
+    std::filesystem::path userDataDir;
+    std::shared_ptr<GameData> data;
+    // Appends a line to the --events file (nothing without one); "t" is added when missing.
+    std::function<void(Json)> writeEvent;
+    std::vector<std::string> summary;  // extra lines for the closing summary
+};
+
+// Extension points of `stonewood sim`, filled in at start-up by whoever provides them.
+struct SimExtensions {
+    std::vector<std::function<void(SimRun&)>> beforeLoad;  // the world exists, no scene yet
+    std::vector<std::function<void(SimRun&)>> beforeStep;  // before every frame
+    std::vector<std::function<void(SimRun&)>> atEnd;       // after the last frame
+};
+SimExtensions& SimHooks();
+
+// Runs the sim; returns the exit code (0 fine, 1 runtime failure, 2 bad input).
+int RunSim(const SimOptions& options);

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "engine/data/Schema.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "tests/support/RunProcess.h"
+
+namespace {
+size_t CountLines(const std::string& s) {
+    size_t n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+}  // namespace
+
+TEST(Cli, ValidateExitsTwoWithOneLinePerError) {
+    TempDir dir;
+    std::string good = dir.Write("good.json", R"({"objects": [ { "id": "a", "name": "A", "position": [0, 1, 2] } ]})");
+    std::string bad = dir.Write("bad.json", "{\"objects\": [\n { \"id\": \"a\", \"positon\": [0, 0, 0] },\n { \"id\": \"a\" }\n]}");
+    std::string broken = dir.Write("broken.json", "{\"objects\": [\n  { \"id\": \"a\" \n]}");
+    std::string tmpl = dir.Write("rock.json", R"({ "id": "rock", "name": "Rock", "children": [ { "name": "Sensor" } ] })");
+
+    auto ok = RunStonewood({"validate", good, tmpl});
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(ok.err, "");
+
+    auto r = RunStonewood({"validate", good, bad, broken});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(bad + ": objects[0] \"a\": unknown key \"positon\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(bad + ": objects[1] \"a\": duplicate id \"a\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(broken + ": line 3, column 1: invalid JSON"), std::string::npos) << r.err;
+    EXPECT_EQ(CountLines(r.err), 4u) << r.err;  // three errors and the closing count
+
+    auto missing = RunStonewood({"validate", dir.path + "/nothing.json"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("nothing.json: cannot read the file"), std::string::npos);
+}
+
+TEST(Cli, ValidateChecksTheBuildListAgainstItsScenes) {
+    TempDir dir;
+    std::string build = dir.Write("build.json", R"({"scenes": ["one", "two", "../x"]})");
+    dir.Write("scenes/one.json", R"({"objects": []})");
+    auto r = RunStonewood({"validate", build});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("scene name \"../x\" leaves data/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("scene \"two\": no file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\"one\""), std::string::npos) << r.err;
+}
+
+TEST(Cli, BadArgumentsExitTwo) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"validate"},
+                                          {"sim", "--level", "000", "--fps", "fast"},
+                                          {"sim", "--scene", "/no/such/file.json"},
+                                          {"sim", "--level", "a", "--scene", "b"},
+                                          {"sim", "--level", "000", "--seconds", "-1"},
+                                          {"frobnicate"}}) {
+        auto r = RunStonewood(args);
+        EXPECT_EQ(r.code, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "") << ": " << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    auto help = RunStonewood({"sim", "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--dump-every"), std::string::npos);
+    auto version = RunStonewood({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_NE(version.out.find("stonewood "), std::string::npos);
+}
+
+TEST(Cli, InputScriptErrorNamesFileAndLine) {
+    TempDir dir;
+    std::string scene = dir.Write("s.json", R"({"objects": []})");
+    std::string input = dir.Write("in.jsonl", "{\"t\": 0, \"key\": \"A\"}\n{\"t\": 1, \"joystick\": \"up\"}\n");
+    auto r = RunStonewood({"sim", "--scene", scene, "--input", input, "--data-dir", dir.path});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(input + ":2: \"joystick\" takes [horizontal, vertical]"), std::string::npos) << r.err;
+}
+
+TEST(Cli, SchemaIsJsonFromTheRegistry) {
+    auto r = RunStonewood({"schema"});
+    ASSERT_EQ(r.code, 0);
+    Json schema = Json::parse(r.out);
+    EXPECT_EQ(schema["$schema"], "https://json-schema.org/draft/2020-12/schema");
+    ASSERT_TRUE(schema["$defs"].contains("SceneObject"));
+    // Every component type the binary knows has its definition, with every field.
+    Json inProcess = LevelSchema();
+    for (auto& [name, def] : schema["$defs"].items()) {
+        if (!def.contains("properties") || !def["properties"].contains("type")) continue;
+        const TypeInfo* t = TypeRegistry::Get().Find(name);
+        ASSERT_NE(t, nullptr) << name;
+        for (const FieldInfo* f : t->AllFields()) {
+            ASSERT_TRUE(def["properties"].contains(f->name)) << name << "." << f->name;
+            EXPECT_EQ(def["properties"][f->name].value("readOnly", false), f->role == FieldRole::State) << name << "." << f->name;
+        }
+    }
+}
