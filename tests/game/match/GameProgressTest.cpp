@@ -12,6 +12,17 @@
 
 namespace {
 
+// A brain whose task in progress the test sets.
+class GameProgressTestBrain : public AiBrain {
+public:
+    void SetInProgress(BehaviourFunctions b) {
+        inProgressTask.behaviourFunctions = b;
+        m_hasInProgressTask = true;
+    }
+    static void Describe(TypeBuilder<GameProgressTestBrain>& t) { t.Base<AiBrain>(); }
+};
+STONEWOOD_COMPONENT(GameProgressTestBrain, "GameProgressTestBrain");
+
 // Quarter-second frames: 15 seconds are exactly 60 frames.
 constexpr float kDt = 0.25f;
 constexpr int kHoldFrames = 60;
@@ -47,8 +58,11 @@ struct RaceScene {
             playerBar = w.CreateObject("PlayerBar")->AddComponent<CustomSlider>();
             enemyBar = w.CreateObject("EnemyBar")->AddComponent<CustomSlider>();
             for (CustomSlider* bar : {playerBar, enemyBar}) bar->maxValue = maxValue;
+            // Hidden as a level has them: a shown text object means "this side is counting".
             playerTextObj = w.CreateObject("PlayerCounter");
             enemyTextObj = w.CreateObject("EnemyCounter");
+            playerTextObj->SetActive(false);
+            enemyTextObj->SetActive(false);
             playerText = playerTextObj->AddComponent<Text>();
             enemyText = enemyTextObj->AddComponent<Text>();
             race = w.CreateObject("Progress")->AddComponent<GameProgress>();
@@ -65,6 +79,9 @@ struct RaceScene {
             race->onPorgressFailedEnemy.AddListener([this] { ++enemy.failed; });
         }
         for (GameObject* root : w.Roots()) w.Activate(root);
+        // The countdowns read 0 until the first step; it sets both idle sides to 15.
+        Steps(1);
+        player = enemy = HookCounts{};
     }
     void Steps(int n) {
         for (int k = 0; k < n; ++k) w.Step(kDt);
@@ -239,6 +256,22 @@ TEST(GameProgress, TheAttackPushToleratesALevelWithoutABrainOrATask) {
         EXPECT_TRUE(s.score->won) << "with brain " << withBrain;
         EXPECT_EQ(s.player.completed, kHoldFrames);
         EXPECT_EQ(s.enemy.failed, kHoldFrames);
+    }
+}
+
+TEST(GameProgress, ABrainAlreadyAttackingIsNotPushedAgain) {
+    for (BehaviourFunctions attacking : {BehaviourFunctions::AttackPlayerBuildings, BehaviourFunctions::AttackPlayer}) {
+        RaceScene s(0);
+        GameProgressTestBrain* brain = nullptr;
+        {
+            World::DeferActivation defer(s.w);
+            brain = s.w.CreateObject("Brain")->AddComponent<GameProgressTestBrain>();
+        }
+        for (GameObject* root : s.w.Roots()) s.w.Activate(root);
+        brain->SetInProgress(attacking);
+        s.Steps(5);
+        EXPECT_TRUE(brain->tasks.empty());
+        EXPECT_EQ(brain->inProgressTask.behaviourFunctions, attacking);
     }
 }
 
