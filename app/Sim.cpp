@@ -49,26 +49,29 @@ int RunSim(const SimOptions& o) {
     auto data = std::make_shared<GameData>(where.dir, where.display);
     std::filesystem::path userDir = FindUserDataDir(o.dataDir);
 
-    World world;
-    world.random.Seed(o.seed);
-    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
-
+    // Before the world: services may still report while the world is torn down.
     std::ofstream events;
     if (!o.events.empty()) {
         events.open(o.events, std::ios::binary | std::ios::trunc);
         if (!events) return Bad(o.events + ": cannot write the events file");
     }
-    SimRun run{world, o, userDir, data, {}, {}};
-    run.writeEvent = [&](Json line) {
+
+    World world;
+    world.random.Seed(o.seed);
+    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
+
+    // Copies of this may outlive `run`; it refers only to `events` and `world`.
+    std::function<void(Json)> writeEvent = [&events, &world](Json line) {
         if (!events.is_open()) return;
         if (!line.contains("t")) line["t"] = std::stod(FormatNumber(world.time()));
         events << line.dump() << "\n";
         events.flush();
     };
-    world.log.listener = [&](const LogLine& l) {
+    SimRun run{world, o, userDir, data, writeEvent, {}};
+    world.log.listener = [writeEvent](const LogLine& l) {
         Json line = {{"t", std::stod(FormatNumber(l.time))}, {"log", l.text}};
         if (l.error) line["error"] = true;
-        run.writeEvent(line);
+        writeEvent(line);
     };
 
     SceneManager::Install(world, data);

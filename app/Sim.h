@@ -32,6 +32,7 @@ struct SimRun {
     std::filesystem::path userDataDir;
     std::shared_ptr<GameData> data;
     // Appends a line to the --events file (nothing without one); "t" is added when missing.
+    // It may be copied and kept for as long as the world lives.
     std::function<void(Json)> writeEvent;
     std::vector<std::string> summary;  // extra lines for the closing summary
 };
