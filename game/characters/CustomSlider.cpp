@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Format.h"
+#include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
@@ -39,7 +40,13 @@ void CustomSlider::Redraw() {
     if (value > maxValue) value = maxValue;
     if (value < minValue) value = minValue;
 
-    if (!m_image) m_image = GetComponent<Image>();
+    if (!m_image) {
+        m_image = GetComponent<Image>();
+        if (!m_image && !m_warnedNoImage) {
+            m_warnedNoImage = true;
+            Diag::Warn("\"" + gameObject()->Path() + "\" > CustomSlider: no Image on the same object to fill");
+        }
+    }
 
     if (convertValuesToInt) value = std::ceil(value);
 

@@ -33,6 +33,7 @@ public:
 private:
     Ref<Text> _valueText;
     std::string _additionalTextToAddAtTheEndOfTheText;
+    bool m_warnedNoImage = false;
 };
 
 // A health threshold with the hook its owner fires on each hit that leaves its health at or

@@ -1,5 +1,6 @@
 #include "game/economy/CollectingCoolDown.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "game/characters/CustomSlider.h"
@@ -14,7 +15,10 @@ void CollectingCoolDown::Describe(TypeBuilder<CollectingCoolDown>& t) {
     t.Method("ResetCoolDown", &CollectingCoolDown::ResetCoolDown);
 }
 
-void CollectingCoolDown::Start() { m_slider = GetComponent<CustomSlider>(); }
+void CollectingCoolDown::Start() {
+    m_slider = GetComponent<CustomSlider>();
+    if (!m_slider) Diag::Warn("\"" + gameObject()->Path() + "\" > CollectingCoolDown: no CustomSlider on the same object");
+}
 
 void CollectingCoolDown::ResetCoolDown() {
     m_active = true;

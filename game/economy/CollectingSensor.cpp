@@ -1,6 +1,7 @@
 #include "game/economy/CollectingSensor.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -50,7 +51,11 @@ void CollectingSensor::Describe(TypeBuilder<CollectingSensor>& t) {
     t.State("_enemy", &CollectingSensor::_enemy);
 }
 
-void CollectingSensor::Start() { m_collider = GetComponent<BoxCollider>(); }
+void CollectingSensor::Start() {
+    m_collider = GetComponent<BoxCollider>();
+    // Without its own box the sensor never sees anything; say so rather than idle silently.
+    if (!m_collider) Diag::Warn("\"" + gameObject()->Path() + "\" > CollectingSensor: no BoxCollider on the sensor's object");
+}
 
 float CollectingSensor::DistanceTo(const Component& other) const {
     return Vector3::Distance(transform()->position(), other.transform()->position());

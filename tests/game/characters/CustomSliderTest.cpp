@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/characters/CustomSlider.h"
@@ -95,6 +96,25 @@ TEST(CustomSlider, WorksWithoutALabelAndNeverDrawsNaN) {
     s->SetValue(3);
     EXPECT_FLOAT_EQ(s->value, 0);
     EXPECT_FLOAT_EQ(f.Get<Image>("bar")->fillAmount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CustomSlider, WithoutAnImageKeepsItsValueAndWarnsOnce) {
+    Diag::Take();
+    SceneFixture f(R"({"objects": [{"id": "bar", "components": [
+        {"type": "CustomSlider", "minValue": 0, "maxValue": 10, "value": 4}]}]})");
+    f.Step();
+    auto* s = f.Get<CustomSlider>("bar");
+    s->SetValue(12);
+    s->SetValue(3);
+    EXPECT_FLOAT_EQ(s->value, 3);
+    int warnings = 0;
+    for (const std::string& line : Diag::Take())
+        if (line.find("CustomSlider") != std::string::npos && line.find("Image") != std::string::npos) ++warnings;
+    EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/reflect/TypeBuilder.h"
@@ -577,6 +578,19 @@ TEST(CollectingSensor, DeadLeaderForgetsItsNodeAndEnemyEveryFrame) {
     }
     EXPECT_EQ(r.f.Get<Resource>("rock")->hits(), 0);
     EXPECT_EQ(foe->hits, 0);
+}
+
+TEST(CollectingSensor, SensorWithoutItsBoxSaysSo) {
+    Diag::Take();
+    SceneFixture f(R"({"objects": [
+        {"id": "hero", "components": [{"type": "Collector"}, {"type": "ToolManager"}, {"type": "Animator"}]},
+        {"id": "sensor", "name": "Sensor", "components": [{"type": "CollectingSensor",
+            "_collecter": "#hero:Collector", "_animator": "#hero:Animator", "_toolManager": "#hero:ToolManager"}]}]})");
+    f.StepSeconds(1, kDt);  // pulses with nothing to switch
+    bool warned = false;
+    for (const std::string& line : Diag::Take())
+        warned = warned || (line.find("Sensor") != std::string::npos && line.find("BoxCollider") != std::string::npos);
+    EXPECT_TRUE(warned);
 }
 
 TEST(CollectingSensor, MissingReferencesFailTheLoad) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "game/characters/CustomSlider.h"
 #include "game/economy/CollectingCoolDown.h"
@@ -215,6 +216,19 @@ TEST(CollectingCoolDown, ResetWhileHalfFullStartsFromEmpty) {
     f.Step(1, kDt);
     EXPECT_FLOAT_EQ(bar->value, 2 * kDt);
     EXPECT_FLOAT_EQ(StateOf<float>(cd, "m_fillAmount"), 2 * kDt);
+}
+
+TEST(CollectingCoolDown, WithoutASliderSaysSoAndDoesNothing) {
+    Diag::Take();
+    SceneFixture f(R"({"objects": [{"id": "cd", "name": "CoolDown", "components": [
+        {"type": "CollectingCoolDown", "_fillSpeed": 2}]}]})");
+    f.Step(1, kDt);
+    f.Get<CollectingCoolDown>("cd")->ResetCoolDown();
+    f.StepSeconds(1, kDt);
+    bool warned = false;
+    for (const std::string& line : Diag::Take())
+        warned = warned || (line.find("CoolDown") != std::string::npos && line.find("CustomSlider") != std::string::npos);
+    EXPECT_TRUE(warned);
 }
 
 }  // namespace
