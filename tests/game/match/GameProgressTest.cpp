@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
@@ -9,6 +10,7 @@
 #include "game/characters/CustomSlider.h"
 #include "game/match/GameProgress.h"
 #include "game/match/ScoreManager.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -273,6 +275,25 @@ TEST(GameProgress, ABrainAlreadyAttackingIsNotPushedAgain) {
         EXPECT_TRUE(brain->tasks.empty());
         EXPECT_EQ(brain->inProgressTask.behaviourFunctions, attacking);
     }
+}
+
+
+bool AnyLineNames(const std::vector<std::string>& errors, const std::string& field) {
+    for (auto& e : errors)
+        if (e.find(field) != std::string::npos) return true;
+    return false;
+}
+
+TEST(GameProgress, ALevelMissingABarOrACounterDoesNotLoad) {
+    auto errors = LoadErrors(R"({"objects": [
+      {"id": "bar", "components": [{"type": "CustomSlider", "maxValue": 100}]},
+      {"id": "text", "components": [{"type": "Text"}]},
+      {"id": "progress", "components": [{"type": "GameProgress", "playerSlider": "#bar:CustomSlider",
+        "_playerCounterTextObj": "#text", "_playerCounterText": "#text:Text", "_enemyCounterText": "#text:Text"}]}
+    ]})");
+    EXPECT_TRUE(AnyLineNames(errors, "enemySlider")) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(AnyLineNames(errors, "_enemyCounterTextObj")) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(AnyLineNames(errors, "playerSlider")) << ::testing::PrintToString(errors);
 }
 
 }  // namespace

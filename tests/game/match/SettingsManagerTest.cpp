@@ -187,4 +187,20 @@ TEST(SettingsManager, AGameSoundWithoutSettingsOrSourceKeepsItsState) {
     f.Get<GameSound>("bare")->UpdateStatus();
 }
 
+
+bool AnyLineNames(const std::vector<std::string>& errors, const std::string& field) {
+    for (auto& e : errors)
+        if (e.find(field) != std::string::npos) return true;
+    return false;
+}
+
+TEST(SettingsManager, ALevelWithoutItsTogglesDoesNotLoad) {
+    auto errors = LoadErrors(R"({"objects": [
+      {"id": "toggle", "components": [{"type": "Toggle"}]},
+      {"id": "settings", "components": [{"type": "SettingsManager", "audio_on_off": "#toggle:Toggle"}]}
+    ]})");
+    EXPECT_TRUE(AnyLineNames(errors, "music_on_off")) << ::testing::PrintToString(errors);
+    EXPECT_TRUE(AnyLineNames(errors, "vibration_on_off")) << ::testing::PrintToString(errors);
+}
+
 }  // namespace

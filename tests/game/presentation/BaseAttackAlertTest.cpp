@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
 #include "game/presentation/BaseAttackAlert.h"
+#include "tests/support/SceneFixture.h"
 
 namespace {
 
@@ -81,6 +85,18 @@ TEST(BaseAttackAlert, ShowAlertReactivatesAHiddenAlert) {
     s.Steps(11);
     EXPECT_TRUE(s.alertObject->activeSelf());
     EXPECT_FLOAT_EQ(FieldOf<float>(s.alert, "m_remainingTime"), 0.25f);
+}
+
+
+bool AnyLineNames(const std::vector<std::string>& errors, const std::string& field) {
+    for (auto& e : errors)
+        if (e.find(field) != std::string::npos) return true;
+    return false;
+}
+
+TEST(BaseAttackAlert, ALevelWithoutTheAlertObjectDoesNotLoad) {
+    auto errors = LoadErrors(R"({"objects": [{"id": "alert", "components": [{"type": "BaseAttackAlert", "m_remainingTime": 1}]}]})");
+    EXPECT_TRUE(AnyLineNames(errors, "_alertObject")) << ::testing::PrintToString(errors);
 }
 
 }  // namespace
