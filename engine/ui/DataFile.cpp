@@ -1,7 +1,7 @@
 #include "engine/ui/DataFile.h"
 
 #include <cmath>
-#include <regex>
+#include <cctype>
 
 #include "engine/scene/Asset.h"
 
@@ -37,18 +37,19 @@ std::filesystem::path ResolveDataFile(const std::string& name, std::string& erro
 
 bool ReadColorValue(const Json& j, Color& out, std::string& error) {
     if (j.is_string()) {
-        static const std::regex hex("#([0-9a-fA-F]{6})([0-9a-fA-F]{2})?");
-        std::smatch m;
         std::string s = j.get<std::string>();
-        if (!std::regex_match(s, m, hex)) {
+        auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#';
+        for (size_t i = 1; ok && i < s.size(); ++i) ok = hex(s[i]);
+        if (!ok) {
             error = "expected colour \"#RRGGBB\", got \"" + s + "\"";
             return false;
         }
-        unsigned long rgb = std::stoul(m[1].str(), nullptr, 16);
-        out.r = static_cast<float>((rgb >> 16) & 255) / 255.0f;
-        out.g = static_cast<float>((rgb >> 8) & 255) / 255.0f;
-        out.b = static_cast<float>(rgb & 255) / 255.0f;
-        out.a = m[2].matched ? static_cast<float>(std::stoul(m[2].str(), nullptr, 16)) / 255.0f : 1.0f;
+        auto byte = [&](size_t at) { return static_cast<float>(std::stoul(s.substr(at, 2), nullptr, 16)) / 255.0f; };
+        out.r = byte(1);
+        out.g = byte(3);
+        out.b = byte(5);
+        out.a = s.size() == 9 ? byte(7) : 1.0f;
         return true;
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {

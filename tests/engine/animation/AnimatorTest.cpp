@@ -253,3 +253,26 @@ TEST(AnimatorController, LoadsFromTheAssetsFile) {
 }
 
 }  // namespace
+
+#include "tests/support/SceneFixture.h"
+
+namespace {
+
+TEST(AnimatorInLevelData, ControllerFromAssetsDrivesEventsOnTheObject) {
+    SceneFixture f(R"({"objects": [{"id": "cat", "components": [
+                        {"type": "Animator", "controller": "Catapult"},
+                        {"type": "AnimEventProbe"}]}]})",
+                   1, {}, R"({"controllers": {"Catapult": {"states": {
+                        "Idle": {"length": 1, "loop": true},
+                        "Fire": {"length": 1.2, "next": "Idle", "events": [{"time": 0.6, "call": "Release"}]}}}}})");
+    auto* anim = f.Get<Animator>("cat");
+    ASSERT_TRUE(anim);
+    f.Step();
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+    anim->Play("Fire");
+    f.StepSeconds(1.5f);
+    EXPECT_EQ(f.Get<AnimEventProbe>("cat")->releases, 1);
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+}
+
+}  // namespace
