@@ -1,6 +1,7 @@
 #include "game/economy/Resource.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Hash.h"
@@ -96,19 +97,23 @@ void Resource::GatherResource(Collector* collecter) {
 }
 
 void Resource::LeaveAiBrains(Collector* collecter) {
+    // The node's own bookkeeping (destroyed hook, reset) must finish whatever the brains do
+    // with the notices, so their failures stop here.
     if (AiBrain* own = collecter->GetComponent<AiBrain>()) {
         RemoveFrom(own->resources, this);
-        own->TaskDone();
+        try {
+            own->TaskDone();
+        } catch (const std::exception&) {
+        }
     }
     AiBrain* brain = AiBrain::Instance.get();
     if (!brain) return;
     if (Vector3::Distance(transform()->position(), brain->transform()->position()) >= 4.0f) return;
     RemoveFrom(brain->resources, this);
     if (!brain->HasTaskInProgress() || !IsGathering(brain->inProgressTask.behaviourFunctions)) return;
-    // The node's own bookkeeping must finish whatever the brain does with the notice.
     try {
         brain->TaskDone();
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 

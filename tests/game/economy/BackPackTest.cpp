@@ -196,7 +196,9 @@ TEST(BackPack, RequestForMoreThanHeldChangesNothing) {
         p.Settle();
         std::string before = p.backgrounds() + p.text("stoneText") + p.text("woodText");
         EXPECT_FALSE(p.bp().RequestResource(c.kind, c.asked)) << static_cast<int>(c.kind);
-        if (int* counter = p.bp().CounterOf(c.kind)) EXPECT_EQ(*counter, c.held);
+        if (int* counter = p.bp().CounterOf(c.kind)) {
+            EXPECT_EQ(*counter, c.held);
+        }
         EXPECT_EQ(p.backgrounds() + p.text("stoneText") + p.text("woodText"), before);
         EXPECT_TRUE(p.animator().IsInState("Idle"));
     }
