@@ -51,6 +51,10 @@ int RunCli(int argc, char** argv) {
         a->add_option("--level", play.level, "Start straight in this level (a scene of data/build.json)");
         a->add_option("--data-dir", play.dataDir, "User data folder (default $XDG_DATA_HOME/stonewood)");
         a->add_option("--game-data", play.gameData, "The game's data folder (default: data/)");
+        a->add_flag("--portrait", play.portrait, "A phone-shaped 720x1280 window");
+        a->add_option("--frames", play.frames, "Quit after this many frames (and print frame times)");
+        a->add_option("--screenshot", play.screenshot, "Save a PNG of the last frame (with --frames)");
+        a->add_option("--record", play.record, "Write the session's input as a script that sim --input replays");
     };
     addPlayOptions(&app);
     CLI::App* playCmd = app.add_subcommand("play", "Play in a window, from the start-up scene or a level");
@@ -72,6 +76,12 @@ int RunCli(int argc, char** argv) {
     simCmd->add_option("--input", sim.input, "Input script (JSON lines: joystick, key, call, click)")
         ->check(CLI::ExistingFile);
     simCmd->add_option("--events", sim.events, "Write service calls and game log lines to this file");
+    simCmd->add_flag("--autopilot", sim.autopilot, "A scripted player gathers, builds, buys and fights");
+    simCmd->add_option("--report", sim.report, "Draw both progress bars over time as an SVG file");
+    simCmd->add_option("--record", sim.record, "Write the run's input as a script that --input replays");
+    simCmd->add_flag("--until-outcome", sim.untilOutcome, "Stop one second after the match is won or lost");
+    simCmd->add_flag("--progress", sim.progress, "Print the progress line even when not on a terminal");
+    simCmd->add_flag("--bench", sim.bench, "Print the real-time factor and frame-time percentiles");
 
     std::vector<std::string> files;
     std::string validateData;

@@ -10,6 +10,10 @@ struct PlayOptions {
     std::string level;     // straight into a level instead of the start-up scene
     std::string dataDir;   // user data (preferences, event log)
     std::string gameData;  // the game's data folder
+    bool portrait = false;
+    int frames = 0;
+    std::string screenshot;
+    std::string record;
 };
 // The game window, provided by the viewer when it is part of the build. Returns the exit code.
 std::function<int(const PlayOptions&)>& PlayHandler();

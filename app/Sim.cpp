@@ -86,7 +86,7 @@ int RunSim(const SimOptions& o) {
     }
 
     const float dt = static_cast<float>(1.0 / o.fps);
-    const long long frames = std::llround(o.seconds * o.fps);
+    long long frames = std::llround(o.seconds * o.fps);
     size_t next = 0;
     int applied = 0, failed = 0;
     double nextDump = o.dumpEvery;
@@ -107,17 +107,22 @@ int RunSim(const SimOptions& o) {
         }
         for (auto& h : SimHooks().beforeStep) h(run);
         world.Step(dt);
+        for (auto& h : SimHooks().afterStep) h(run);
         if (o.dumpEvery > 0 && world.time() + 1e-9 >= nextDump) {
             dump << StateDump::World(world).dump() << "\n";
             lastDumpTime = world.time();
             while (nextDump <= world.time() + 1e-9) nextDump += o.dumpEvery;
         }
-        if (tty && (f + 1) % progressEvery == 0) {
+        if (run.stop) {
+            frames = f + 1;
+            break;
+        }
+        if (tty && !o.progress && (f + 1) % progressEvery == 0) {
             std::printf("\rsim: %s / %s s", FormatNumber(world.time()).c_str(), FormatNumber(o.seconds).c_str());
             std::fflush(stdout);
         }
     }
-    if (tty && frames >= progressEvery) std::printf("\n");
+    if (tty && !o.progress && frames >= progressEvery) std::printf("\n");
     for (auto& h : SimHooks().atEnd) h(run);
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
 

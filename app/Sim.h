@@ -23,6 +23,12 @@ struct SimOptions {
     double dumpEvery = 0;
     std::string input;     // input script
     std::string events;    // service calls and game log lines with their times
+    bool autopilot = false;     // a scripted player drives the joystick
+    std::string report;         // SVG of both progress bars over time
+    std::string record;         // the run's input as a replayable script
+    bool untilOutcome = false;  // stop one second after the match is won or lost
+    bool progress = false;      // a live progress line even when stdout is not a terminal
+    bool bench = false;         // real-time factor and frame-time percentiles
 };
 
 // What a run offers to the parts an application wires in (outside services, autopilot, report).
@@ -35,12 +41,14 @@ struct SimRun {
     // It may be copied and kept for as long as the world lives.
     std::function<void(Json)> writeEvent;
     std::vector<std::string> summary;  // extra lines for the closing summary
+    bool stop = false;                 // set by a hook to end the run after this frame
 };
 
 // Extension points of `stonewood sim`, filled in at start-up by whoever provides them.
 struct SimExtensions {
     std::vector<std::function<void(SimRun&)>> beforeLoad;  // the world exists, no scene yet
     std::vector<std::function<void(SimRun&)>> beforeStep;  // before every frame
+    std::vector<std::function<void(SimRun&)>> afterStep;   // after every frame
     std::vector<std::function<void(SimRun&)>> atEnd;       // after the last frame
 };
 SimExtensions& SimHooks();

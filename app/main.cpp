@@ -1,6 +1,12 @@
-#include <cstdio>
-#include <string>
-
 #include "app/Cli.h"
 
-int main(int argc, char** argv) { return RunCli(argc, argv); }
+#ifdef STONEWOOD_HAS_VIEWER
+#include "app/viewer/PlayCommand.h"
+#endif
+
+int main(int argc, char** argv) {
+#ifdef STONEWOOD_HAS_VIEWER
+    PlayHandler() = PlayInWindow;
+#endif
+    return RunCli(argc, argv);
+}

@@ -1,0 +1,209 @@
+#include "app/Autopilot.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Mathf.h"
+#include "engine/input/Joystick.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/World.h"
+#include "game/characters/EnemyController.h"
+#include "game/characters/PlayerMovement.h"
+#include "game/construction/Building.h"
+#include "game/construction/PurchaseAble.h"
+#include "game/construction/PurchasingTrigger.h"
+#include "game/economy/BackPack.h"
+#include "game/economy/Collector.h"
+#include "game/economy/Resource.h"
+#include "game/match/ScoreManager.h"
+
+namespace {
+
+// Reads a registered int field, public or not, the way the inspector does.
+int IntField(Component* c, const std::string& name, int fallback = 0) {
+    if (!c || !c->type()) return fallback;
+    const FieldInfo* f = c->type()->FindField(name);
+    if (!f) return fallback;
+    Json j = f->codec->Write(f->access(c));
+    return j.is_number() ? j.get<int>() : fallback;
+}
+
+float Flat(const Vector3& a, const Vector3& b) {
+    Vector3 d = a - b;
+    d.y = 0;
+    return d.magnitude();
+}
+
+BackPack* PlayerBackpack(PlayerMovement* p) {
+    if (auto* c = p->GetComponent<Collector>())
+        if (c->backpack) return c->backpack.get();
+    if (auto* b = p->GetComponent<BackPack>()) return b;
+    return p->GetComponentInChildren<BackPack>();
+}
+
+Resource* NearestNode(World& world, ResourceType type, const Vector3& from) {
+    Resource* best = nullptr;
+    float bestD = std::numeric_limits<float>::max();
+    for (Resource* r : world.FindObjectsOfType<Resource>()) {
+        if (!r->active || r->resourceType != type) continue;
+        float d = Flat(r->transform()->position(), from);
+        if (d < bestD) {
+            bestD = d;
+            best = r;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void Autopilot::Tick(World& world) {
+    PlayerMovement* player = PlayerMovement::Instance.get();
+    Joystick* stick = world.FindObjectOfType<Joystick>();
+    if (!stick) return;
+    if (!player || player->dead) {
+        m_h = m_v = 0;
+        stick->SetInput(0, 0);
+        m_activity = player ? "waiting to respawn" : "no player";
+        return;
+    }
+    ScoreManager* score = ScoreManager::Instance.get();
+    if (score && (score->won || score->lost)) {
+        m_h = m_v = 0;
+        stick->SetInput(0, 0);
+        m_activity = score->won ? "won" : "lost";
+        return;
+    }
+    if (world.time() >= m_nextDecision) {
+        Choose(world);
+        m_nextDecision = world.time() + 0.25;
+    }
+    Steer(world, player->transform()->position(), player->_rotationOffset.y);
+    stick->SetInput(m_h, m_v);
+}
+
+void Autopilot::Choose(World& world) {
+    PlayerMovement* player = PlayerMovement::Instance.get();
+    Vector3 me = player->transform()->position();
+    BackPack* bp = PlayerBackpack(player);
+    Vector3 prevTarget = m_target;
+    auto go = [&](GameObject* focus, const Vector3& where, float arrive, const std::string& what) {
+        m_target = where;
+        m_arrive = arrive;
+        m_hasTarget = true;
+        m_activity = what;
+        if (m_focus.get() != focus) {
+            m_focus = focus;
+            m_focusSince = world.time();
+        }
+    };
+
+    // Fight back: the leader close by, alive.
+    if (auto* leader = world.FindObjectOfType<EnemyController>()) {
+        if (!leader->dead && Flat(leader->transform()->position(), me) < 5.0f) {
+            go(leader->gameObject(), leader->transform()->position(), 1.0f, "fight the leader");
+            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
+            return;
+        }
+    }
+    if (!bp) {
+        m_hasTarget = false;
+        m_activity = "no backpack";
+        return;
+    }
+
+    // Spend gold where it buys something now: troops or the catapult.
+    for (PurchasingTrigger* z : world.FindObjectsOfType<PurchasingTrigger>()) {
+        if (!z->isActiveAndEnabled() || z->upgrade) continue;
+        int price = IntField(z, "_requiredGold");
+        int paid = IntField(z, "m_recievedGoldTeam1");
+        if (price <= 0 || paid >= price) continue;
+        if (bp->golds >= price - paid || (paid > 0 && bp->golds > 0)) {
+            go(z->gameObject(), z->transform()->position(), 0.4f, "buy at " + z->gameObject()->name);
+            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
+            return;
+        }
+    }
+
+    // The next stage of the base: build with what is carried, else gather what it lacks.
+    Building* next = nullptr;
+    int needStone = 0, needWood = 0;
+    for (Building* b : world.FindObjectsOfType<Building>()) {
+        if (b->teamId != 0) continue;
+        const PurchaseAble* stage = b->CurrentUpgrade();
+        if (!stage || stage->done) continue;
+        next = b;
+        needStone = std::max(0, stage->requiredStone - stage->recievedStones);
+        needWood = std::max(0, stage->requiredWood - stage->recievedWoods);
+        break;
+    }
+    if (next && (needStone > 0 || needWood > 0)) {
+        bool canPayStone = needStone > 0 && bp->stones > 0;
+        bool canPayWood = needWood > 0 && bp->woods > 0;
+        bool carryingEnough = (needStone == 0 || bp->stones >= std::min(needStone, 6)) &&
+                              (needWood == 0 || bp->woods >= std::min(needWood, 6));
+        bool atSite = m_focus.get() == next->gameObject();
+        if ((canPayStone || canPayWood) && (carryingEnough || atSite)) {
+            go(next->gameObject(), next->transform()->position(), 0.4f, "build " + next->gameObject()->name);
+            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
+            return;
+        }
+        ResourceType want = (needStone > bp->stones) ? ResourceType::Stone : ResourceType::Wood;
+        if (want == ResourceType::Wood && needWood <= bp->woods) want = ResourceType::Stone;
+        if (Resource* node = NearestNode(world, want, me)) {
+            go(node->gameObject(), node->transform()->position(), 1.6f, std::string("gather ") + (want == ResourceType::Stone ? "Stone" : "Wood"));
+            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
+            return;
+        }
+    }
+    // Nothing to build: gather gold for the zones.
+    if (Resource* node = NearestNode(world, ResourceType::Gold, me)) {
+        go(node->gameObject(), node->transform()->position(), 1.6f, "gather Gold");
+        if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
+        return;
+    }
+    m_hasTarget = false;
+    m_activity = "idle";
+}
+
+void Autopilot::Steer(World& world, const Vector3& me, float yawOffset) {
+    m_h = m_v = 0;
+    if (!m_hasTarget) return;
+    if (Flat(m_target, me) <= m_arrive) {
+        // Arrived: face the target with a tap once, then stand still.
+        return;
+    }
+    auto* nav = world.GetSystem<NavigationWorld>();
+    if (world.time() >= m_nextPath) {
+        m_path.clear();
+        m_corner = 0;
+        if (nav) nav->FindPath(me, m_target, m_path);
+        m_nextPath = world.time() + 1.0;
+    }
+    Vector3 aim = m_target;
+    while (m_corner < m_path.size() && Flat(m_path[m_corner], me) < 0.35f) ++m_corner;
+    if (m_corner < m_path.size()) aim = m_path[m_corner];
+    Vector3 d = aim - me;
+    d.y = 0;
+    if (d.sqrMagnitude() < 1e-6f) return;
+    // The heading the player code makes of the stick is yaw = offset + atan2(v, h) * (-180 / pi).
+    float yaw = std::atan2(d.x, d.z) * Mathf::Rad2Deg;
+    float theta = (yawOffset - yaw) * Mathf::Deg2Rad;
+    m_h = std::cos(theta);
+    m_v = std::sin(theta);
+    // Unstick: when it has not moved for a while, replan at once.
+    if (world.time() - m_lastMoveCheck > 1.0) {
+        if (Flat(m_lastPos, me) < 0.2f) {
+            m_nextPath = 0;
+            if (++m_stuckCount > 3) {
+                m_nextDecision = 0;
+                m_stuckCount = 0;
+            }
+        } else {
+            m_stuckCount = 0;
+        }
+        m_lastPos = me;
+        m_lastMoveCheck = world.time();
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Both progress bars over a match, with its key moments, drawn as an SVG picture.
+struct MatchTimeline {
+    struct Sample {
+        double t;
+        float player, enemy;
+    };
+    struct Mark {
+        double t;
+        std::string text;
+        int side;  // 0 the player's, 1 the opponent's, -1 neither
+    };
+    std::vector<Sample> samples;
+    std::vector<Mark> marks;
+    std::string outcome = "undecided";
+    std::string scene;
+};
+
+std::string RenderReportSvg(const MatchTimeline& timeline);

@@ -1,0 +1,50 @@
+#include "app/viewer/PlayCommand.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/Cli.h"
+#include "app/Paths.h"
+#include "app/Sim.h"
+#include "app/viewer/Viewer.h"
+#include "engine/data/GameData.h"
+#include "engine/data/SceneManager.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/scene/World.h"
+#include "engine/services/Services.h"
+
+int PlayInWindow(const PlayOptions& o) {
+    std::string why;
+    if (!ViewerAvailable(why)) {
+        // No window here: run the headless demo instead, so `make play` always plays something.
+        std::printf("stonewood: %s; running a headless demo match of level 000 instead\n", why.c_str());
+        SimOptions sim;
+        sim.level = o.level.empty() ? "000" : o.level;
+        sim.seconds = 20 * 60;
+        sim.dataDir = o.dataDir;
+        sim.gameData = o.gameData;
+        sim.autopilot = true;
+        sim.progress = true;
+        return RunSim(sim);
+    }
+
+    GameDataLocation where = FindGameData(o.gameData);
+    auto data = std::make_shared<GameData>(where.dir, where.display);
+    std::filesystem::path userDir = FindUserDataDir(o.dataDir);
+
+    World world;
+    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
+    InstallDefaultServices(world, userDir);
+    SceneManager::Install(world, data);
+    std::string first = o.level.empty() ? "startup" : o.level;
+    if (!SceneManager::LoadNow(world, *data, first)) return 2;
+
+    ViewerOptions vo;
+    vo.portrait = o.portrait;
+    vo.frames = o.frames;
+    vo.screenshot = o.screenshot;
+    vo.record = o.record;
+    int rc = RunViewer(world, vo, [&world](float dt) { world.Step(dt); });
+    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
+    return rc;
+}
