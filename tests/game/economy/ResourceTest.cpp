@@ -301,20 +301,20 @@ INSTANTIATE_TEST_SUITE_P(Resource, ResourceBrain,
 TEST(Resource, LeaderExhaustingANodeRemovesItFromItsOwnBrainAtAnyDistance) {
     NodeOptions o;
     o.maxHits = 1;
-    o.more = "," + Character("leader", 1, "[40, 0, 0]",
-                                           R"(, {"type": "AiBrain", "resources": ["#rock:Resource", "#rock:Resource"], "functions": )" +
-                                 kIdleMenu + "}");
+    const std::string brain = R"(, {"type": "AiBrain", "resources": ["#rock:Resource", "#rock:Resource"], "functions": )" +
+                              kIdleMenu + "}";
+    o.more = "," + Character("leader", 1, "[40, 0, 0]", brain);
     Node n(o);
-    AiBrain* brain = n.f.Get<AiBrain>("leader");
-    ASSERT_TRUE(brain);
-    ASSERT_TRUE(brain->HasTaskInProgress());
-    const uint64_t task = brain->inProgressTask.id;
+    AiBrain* leaderBrain = n.f.Get<AiBrain>("leader");
+    ASSERT_TRUE(leaderBrain);
+    ASSERT_TRUE(leaderBrain->HasTaskInProgress());
+    const uint64_t task = leaderBrain->inProgressTask.id;
     n.Hit("leader");
-    ASSERT_EQ(brain->resources.size(), 1u);  // one entry removed
-    EXPECT_NE(brain->inProgressTask.id, task);
+    ASSERT_EQ(leaderBrain->resources.size(), 1u);  // one entry removed
+    EXPECT_NE(leaderBrain->inProgressTask.id, task);
     EXPECT_EQ(n.probe().Count("destroyed"), 1);
     n.Run(2.5f);
-    EXPECT_EQ(brain->resources.size(), 1u);  // still listed: not appended again
+    EXPECT_EQ(leaderBrain->resources.size(), 1u);  // still listed: not appended again
 }
 
 TEST(Resource, PushingMovesCharactersAlongTheNodesForwardForOneSecond) {
