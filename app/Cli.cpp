@@ -51,6 +51,7 @@ int RunCli(int argc, char** argv) {
         a->add_option("--level", play.level, "Start straight in this level (a scene of data/build.json)");
         a->add_option("--data-dir", play.dataDir, "User data folder (default $XDG_DATA_HOME/stonewood)");
         a->add_option("--game-data", play.gameData, "The game's data folder (default: data/)");
+        a->add_option("--scene", play.scene, "Start in this scene file instead");
         a->add_flag("--portrait", play.portrait, "A phone-shaped 720x1280 window");
         a->add_option("--frames", play.frames, "Quit after this many frames (and print frame times)");
         a->add_option("--screenshot", play.screenshot, "Save a PNG of the last frame (with --frames)");

@@ -10,6 +10,7 @@ struct PlayOptions {
     std::string level;     // straight into a level instead of the start-up scene
     std::string dataDir;   // user data (preferences, event log)
     std::string gameData;  // the game's data folder
+    std::string scene;     // or a scene file
     bool portrait = false;
     int frames = 0;
     std::string screenshot;

@@ -37,7 +37,8 @@ int PlayInWindow(const PlayOptions& o) {
     InstallDefaultServices(world, userDir);
     SceneManager::Install(world, data);
     std::string first = o.level.empty() ? "startup" : o.level;
-    if (!SceneManager::LoadNow(world, *data, first)) return 2;
+    bool loaded = o.scene.empty() ? SceneManager::LoadNow(world, *data, first) : SceneManager::LoadFile(world, *data, o.scene);
+    if (!loaded) return 2;
 
     ViewerOptions vo;
     vo.portrait = o.portrait;
