@@ -7,7 +7,10 @@
 
 class CustomSlider;
 
-// Skeleton: fields and operations other components use; its behaviour comes in its own change.
+// The start-up scene's loading manager (level data type "_SceneManager"). It survives every
+// scene load, opens the saved level at launch, and runs every load behind the loading screen:
+// the bar fills at `loadingSpeed` units per second, the scene loads in the frame the bar is
+// full, and the screen goes away one second after that.
 class GameSceneManager : public Component {
 public:
     static Ref<GameSceneManager> Instance;
@@ -16,13 +19,22 @@ public:
     Ref<CustomSlider> loadingBar;
     float loadingSpeed = 0;
 
+    // Starts loading `sceneName` behind the loading screen. A call while a load is pending
+    // replaces the pending name; the bar goes on from where it is.
     void LoadScene(std::string sceneName);
 
+    bool loading() const { return m_loading; }
+    const std::string& sceneToLoad() const { return m_sceneToLoad; }
+
     void OnEnable() override;
+    void Start() override;
+    void Update() override;
 
     static void Describe(TypeBuilder<GameSceneManager>& t);
 
 private:
+    void DisableLoadingScreen();
+
     bool m_loading = false;
     std::string m_sceneToLoad;
 };

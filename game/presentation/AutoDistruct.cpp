@@ -1,0 +1,11 @@
+#include "game/presentation/AutoDistruct.h"
+
+#include "engine/scene/World.h"
+
+STONEWOOD_COMPONENT(AutoDistruct, "AutoDistruct");
+
+void AutoDistruct::Describe(TypeBuilder<AutoDistruct>& t) {
+    t.Field("delayedDistroy", &AutoDistruct::delayedDistroy);
+}
+
+void AutoDistruct::Start() { Destroy(gameObject(), delayedDistroy); }

@@ -1,0 +1,17 @@
+#include "game/presentation/PlayerCamera.h"
+
+#include "engine/scene/World.h"
+
+STONEWOOD_COMPONENT(PlayerCamera, "PlayerCamera");
+
+void PlayerCamera::Describe(TypeBuilder<PlayerCamera>& t) {
+    t.Field("_target", &PlayerCamera::_target).Required();
+    t.Field("_speed", &PlayerCamera::_speed);
+}
+
+void PlayerCamera::Update() {
+    if (!_target) return;
+    Transform* own = transform();
+    // Slerp clamps the fraction, so a fast speed or a long frame lands right on the target.
+    own->SetPosition(Vector3::Slerp(own->position(), _target->position(), _speed * Time::deltaTime()));
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/Component.h"
+
+// Spins its object about the world axes by a fixed number of degrees every frame. The amount
+// is per frame, not per second, so the spin follows the frame rate.
+class rotate : public Component {
+public:
+    float XSpeed = 2;
+    float YSpeed = 2;
+    float ZSpeed = 2;
+
+    void Update() override;
+
+    static void Describe(TypeBuilder<rotate>& t);
+};
