@@ -34,7 +34,7 @@ int PlayInWindow(const PlayOptions& o) {
 
     World world;
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
-    InstallDefaultServices(world, userDir);
+    auto services = InstallDefaultServices(world, userDir);
     SceneManager::Install(world, data);
     std::string first = o.level.empty() ? "startup" : o.level;
     bool loaded = o.scene.empty() ? SceneManager::LoadNow(world, *data, first) : SceneManager::LoadFile(world, *data, o.scene);
@@ -45,6 +45,7 @@ int PlayInWindow(const PlayOptions& o) {
     vo.frames = o.frames;
     vo.screenshot = o.screenshot;
     vo.record = o.record;
+    vo.services = services;
     int rc = RunViewer(world, vo, [&world](float dt) { world.Step(dt); });
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
     return rc;

@@ -25,6 +25,7 @@
 #include "engine/input/Joystick.h"
 #include "engine/reflect/FieldCodec.h"
 #include "engine/scene/World.h"
+#include "engine/services/Services.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 
@@ -144,6 +145,17 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     Recorder recorder;
     if (!recorder.Open(opt.record)) std::fprintf(stderr, "stonewood: error: cannot write %s\n", opt.record.c_str());
     SDL_GameController* pad = nullptr;
+    bool reviewDialog = false;
+    int stars = 5;
+    if (opt.services) {
+        if (opt.services->haptics)
+            opt.services->haptics->onImpact = [&pad](HapticImpact strength) {
+                if (!pad) return;
+                Uint16 power = strength == HapticImpact::Heavy ? 0xC000 : (strength == HapticImpact::Medium ? 0x8000 : 0x4000);
+                SDL_GameControllerRumble(pad, power, power, strength == HapticImpact::Heavy ? 120 : 60);
+            };
+        if (opt.services->review) opt.services->review->onLaunch = [&reviewDialog] { reviewDialog = true; };
+    }
 
     bool running = true, paused = false, screenshotNow = false;
     bool dragging = false;
@@ -284,6 +296,19 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
             if (ImGui::Button("Quit", ImVec2(200, 0))) running = false;
             ImGui::End();
         }
+        if (reviewDialog) {
+            ImGui::SetNextWindowPos(ImVec2(static_cast<float>(winW) / 2, static_cast<float>(winH) / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+            ImGui::Begin("Enjoying Stonewood?", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
+            ImGui::TextUnformatted("Tap a star to rate the game.");
+            for (int i = 1; i <= 5; ++i) {
+                if (i > 1) ImGui::SameLine();
+                if (ImGui::Button((std::string(i <= stars ? "*" : "o") + "##star" + std::to_string(i)).c_str(), ImVec2(36, 36))) stars = i;
+            }
+            if (ImGui::Button("Submit", ImVec2(120, 0))) reviewDialog = false;
+            ImGui::SameLine();
+            if (ImGui::Button("Not now", ImVec2(120, 0))) reviewDialog = false;
+            ImGui::End();
+        }
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glFinish();
@@ -306,6 +331,10 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     if (opt.printFrameTimes || opt.frames > 0) {
         std::printf("frames %zu, render time ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", frameMs.size(), Percentile(frameMs, 0.5),
                     Percentile(frameMs, 0.9), Percentile(frameMs, 0.99), Percentile(frameMs, 1.0));
+    }
+    if (opt.services) {
+        if (opt.services->haptics) opt.services->haptics->onImpact = nullptr;
+        if (opt.services->review) opt.services->review->onLaunch = nullptr;
     }
     if (haveAudio) audio.Close();
     if (pad) SDL_GameControllerClose(pad);

@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 class World;
+struct DefaultServices;
 
 struct ViewerOptions {
     bool portrait = false;        // a phone-shaped 720x1280 window
@@ -10,6 +12,7 @@ struct ViewerOptions {
     std::string screenshot;       // PNG written after the last frame
     std::string record;           // input script of the session, in the sim's replay format
     bool printFrameTimes = false; // percentiles at the end
+    std::shared_ptr<DefaultServices> services;  // haptics rumble a controller; reviews show a dialog
 };
 
 // True when a window can be opened (a display is there and SDL's video starts).
