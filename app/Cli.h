@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // The stonewood command line: subcommands play, sim, validate, schema. Returns the exit code:
 // 0 success, 1 runtime failure, 2 bad input.
@@ -15,6 +16,7 @@ struct PlayOptions {
     int frames = 0;
     std::string screenshot;
     std::string record;
+    std::vector<std::string> taps;  // "FRAME,X,Y": a press at a point of the window (fractions), for tests
 };
 // The game window, provided by the viewer when it is part of the build. Returns the exit code.
 std::function<int(const PlayOptions&)>& PlayHandler();

@@ -52,6 +52,11 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
                     e.y = v[1].get<float>();
                     if (!std::isfinite(e.x) || !std::isfinite(e.y)) bad = "\"joystick\" takes finite numbers";
                 }
+            } else if (k == "dt") {
+                ++kinds;
+                e.kind = InputEvent::Kind::FrameTime;
+                if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > 1) bad = "\"dt\" takes a frame time above 0 and at most 1";
+                else e.x = v.get<float>();
             } else if (k == "key" || k == "call" || k == "click") {
                 ++kinds;
                 e.kind = k == "key" ? InputEvent::Kind::Key : k == "call" ? InputEvent::Kind::Call : InputEvent::Kind::Click;
@@ -63,7 +68,7 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
                 bad = "unknown key \"" + k + "\"";
             }
         }
-        if (bad.empty() && kinds != 1) bad = "expected exactly one of \"joystick\", \"key\", \"call\", \"click\"";
+        if (bad.empty() && kinds != 1) bad = "expected exactly one of \"joystick\", \"key\", \"call\", \"click\", \"dt\"";
         if (bad.empty() && j.contains("arg")) {
             if (e.kind != InputEvent::Kind::Call) {
                 bad = "only a \"call\" takes an \"arg\"";
@@ -137,6 +142,7 @@ std::string ApplyInput(World& world, const InputEvent& e) {
     auto& hooks = SimInputHooks();
     switch (e.kind) {
         case InputEvent::Kind::Call: return CallByText(world, e.text, e.arg, e.hasArg);
+        case InputEvent::Kind::FrameTime: return "";  // the runner reads it
         case InputEvent::Kind::Joystick:
             if (!hooks.joystick) return "no joystick in this build";
             return hooks.joystick(world, e.x, e.y);

@@ -13,14 +13,15 @@ class Component;
 //   {"t": 1.5, "joystick": [0, 1]}                    holds the stick until the next joystick line
 //   {"t": 3, "key": "A"}                              a key press
 //   {"t": 4, "call": "#match:ScoreManager.StartGame"} a hook-style call (optional "arg")
-//   {"t": 5, "click": "#next:Button"}                 a click on a button
+//   {"t": 5, "click": "#next:Button"}                 a click on a button (or a toggle)
+//   {"t": 0, "dt": 0.0166667}                         the frame time from then on (recordings)
 // Blank lines and lines starting with // are skipped.
 struct InputEvent {
-    enum class Kind { Joystick, Key, Call, Click };
+    enum class Kind { Joystick, Key, Call, Click, FrameTime };
     double t = 0;
     int line = 0;
     Kind kind = Kind::Key;
-    float x = 0, y = 0;  // joystick
+    float x = 0, y = 0;  // joystick; x is the frame time of a FrameTime line
     std::string text;    // key name, call or click target
     Arg arg;             // call argument
     bool hasArg = false;

@@ -85,7 +85,11 @@ int RunSim(const SimOptions& o) {
         if (!dump) return Bad(o.dump + ": cannot write the dump file");
     }
 
-    const float dt = static_cast<float>(1.0 / o.fps);
+    float dt = static_cast<float>(1.0 / o.fps);
+    // A recorded script carries its own frame times: then the run goes by game time.
+    bool byTime = false;
+    for (auto& e : script.events)
+        if (e.kind == InputEvent::Kind::FrameTime) byTime = true;
     long long frames = std::llround(o.seconds * o.fps);
     size_t next = 0;
     int applied = 0, failed = 0;
@@ -93,10 +97,14 @@ int RunSim(const SimOptions& o) {
     double lastDumpTime = -1;
     bool tty = ::isatty(STDOUT_FILENO);
     long long progressEvery = std::max<long long>(1, std::llround(o.fps));
-    for (long long f = 0; f < frames; ++f) {
+    for (long long f = 0; byTime ? world.time() + 1e-6 < o.seconds : f < frames; ++f) {
         // Script lines take effect in the first frame that starts at or after their time.
         while (next < script.events.size() && script.events[next].t <= world.time() + 1e-9) {
             const InputEvent& e = script.events[next++];
+            if (e.kind == InputEvent::Kind::FrameTime) {
+                dt = e.x;
+                continue;
+            }
             std::string err = ApplyInput(world, e);
             if (err.empty()) {
                 ++applied;
@@ -113,10 +121,7 @@ int RunSim(const SimOptions& o) {
             lastDumpTime = world.time();
             while (nextDump <= world.time() + 1e-9) nextDump += o.dumpEvery;
         }
-        if (run.stop) {
-            frames = f + 1;
-            break;
-        }
+        if (run.stop) break;
         if (tty && !o.progress && (f + 1) % progressEvery == 0) {
             std::printf("\rsim: %s / %s s", FormatNumber(world.time()).c_str(), FormatNumber(o.seconds).c_str());
             std::fflush(stdout);
@@ -140,7 +145,7 @@ int RunSim(const SimOptions& o) {
     }
 
     std::printf("sim: scene \"%s\" (build index %d), %lld frames at %s fps, %s s, seed %llu, %zu objects\n",
-                world.sceneName.c_str(), world.sceneBuildIndex, frames, FormatNumber(o.fps).c_str(),
+                world.sceneName.c_str(), world.sceneBuildIndex, static_cast<long long>(world.frameCount()), FormatNumber(o.fps).c_str(),
                 FormatNumber(world.time()).c_str(), static_cast<unsigned long long>(o.seed), world.LiveObjectCount());
     if (!script.events.empty())
         std::printf("input: %d of %zu lines applied%s\n", applied, script.events.size(),

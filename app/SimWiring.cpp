@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
 
 namespace {
 
@@ -41,8 +42,12 @@ const bool g_wired = [] {
         return "";
     };
     hooks.click = [](World&, GameObject* go, Component* comp) -> std::string {
+        if (auto* toggle = comp ? dynamic_cast<Toggle*>(comp) : nullptr) {
+            if (!toggle->Click()) Diag::Warn("click on \"" + go->name + "\": the toggle is hidden or not interactable");
+            return "";
+        }
         Button* button = comp ? dynamic_cast<Button*>(comp) : go->GetComponent<Button>();
-        if (!button) return comp ? "not a Button: " + comp->TypeName() : "object \"" + go->name + "\" has no Button";
+        if (!button) return comp ? "not a Button or Toggle: " + comp->TypeName() : "object \"" + go->name + "\" has no Button";
         // A press on a hidden or locked button does nothing, as it would on screen.
         if (!button->Click()) Diag::Warn("click on \"" + go->name + "\": the button is hidden or not interactable");
         return "";

@@ -46,6 +46,14 @@ int PlayInWindow(const PlayOptions& o) {
     vo.screenshot = o.screenshot;
     vo.record = o.record;
     vo.services = services;
+    for (auto& t : o.taps) {
+        ViewerOptions::Tap tap{};
+        if (std::sscanf(t.c_str(), "%d,%f,%f", &tap.frame, &tap.x, &tap.y) != 3) {
+            std::fprintf(stderr, "stonewood play: --tap %s: expected FRAME,X,Y\n", t.c_str());
+            return 2;
+        }
+        vo.taps.push_back(tap);
+    }
     int rc = RunViewer(world, vo, [&world](float dt) { world.Step(dt); });
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
     return rc;

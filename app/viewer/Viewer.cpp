@@ -39,7 +39,11 @@ public:
         m_out.open(path);
         return static_cast<bool>(m_out);
     }
-    void Frame(double t, float dt) { Line({{"t", t}, {"dt", dt}}); }
+    void Frame(double t, float dt) {
+        if (dt == m_dt) return;
+        m_dt = dt;
+        Line({{"t", t}, {"dt", dt}});
+    }
     void Stick(double t, float h, float v) {
         if (h == m_h && v == m_v) return;
         m_h = h;
@@ -54,7 +58,7 @@ private:
         if (m_out) m_out << j.dump() << "\n";
     }
     std::ofstream m_out;
-    float m_h = 0, m_v = 0;
+    float m_h = 0, m_v = 0, m_dt = 0;
 };
 
 std::string KeyName(SDL_Keycode k) {
@@ -170,6 +174,16 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
         SDL_GetWindowSize(window, &winW, &winH);
         float pxScale = winW > 0 ? static_cast<float>(width) / static_cast<float>(winW) : 1.0f;
 
+        // A press on a button or toggle of the HUD; false when none is there.
+        auto press = [&](float x, float y) {
+            Widget* w = hud.Pick(world, x, y, static_cast<float>(width), static_cast<float>(height), view.ViewProj());
+            if (!w) return false;
+            bool taken = false;
+            if (auto* b = dynamic_cast<Button*>(w)) taken = b->Click();
+            else if (auto* t = dynamic_cast<Toggle*>(w)) taken = t->Click();
+            if (taken) recorder.Click(world.time(), RefText(w->gameObject(), w));
+            return true;
+        };
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
@@ -198,13 +212,7 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
                         debug.Select(world, x, y, static_cast<float>(width), static_cast<float>(height), view.ViewProj());
                         break;
                     }
-                    if (Widget* w = hud.Pick(world, x, y, static_cast<float>(width), static_cast<float>(height), view.ViewProj())) {
-                        bool taken = false;
-                        if (auto* b = dynamic_cast<Button*>(w)) taken = b->Click();
-                        else if (auto* t = dynamic_cast<Toggle*>(w)) taken = t->Click();
-                        if (taken) recorder.Click(world.time(), RefText(w->gameObject(), w));
-                        break;
-                    }
+                    if (press(x, y)) break;
                     if (debug.visible) debug.Select(world, x, y, static_cast<float>(width), static_cast<float>(height), view.ViewProj());
                     if (y > static_cast<float>(height) * 0.5f) {
                         dragging = true;
@@ -220,6 +228,12 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
                 case SDL_MOUSEBUTTONUP: dragging = false; break;
                 default: break;
             }
+        }
+
+        for (auto& tap : opt.taps) {
+            if (tap.frame != frame) continue;
+            float x = tap.x * static_cast<float>(width), y = tap.y * static_cast<float>(height);
+            press(x, y);
         }
 
         // The joystick: drag, keys, or a controller's left stick.

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class World;
 struct DefaultServices;
@@ -12,6 +13,11 @@ struct ViewerOptions {
     std::string screenshot;       // PNG written after the last frame
     std::string record;           // input script of the session, in the sim's replay format
     bool printFrameTimes = false; // percentiles at the end
+    struct Tap {
+        int frame;
+        float x, y;  // fractions of the window, from the top left
+    };
+    std::vector<Tap> taps;
     std::shared_ptr<DefaultServices> services;  // haptics rumble a controller; reviews show a dialog
 };
 
