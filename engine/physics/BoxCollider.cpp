@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "engine/scene/Transform.h"
+#include "engine/physics/Pose.h"
+#include "engine/scene/GameObject.h"
 
 STONEWOOD_COMPONENT(BoxCollider, "BoxCollider");
 
@@ -12,9 +13,10 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
 }
 
 WorldShape BoxCollider::ComputeWorldShape() const {
-    const Transform* tr = transform();
-    Vector3 s = tr->lossyScale();
-    Quaternion q = tr->rotation();
+    WorldPose pose(gameObject()->transform());
+    const Vector3& s = pose.scale;
     Vector3 half(std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f);
-    return WorldShape::Box(tr->TransformPoint(center), q * Vector3::right(), q * Vector3::up(), q * Vector3::forward(), half);
+    Vector3 x, y, z;
+    pose.Axes(x, y, z);
+    return WorldShape::Box(pose.Point(center), x, y, z, half);
 }

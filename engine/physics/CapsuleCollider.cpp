@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Transform.h"
+#include "engine/physics/Pose.h"
+#include "engine/scene/GameObject.h"
 
 STONEWOOD_COMPONENT(CapsuleCollider, "CapsuleCollider");
 
@@ -15,8 +16,8 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
 }
 
 WorldShape CapsuleCollider::ComputeWorldShape() const {
-    const Transform* tr = transform();
-    Vector3 s = tr->lossyScale();
+    WorldPose pose(gameObject()->transform());
+    const Vector3& s = pose.scale;
     int axis = std::clamp(direction, 0, 2);
     float sa = std::fabs(s[axis]);
     float sr = std::max(std::fabs(s[(axis + 1) % 3]), std::fabs(s[(axis + 2) % 3]));
@@ -24,7 +25,7 @@ WorldShape CapsuleCollider::ComputeWorldShape() const {
     float halfSegment = std::max(0.0f, height * sa * 0.5f - r);
     Vector3 local;
     local[axis] = 1;
-    Vector3 dir = tr->rotation() * local;
-    Vector3 c = tr->TransformPoint(center);
+    Vector3 dir = WorldPose::Rotate(pose.rotation, local);
+    Vector3 c = pose.Point(center);
     return WorldShape::Capsule(c - dir * halfSegment, c + dir * halfSegment, r);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Mathf.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Pose.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
@@ -20,11 +21,11 @@ void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
 }
 
 WorldShape CharacterController::ComputeWorldShape() const {
-    const Transform* tr = transform();
-    Vector3 s = tr->lossyScale();
+    WorldPose pose(gameObject()->transform());
+    const Vector3& s = pose.scale;
     float r = radius * std::max(std::fabs(s.x), std::fabs(s.z));
     float halfSegment = std::max(0.0f, height * std::fabs(s.y) * 0.5f - r);
-    Vector3 c = tr->TransformPoint(center);
+    Vector3 c = pose.Point(center);
     return WorldShape::Capsule(c - Vector3(0, halfSegment, 0), c + Vector3(0, halfSegment, 0), r);
 }
 

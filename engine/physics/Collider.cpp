@@ -23,7 +23,10 @@ void Collider::Awake() {
     if (auto* physics = world().GetSystem<PhysicsWorld>()) physics->Register(this);
 }
 
-void Collider::OnDisable() { ++m_epoch; }
+void Collider::OnDisable() {
+    ++m_epoch;
+    if (m_physics) m_physics->NoteNotLive();
+}
 
 void Collider::OnDestroy() {
     if (m_physics) m_physics->Unregister(this);

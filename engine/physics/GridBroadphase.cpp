@@ -46,14 +46,14 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     float typical = n2 > 0 ? static_cast<float>(sum2 / n2) : mean;
 
     float width = std::max(maxX - minX, 1e-3f), depth = std::max(maxZ - minZ, 1e-3f);
-    float cell = std::max(2 * typical, 1e-3f);
+    float cell = std::max(3 * typical, 1e-3f);
     // Never more than about two cells per box.
     float maxCells = 2.0f * static_cast<float>(finite) + 16.0f;
     cell = std::max(cell, std::sqrt(width * depth / maxCells));
     for (;;) {
         m_inv = 1.0f / cell;
         double cx = std::ceil(static_cast<double>(width) * m_inv), cz = std::ceil(static_cast<double>(depth) * m_inv);
-        if (cx * cz <= 2.0 * maxCells) {
+        if (cx * cz <= 2.0 * maxCells && cx <= 65535 && cz <= 65535) {
             m_cellsX = std::max(1, static_cast<int>(cx));
             m_cellsZ = std::max(1, static_cast<int>(cz));
             break;
@@ -88,14 +88,16 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     }
     for (size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
     m_entries.resize(m_cellStart[cells]);
-    // Filling in index order keeps every cell's list ascending. m_fill reuses the prefix sums.
+    // Filling in index order keeps every cell's entries ascending by index.
     m_fill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
     for (size_t i = 0; i < count; ++i) {
         const Range& r = m_ranges[i];
         if (r.x0 < 0) continue;
+        const Aabb& b = boxes[i];
+        const Entry e{b.min.x, b.max.x, b.min.z, b.max.z, static_cast<int>(i),
+                      static_cast<uint16_t>(r.x0), static_cast<uint16_t>(r.z0)};
         for (int z = r.z0; z <= r.z1; ++z)
             for (int x = r.x0; x <= r.x1; ++x)
-                m_entries[m_fill[static_cast<size_t>(z) * static_cast<size_t>(m_cellsX) + static_cast<size_t>(x)]++] =
-                    static_cast<int>(i);
+                m_entries[m_fill[static_cast<size_t>(z) * static_cast<size_t>(m_cellsX) + static_cast<size_t>(x)]++] = e;
     }
 }

@@ -57,13 +57,21 @@ void PhysicsWorld::Gather() {
     m_boxes.clear();
     m_objects.clear();
     m_triggers.clear();
-    for (Collider* c : m_colliders) {
+    m_liveSerials.clear();
+    // Colliders and their objects are scattered in memory: ask for the ones a few places ahead
+    // while this one is worked on.
+    const size_t n = m_colliders.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n && m_colliders[i + 8]) __builtin_prefetch(m_colliders[i + 8]);
+        if (i + 4 < n && m_colliders[i + 4]) __builtin_prefetch(m_colliders[i + 4]->gameObject()->transform());
+        Collider* c = m_colliders[i];
         if (!c || !c->isActiveAndEnabled()) continue;
         m_live.push_back(c);
         m_shapes.push_back(c->ComputeWorldShape());
         m_boxes.push_back(m_shapes.back().Bounds());
         m_objects.push_back(c->gameObject());
         m_triggers.push_back(c->isTrigger ? 1 : 0);
+        m_liveSerials.push_back(c->m_serial);
     }
 }
 
@@ -101,16 +109,11 @@ void PhysicsWorld::Step() {
         return a && b && a->isActiveAndEnabled() && b->isActiveAndEnabled() && a->m_epoch == c.epochA &&
                b->m_epoch == c.epochB;
     };
-    auto ended = [&](Contact& c) {
-        // Overlap ended (or neither is a trigger any more): a leave. A collider that went off in
-        // between ends its contacts without one.
-        if (stillLive(c)) m_exits.push_back(std::move(c));
-    };
     auto entered = [&](const std::pair<int, int>& p, uint64_t key) {
         Collider* a = m_live[static_cast<size_t>(p.first)];
         Collider* b = m_live[static_cast<size_t>(p.second)];
         m_enters.push_back(static_cast<uint32_t>(m_nextContacts.size()));
-        m_nextContacts.push_back({key, a->m_epoch, b->m_epoch, Ref<Collider>(a), Ref<Collider>(b)});
+        m_nextContacts.push_back({key, a->m_epoch, b->m_epoch, a, b, Ref<Collider>(a), Ref<Collider>(b)});
     };
 
     size_t i = 0, k = 0;
@@ -118,25 +121,35 @@ void PhysicsWorld::Step() {
     while (i < nOld || k < nNew) {
         uint64_t newKey = UINT64_MAX;
         if (k < nNew)
-            newKey = PairKey(m_live[static_cast<size_t>(m_pairs[k].first)]->m_serial,
-                             m_live[static_cast<size_t>(m_pairs[k].second)]->m_serial);
+            newKey = PairKey(m_liveSerials[static_cast<size_t>(m_pairs[k].first)],
+                             m_liveSerials[static_cast<size_t>(m_pairs[k].second)]);
         if (i < nOld && (k >= nNew || m_contacts[i].key < newKey)) {
-            ended(m_contacts[i++]);
+            // Overlap ended (or neither is a trigger any more): a leave. A collider that went
+            // off in between ends its contacts without one.
+            Contact& old = m_contacts[i++];
+            if (stillLive(old)) m_exits.push_back(std::move(old));
         } else if (i >= nOld || newKey < m_contacts[i].key) {
             entered(m_pairs[k++], newKey);
         } else {
+            // Both colliders are live this step (serials are never reused, so they are the
+            // same objects): the contact lasts unless one of them was off in between.
             Contact& old = m_contacts[i++];
-            if (stillLive(old)) {
+            const Collider* a = m_live[static_cast<size_t>(m_pairs[k].first)];
+            const Collider* b = m_live[static_cast<size_t>(m_pairs[k].second)];
+            if (a->m_epoch == old.epochA && b->m_epoch == old.epochB) {
                 m_stays.push_back(static_cast<uint32_t>(m_nextContacts.size()));
                 m_nextContacts.push_back(std::move(old));
             } else {
-                entered(m_pairs[k], newKey);  // was off in between: inside again
+                entered(m_pairs[k], newKey);  // inside again
             }
             ++k;
         }
     }
     m_contacts.swap(m_nextContacts);
 
+    // Until a collider stops being live, every contact below is known to be live and its
+    // colliders' memory valid; after that, each call checks through the references.
+    m_stamp = m_liveChanges;
     for (const Contact& c : m_exits) Deliver(Event::Exit, c);
     m_exits.clear();
     // m_contacts does not change while notifications run, so the indices hold.
@@ -149,7 +162,8 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
     // A notification may switch colliders off, deactivate or destroy objects, or add components;
     // the contact's liveness is checked before every single call, and the component list is
     // re-read each time.
-    auto live = [&c] {
+    auto live = [this, &c] {
+        if (m_liveChanges == m_stamp) return true;
         Collider* a = c.a.get();
         Collider* b = c.b.get();
         return a && b && a->isActiveAndEnabled() && b->isActiveAndEnabled() && a->m_epoch == c.epochA &&
@@ -158,8 +172,8 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
     for (int side = 0; side < 2; ++side) {
         for (size_t n = 0;; ++n) {
             if (!live()) return;
-            Collider* self = side == 0 ? c.a.get() : c.b.get();
-            Collider* other = side == 0 ? c.b.get() : c.a.get();
+            Collider* self = side == 0 ? c.rawA : c.rawB;
+            Collider* other = side == 0 ? c.rawB : c.rawA;
             const auto& comps = self->gameObject()->Components();
             if (n >= comps.size()) break;
             Component* comp = comps[n].get();

@@ -50,6 +50,7 @@ public:
 private:
     friend class Collider;
     void Register(Collider* c);
+    void NoteNotLive() { ++m_liveChanges; }
     void Unregister(Collider* c);
     void Gather();
     void Detect();
@@ -57,6 +58,8 @@ private:
     struct Contact {
         uint64_t key;
         uint32_t epochA, epochB;
+        Collider* rawA;  // valid while no collider has stopped being live (see m_stamp)
+        Collider* rawB;
         Ref<Collider> a, b;
     };
     enum class Event { Enter, Stay, Exit };
@@ -68,6 +71,8 @@ private:
     size_t m_removed = 0;
     uint32_t m_nextSerial = 1;
     bool m_stepping = false;
+    uint64_t m_liveChanges = 0;  // bumped whenever a collider stops being live
+    uint64_t m_stamp = 0;
 
     // Per-step working sets, kept to reuse their memory.
     std::vector<Collider*> m_live;
@@ -75,6 +80,7 @@ private:
     std::vector<Aabb> m_boxes;
     std::vector<const GameObject*> m_objects;
     std::vector<unsigned char> m_triggers;
+    std::vector<uint32_t> m_liveSerials;
     std::vector<std::pair<int, int>> m_pairs;
     GridBroadphase m_grid;
 

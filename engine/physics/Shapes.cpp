@@ -104,7 +104,8 @@ float ClosestSegmentBox(const Vector3& p0, const Vector3& p1, const WorldShape& 
         }
     }
     breaks[nb++] = 1;
-    std::sort(breaks, breaks + nb);
+    for (int i = 1; i < nb; ++i)  // at most eight values
+        for (int j = i; j > 0 && breaks[j - 1] > breaks[j]; --j) std::swap(breaks[j - 1], breaks[j]);
 
     float bestT = 0, best = INFINITY;
     for (int k = 0; k + 1 < nb; ++k) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Transform.h"
+#include "engine/physics/Pose.h"
+#include "engine/scene/GameObject.h"
 
 STONEWOOD_COMPONENT(SphereCollider, "SphereCollider");
 
@@ -13,8 +14,8 @@ void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
 }
 
 WorldShape SphereCollider::ComputeWorldShape() const {
-    const Transform* tr = transform();
-    Vector3 s = tr->lossyScale();
+    WorldPose pose(gameObject()->transform());
+    const Vector3& s = pose.scale;
     float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return WorldShape::Sphere(tr->TransformPoint(center), radius * k);
+    return WorldShape::Sphere(pose.Point(center), radius * k);
 }
