@@ -141,7 +141,9 @@ bool PrefsStore::Save() {
         if (auto* i = std::get_if<int>(&v)) doc[k] = *i;
         else doc[k] = std::get<std::string>(v);
     }
-    const std::string text = doc.dump(2) + "\n";
+    // Text that is not UTF-8 is written with U+FFFD in place of the bad bytes rather than thrown
+    // on: the file stays valid JSON and the other values are saved.
+    const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     std::error_code ec;
     if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
     fs::path tmp = m_file;

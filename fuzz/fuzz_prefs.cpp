@@ -1,0 +1,35 @@
+// libFuzzer target: the preferences file as found on disk, read, written back and read again.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "fuzz/FuzzInputs.h"
+
+namespace {
+std::filesystem::path g_dir;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Diag::SetQuiet(true);
+    g_dir = std::filesystem::temp_directory_path() / ("stonewood-fuzz-prefs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(g_dir);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_dir, ec);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    std::string problem = fuzzing::PrefsInput(std::string(reinterpret_cast<const char*>(bytes), size), g_dir);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "fuzz_prefs: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}

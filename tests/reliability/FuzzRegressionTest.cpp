@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "fuzz/FuzzInputs.h"
+#include "tests/support/RunProcess.h"
+
+// Inputs the fuzz targets once tripped over, replayed through the same steps in the ordinary
+// suite (and so under the sanitizer build of CI): "level-*" files through the level loader,
+// "prefs-*" files through the preferences store.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<fs::path> Inputs(const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(STONEWOOD_TEST_DATA "/fuzz-regressions"))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(FuzzRegressions, LevelInputsCheckWithoutCrashing) {
+    Diag::SetQuiet(true);
+    for (auto& p : Inputs("level-")) {
+        SCOPED_TRACE(p.filename().string());
+        fuzzing::LevelInput(ReadAll(p), STONEWOOD_SOURCE_DATA);
+    }
+    Diag::SetQuiet(false);
+}
+
+TEST(FuzzRegressions, PrefsInputsReadWriteAndReadBack) {
+    auto inputs = Inputs("prefs-");
+    ASSERT_FALSE(inputs.empty());
+    TempDir dir;
+    Diag::SetQuiet(true);
+    for (auto& p : inputs) EXPECT_EQ(fuzzing::PrefsInput(ReadAll(p), dir.path), "") << p.filename().string();
+    Diag::SetQuiet(false);
+    Diag::Take();
+}
+
+// The finding behind prefs-value-not-utf8.json, spelled out: a text value that is not UTF-8 used
+// to throw out of the end-of-frame save and end the game.
+TEST(FuzzRegressions, TextThatIsNotUtf8IsSavedMendedAndTheRestKept) {
+    TempDir dir;
+    const fs::path file = fs::path(dir.path) / "prefs.json";
+    {
+        World w;
+        auto* prefs = w.GetSystem<PrefsStore>();
+        prefs->Open(file);
+        prefs->SetInt("000_Played", 1);
+        prefs->SetString("SceneToLoad", "Scen\xa4");
+        w.Step(1.0f / 60);
+        EXPECT_FALSE(prefs->dirty());
+    }
+    PrefsStore again;
+    again.Open(file);
+    EXPECT_EQ(again.GetInt("000_Played"), 1);
+    EXPECT_EQ(again.GetString("SceneToLoad"), "Scen\xef\xbf\xbd");
+}
+
+}  // namespace
