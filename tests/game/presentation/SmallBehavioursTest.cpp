@@ -96,7 +96,7 @@ TEST(FuckingFix, FiresOnceWhenTheWatchedObjectsOwnFlagIsOff) {
 
 std::string WithBackPack(const std::string& more) {
     return R"({"objects": [
-      {"id": "player", "components": [{"type": "Animator"},
+      {"id": "player", "components": [{"type": "Animator", "controller": "Character"},
         {"type": "BackPack", "dontUpdateUi": true, "_animator": "#player:Animator"}]},
       )" + more + "]}";
 }
