@@ -81,7 +81,7 @@ int RunCli(int argc, char** argv) {
     simCmd->add_flag("--autopilot", sim.autopilot, "A scripted player gathers, builds, buys and fights");
     simCmd->add_option("--report", sim.report, "Draw both progress bars over time as an SVG file");
     simCmd->add_option("--record", sim.record, "Write the run's input as a script that --input replays");
-    simCmd->add_flag("--until-outcome", sim.untilOutcome, "Stop one second after the match is won or lost");
+    simCmd->add_flag("--until-outcome", sim.untilOutcome, "Stop three seconds after the match is won or lost");
     simCmd->add_flag("--progress", sim.progress, "Print the progress line even when not on a terminal");
     simCmd->add_flag("--bench", sim.bench, "Print the real-time factor and frame-time percentiles");
 

@@ -26,7 +26,7 @@ struct SimOptions {
     bool autopilot = false;     // a scripted player drives the joystick
     std::string report;         // SVG of both progress bars over time
     std::string record;         // the run's input as a replayable script
-    bool untilOutcome = false;  // stop one second after the match is won or lost
+    bool untilOutcome = false;  // stop three seconds after the match is won or lost
     bool progress = false;      // a live progress line even when stdout is not a terminal
     bool bench = false;         // real-time factor and frame-time percentiles
 };

@@ -137,7 +137,7 @@ const bool g_registered = [] {
             std::fflush(stdout);
             w.lastLine = now;
         }
-        if (run.options.untilOutcome && w.outcomeAt >= 0 && run.world.time() >= w.outcomeAt + 1) run.stop = true;
+        if (run.options.untilOutcome && w.outcomeAt >= 0 && run.world.time() >= w.outcomeAt + 3) run.stop = true;
     });
     SimHooks().atEnd.push_back([](SimRun& run) {
         Watch& w = W();

@@ -195,3 +195,55 @@ TEST(Levels, IdlePlayerLoses000AndReplaysIt) {
     ASSERT_NE(lose, nullptr);
     EXPECT_EQ((*lose)["active"], true);
 }
+
+// The autopilot plays 000 like a person would and wins it; the next launch goes on to 001.
+TEST(Levels, AutopilotWins000AndTheNextLaunchLoads001) {
+    TempDir dir;
+    SimResult r = Sim(dir, "000", 900, {"--autopilot", "--until-outcome", "--seed", "1"});
+    ASSERT_EQ(r.process.code, 0) << r.process.err;
+    EXPECT_NE(r.process.out.find("outcome: won"), std::string::npos) << r.process.out;
+    const Json* match = FieldsOf(r.state, "match", "ScoreManager");
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ((*match)["won"], true);
+    EXPECT_EQ(Pref(r.prefs, "SceneToLoad"), "001");
+    EXPECT_EQ(Pref(r.prefs, "000_Played"), "1");
+}
+
+// A restart reloads the level; its second start fires the played-before hook, which 000 binds to
+// a hint.
+TEST(Levels, ARestartFiresThePlayedBeforeHook) {
+    TempDir dir;
+    std::string script = dir.Write("restart.jsonl", R"({"t": 4, "call": "#match:ScoreManager.RestartScene"})");
+    SimResult r = Sim(dir, "000", 8, {"--input", script, "--events", dir.path + "/events.jsonl"});
+    ASSERT_EQ(r.process.code, 0) << r.process.err;
+    std::string events = dir.Read("events.jsonl");
+    EXPECT_NE(events.find("levelRestarted"), std::string::npos) << events.substr(0, 2000);
+    bool hintShown = false;
+    for (const auto& o : r.state["objects"])
+        if (o.contains("id") && o["id"] == "ui.hint.again") hintShown = o["active"].get<bool>();
+    EXPECT_TRUE(hintShown);
+}
+
+// The level at build index 2 asks for a store review after a win; its calls reach the events.
+TEST(Levels, AWinOfTheThirdLevelRunsTheReviewFlow) {
+    TempDir dir;
+    SimResult r = Sim(dir, "002", 900, {"--autopilot", "--until-outcome", "--seed", "1", "--events", dir.path + "/events.jsonl"});
+    ASSERT_EQ(r.process.code, 0) << r.process.err;
+    ASSERT_NE(r.process.out.find("outcome: won"), std::string::npos) << r.process.out;
+    std::string events = dir.Read("events.jsonl");
+    for (const char* call : {"requestReviewFlow", "launchReviewFlow"}) EXPECT_NE(events.find(call), std::string::npos) << call;
+}
+
+// A run's input recorded by --record replays with --input to the same frame and outcome.
+TEST(Levels, ARecordedRunReplaysToTheSameState) {
+    TempDir dir;
+    std::string rec = dir.path + "/run.jsonl";
+    SimResult first = Sim(dir, "000", 90, {"--autopilot", "--record", rec, "--seed", "3"});
+    ASSERT_EQ(first.process.code, 0) << first.process.err;
+    TempDir again;
+    SimResult replay = Sim(again, "000", 90, {"--input", rec, "--seed", "3"});
+    ASSERT_EQ(replay.process.code, 0) << replay.process.err;
+    EXPECT_EQ(first.state["frame"], replay.state["frame"]);
+    EXPECT_EQ(FieldsOf(first.state, "match", "ScoreManager")->dump(), FieldsOf(replay.state, "match", "ScoreManager")->dump());
+    EXPECT_EQ(first.state["objects"].dump(), replay.state["objects"].dump());
+}
