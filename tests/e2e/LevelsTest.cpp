@@ -224,10 +224,11 @@ TEST(Levels, ARestartFiresThePlayedBeforeHook) {
     EXPECT_TRUE(hintShown);
 }
 
-// The level at build index 2 asks for a store review after a win; its calls reach the events.
-TEST(Levels, AWinOfTheThirdLevelRunsTheReviewFlow) {
+// The level at build index 2 (001: the start-up scene is index 0) asks for a store review after
+// a win; its calls reach the events.
+TEST(Levels, AWinAtBuildIndex2RunsTheReviewFlow) {
     TempDir dir;
-    SimResult r = Sim(dir, "002", 900, {"--autopilot", "--until-outcome", "--seed", "1", "--events", dir.path + "/events.jsonl"});
+    SimResult r = Sim(dir, "001", 900, {"--autopilot", "--until-outcome", "--seed", "1", "--events", dir.path + "/events.jsonl"});
     ASSERT_EQ(r.process.code, 0) << r.process.err;
     ASSERT_NE(r.process.out.find("outcome: won"), std::string::npos) << r.process.out;
     std::string events = dir.Read("events.jsonl");
