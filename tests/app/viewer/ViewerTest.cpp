@@ -13,7 +13,13 @@
 
 namespace {
 
-bool HaveXvfb() { return std::filesystem::exists("/usr/bin/xvfb-run"); }
+bool HaveXvfb() {
+#ifndef STONEWOOD_HAS_VIEWER
+    return false;  // this build has no window
+#else
+    return std::filesystem::exists("/usr/bin/xvfb-run");
+#endif
+}
 
 ProcessResult PlayUnderXvfb(std::vector<std::string> args) {
     std::vector<std::string> cmd = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1280x24", STONEWOOD_BINARY, "play"};
@@ -45,7 +51,7 @@ struct Picture {
 };
 
 TEST(Viewer, ScreenshotOfLevel000ShowsTheWorldAndTheHud) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "no viewer in this build, or xvfb-run is not installed";
     TempDir dir;
     std::string png = dir.path + "/shot.png";
     auto r = PlayUnderXvfb({"--level", "000", "--frames", "180", "--screenshot", png, "--data-dir", dir.path + "/user"});
@@ -73,7 +79,7 @@ const char* kToggleScene = R"({ "objects": [
 ] })";
 
 TEST(Viewer, APressSwitchesAToggleAndTheRecordingReplaysHeadless) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "no viewer in this build, or xvfb-run is not installed";
     TempDir dir;
     std::string scene = dir.Write("toggle.json", kToggleScene);
     std::string rec = dir.path + "/session.jsonl";
