@@ -8,28 +8,81 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Line and column (from 1) of a byte offset.
+std::string LineColumn(const std::string& text, size_t at) {
+    if (at > text.size()) at = text.size();
+    int line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Reading and later walking a document are recursive, so a file nested deeper than any level
+// needs would exhaust the stack. Returns the offset of the first bracket too deep, or npos.
+constexpr int kMaxNesting = 100;
+size_t TooDeep(const std::string& text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos) return std::string::npos;  // the parser reports it
+            i = end + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
 bool ParseLevelJson(const std::string& text, Json& out, std::string& error) {
+    size_t deep = TooDeep(text);
+    if (deep != std::string::npos) {
+        error = LineColumn(text, deep) + ": nested deeper than " + std::to_string(kMaxNesting) + " levels of [ and {";
+        return false;
+    }
     try {
         out = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
         return true;
     } catch (const Json::parse_error& e) {
         // Our own line and column: the library's byte offset points just past the bad token.
         size_t at = e.byte == 0 ? 0 : e.byte - 1;
-        if (at > text.size()) at = text.size();
-        int line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..."
         auto colon = what.find(": ");
         if (colon != std::string::npos) what = what.substr(colon + 2);
-        error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": invalid JSON: " + what;
+        error = LineColumn(text, at) + ": invalid JSON: " + what;
+        return false;
+    } catch (const Json::exception& e) {
+        // A number too big for a double: "[json.exception.out_of_range.406] number overflow
+        // parsing '1e400'". The place is where that number first appears.
+        std::string what = e.what();
+        auto close = what.find("] ");
+        if (close != std::string::npos) what = what.substr(close + 2);
+        size_t at = 0;
+        auto q1 = what.find('\''), q2 = what.rfind('\'');
+        if (q1 != std::string::npos && q2 > q1) {
+            size_t found = text.find(what.substr(q1 + 1, q2 - q1 - 1));
+            if (found != std::string::npos) at = found;
+        }
+        error = LineColumn(text, at) + ": invalid JSON: " + what;
         return false;
     }
 }

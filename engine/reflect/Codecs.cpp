@@ -1,6 +1,8 @@
 #include "engine/reflect/Codecs.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <regex>
 
 #include "engine/core/Format.h"
@@ -9,8 +11,8 @@ std::string JsonTypeName(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null: return "null";
         case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return std::to_string(j.get<long long>());
+        case Json::value_t::number_integer: return std::to_string(j.get<long long>());
+        case Json::value_t::number_unsigned: return std::to_string(j.get<unsigned long long>());
         case Json::value_t::number_float: return FormatNumber(j.get<double>());
         case Json::value_t::string: return "\"" + j.get<std::string>() + "\"";
         case Json::value_t::array: return "a list";
@@ -71,7 +73,8 @@ void IntCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
 void FloatCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
     if (!j.is_number()) return ctx.Error("expected float, got " + JsonTypeName(j));
     double d = j.get<double>();
-    if (!std::isfinite(d)) return ctx.Error("expected a finite float");
+    // Beyond the float range the value would turn into infinity.
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return ctx.Error("expected a finite float, got " + JsonTypeName(j));
     *static_cast<float*>(f) = static_cast<float>(d);
 }
 
@@ -93,7 +96,7 @@ static bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, cons
         return false;
     }
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>())) {
+        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()) || std::fabs(j[i].get<double>()) > FLT_MAX) {
             ctx.Error(std::string("expected ") + what + ", got " + JsonTypeName(j[i]) + " at [" + std::to_string(i) + "]");
             return false;
         }
@@ -157,8 +160,16 @@ Json ColorCodec::Schema(SchemaContext&) const {
 
 static bool ArgFromJson(const Json& j, Arg& out) {
     if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer() || j.is_number_unsigned()) out = static_cast<int>(j.get<long long>());
-    else if (j.is_number_float()) out = j.get<float>();
+    else if (j.is_number_unsigned()) {
+        if (j.get<unsigned long long>() > INT32_MAX) return false;  // no int argument that big
+        out = static_cast<int>(j.get<unsigned long long>());
+    } else if (j.is_number_integer()) {
+        if (j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX) return false;
+        out = static_cast<int>(j.get<long long>());
+    } else if (j.is_number_float()) {
+        if (!std::isfinite(j.get<double>()) || std::fabs(j.get<double>()) > FLT_MAX) return false;
+        out = j.get<float>();
+    }
     else if (j.is_string()) out = j.get<std::string>();
     else return false;
     return true;
@@ -252,6 +263,12 @@ Json TemplateCodec::Schema(SchemaContext&) const {
 
 bool EnumCodecBase::ReadInt(const Json& j, int& out, ReadContext& ctx) const {
     if (j.is_number_integer() || j.is_number_unsigned()) {
+        // Numbers beyond int would wrap round onto some value that exists.
+        if (j.is_number_unsigned() ? j.get<unsigned long long>() > INT32_MAX
+                                   : (j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX)) {
+            ctx.Error("no " + desc.name + " value " + JsonTypeName(j));
+            return false;
+        }
         out = static_cast<int>(j.get<long long>());
         if (!desc.NameOf(out)) {
             ctx.Error("no " + desc.name + " value " + std::to_string(out));

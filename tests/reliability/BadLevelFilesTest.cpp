@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ std::vector<CorpusFile> Corpus() {
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
     return out;
 }
+
+void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.name; }
 
 std::string TestName(const ::testing::TestParamInfo<CorpusFile>& info) {
     std::string s;

@@ -33,13 +33,19 @@ void WriteRound(PrefsStore& s, int round) {
     for (int k = 0; k < kKeys; ++k) s.SetString(Key(k), Value(round, k));
 }
 
-[[noreturn]] void SaveForever(const fs::path& file, int firstRound) {
+// Saves round after round until killed; says so on `ready` once the first save is done, so
+// that every kill lands among saves.
+[[noreturn]] void SaveForever(const fs::path& file, int firstRound, int ready) {
     Diag::SetQuiet(true);
     PrefsStore s;
     s.Open(file);
     for (int round = firstRound;; ++round) {
         WriteRound(s, round);
         s.Save();
+        if (round == firstRound) {
+            char c = 1;
+            (void)!::write(ready, &c, 1);
+        }
     }
 }
 
@@ -55,11 +61,16 @@ TEST(PrefsCrash, KilledWhileSavingTheFileAlwaysLoadsWhole) {
     std::mt19937 random(14);
     std::uniform_int_distribution<int> delayUs(0, 3000);
     int lastRound = 0;
-    int advanced = 0;
     for (int kill = 0; kill < 200; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) SaveForever(file, lastRound + 1);
+        if (child == 0) SaveForever(file, lastRound + 1, ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -74,15 +85,12 @@ TEST(PrefsCrash, KilledWhileSavingTheFileAlwaysLoadsWhole) {
         ASSERT_TRUE(fs::exists(file)) << "kill " << kill;
         ASSERT_TRUE(s.HasKey("round")) << "kill " << kill;
         int round = s.GetInt("round", -1);
-        ASSERT_GE(round, lastRound) << "kill " << kill << ": an older save came back";
+        ASSERT_GT(round, lastRound) << "kill " << kill << ": the save made before the kill is lost";
         ASSERT_EQ(s.Values().size(), static_cast<size_t>(kKeys + 1)) << "kill " << kill;
         for (int k = 0; k < kKeys; ++k)
             ASSERT_EQ(s.GetString(Key(k)), Value(round, k)) << "kill " << kill << ", " << Key(k);
-        advanced += round > lastRound;
         lastRound = round;
     }
-    // The writer did get to save between kills, not only die before its first save.
-    EXPECT_GT(advanced, 0);
 }
 
 }  // namespace

@@ -56,9 +56,11 @@ public:
     }
     void OnDestroy() override {
         Log().push_back(Name() + ".OnDestroy");
-        // Scheduling from a dying object schedules nothing.
+        // Scheduling from a dying object schedules nothing (the engine warns about the routine).
+        Diag::SetQuiet(true);
         Invoke("Ping", 0.0f);
         StartRoutine(Waiting(0.0f, "fromOnDestroy"));
+        Diag::SetQuiet(false);
     }
     void Ping() { Log().push_back(Name() + ".Ping"); }
     void Hit(int amount) {
