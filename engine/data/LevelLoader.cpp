@@ -549,6 +549,13 @@ void Loader::CheckRequired() {
             if (fi->required && fi->codec->IsEmpty(field)) Error("missing required reference");
             fi->codec->CheckRequired(field, *this);
         }
+        for (const TypeInfo* ti = comp->type(); ti; ti = ti->Base())
+            for (const ComponentCheck& c : ti->checks) {
+                std::string problem = c.check(comp);
+                if (problem.empty()) continue;
+                PathScope p(*this, c.field);
+                Error(problem);
+            }
     }
     m_path = saved;
 }

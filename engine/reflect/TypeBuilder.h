@@ -67,6 +67,12 @@ public:
     void Routine(const std::string& name, ::Routine (C::*fn)()) {
         m_info.routines.push_back({name, [fn](Object* o) { return (static_cast<T*>(o)->*fn)(); }});
     }
+    // A load-time check of the whole component (a list's length, fields that depend on each
+    // other); `fn` returns "" or the problem, which the loader reports under `field`.
+    template <class Fn>
+    void Check(const std::string& field, Fn fn) {
+        m_info.checks.push_back({field, [fn](const Object* o) { return std::string(fn(*static_cast<const T*>(o))); }});
+    }
     // Fields and methods of the base type come first.
     template <class B>
     void Base() {

@@ -33,6 +33,13 @@ struct MethodInfo {
     bool Accepts(const Arg& a) const;
 };
 
+// A check of a whole component, run once its level or template has loaded: returns "" when the
+// component is fine, otherwise the problem, reported under `field`.
+struct ComponentCheck {
+    std::string field;
+    std::function<std::string(const Object*)> check;
+};
+
 struct RoutineInfo {
     std::string name;
     std::function<Routine(Object*)> start;
@@ -51,6 +58,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<RoutineInfo> routines;
+    std::vector<ComponentCheck> checks;
 
     const FieldInfo* FindField(const std::string& n) const;
     const MethodInfo* FindMethod(const std::string& n) const;

@@ -1,11 +1,16 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/reflect/TypeBuilder.h"
 #include "game/ai/BehaviourFunctions.h"
 
-// Skeleton: fields and operations other components use; its behaviour comes in its own change.
+// One entry of the AI's task list. Priority is position: the front task runs.
 struct AiTasks {
     bool done = false;
     BehaviourFunctions behaviourFunctions = BehaviourFunctions::Build;
+    // Tells two tasks with the same behaviour apart, so the brain can find the one in progress
+    // in its list. Not level data.
+    uint64_t id = 0;
 
     static const char* TypeName() { return "AiTasks"; }
     static void Describe(TypeBuilder<AiTasks>& t) {

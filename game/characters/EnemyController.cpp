@@ -64,7 +64,11 @@ void EnemyController::Update() {
     if (!match.started || match.won || match.lost) return;
 
     if (!m_target && !m_startFlag) {
-        if (auto* brain = GetComponent<AiBrain>()) brain->AddNewGatheringTask();
+        // A brain that cannot run its task (see AiBrainFailure) must not stop the leader.
+        if (auto* brain = GetComponent<AiBrain>()) try {
+                brain->AddNewGatheringTask();
+            } catch (const AiBrainFailure&) {
+            }
         m_startFlag = true;
     }
     Movement();
@@ -139,7 +143,11 @@ void EnemyController::Healing() {
 void EnemyController::TakeDamage(int damage) {
     if (m_shielded || dead) return;
     m_sinceTookDamage = kHealDelay;
-    if (AiBrain::Instance) AiBrain::Instance->AddHighPriorityTask(BehaviourFunctions::AttackPlayer);
+    // A brain that cannot run the attack (see AiBrainFailure) must not cost the hit.
+    if (AiBrain::Instance) try {
+            AiBrain::Instance->AddHighPriorityTask(BehaviourFunctions::AttackPlayer);
+        } catch (const AiBrainFailure&) {
+        }
     onTakeDamage.Invoke();
     SetHealth(Health() - static_cast<float>(damage));
     if (_heathSlider) _heathSlider->ShowSlider();

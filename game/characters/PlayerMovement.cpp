@@ -151,7 +151,11 @@ void PlayerMovement::TakeDamage(int damage) {
 void PlayerMovement::Death() {
     if (dead) return;
     remainRespawn = respawnTime;
-    if (AiBrain::Instance) AiBrain::Instance->TaskDone();
+    // A brain that cannot draw its next task (see AiBrainFailure) must not stop the death.
+    if (AiBrain::Instance) try {
+            AiBrain::Instance->TaskDone();
+        } catch (const AiBrainFailure&) {
+        }
     if (_animator && !DeathMotion.empty()) {
         // The last name is never drawn when there are two or more.
         const int i = Random::Range(0, static_cast<int>(DeathMotion.size()) - 1);

@@ -152,7 +152,11 @@ void Building::CompleteStage(Collider& builder) {
     u->done = true;
     if (AiBrain* brain = builder.gameObject()->GetComponent<AiBrain>()) {
         if (GameProgress::Instance) GameProgress::Instance->IncreaseEnemyProgress(progressionEffect);
-        brain->TaskDone();
+        // A brain that cannot draw its next task (see AiBrainFailure) must not stop the stage.
+        try {
+            brain->TaskDone();
+        } catch (const AiBrainFailure&) {
+        }
     } else if (GameProgress::Instance) {
         GameProgress::Instance->IncreasePlayerProgress(progressionEffect);
     }

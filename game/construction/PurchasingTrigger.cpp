@@ -184,8 +184,12 @@ void PurchasingTrigger::SetSwordDamage(Collector& c, int level) {
 
 void PurchasingTrigger::HandOverToAi(Collector& c) {
     if (!c.enemyController || !AiBrain::Instance) return;
-    AiBrain::Instance->TaskDone();
-    if (AiBrain::Instance) AiBrain::Instance->NewTask(true, BehaviourFunctions::Build);
+    // A brain that cannot draw its next task (see AiBrainFailure) must not undo the purchase.
+    try {
+        AiBrain::Instance->TaskDone();
+        if (AiBrain::Instance) AiBrain::Instance->NewTask(true, BehaviourFunctions::Build);
+    } catch (const AiBrainFailure&) {
+    }
 }
 
 void PurchasingTrigger::SpawnGoldVisual(BackPack& b) {

@@ -9,7 +9,11 @@ class GameObject;
 class HealthBar;
 class Text;
 
-// Skeleton: fields and operations other components use; its behaviour comes in its own change.
+// A hireable tower of one side. While hired it shoots an arrow at most once a second at the
+// latest enemy character to enter its trigger volume, as long as that character lives. Enemy
+// characters hack at it in melee; at 0 health it shows a 7-second countdown and is then
+// restored to full health. `hired` (firing) and `active` (a melee target) are switched only by
+// level hooks.
 class ArrowTower2 : public Component {
 public:
     bool hired = false;
@@ -21,10 +25,27 @@ public:
     Ref<GameObject> counterObj;
 
     void TakeDamage(int damageValue);
+    // Destroyed without touching `health`.
+    void Death();
+    void Hire() { hired = true; }
+    void Dismiss() { hired = false; }
+    void Activate() { active = true; }
+    void Deactivate() { active = false; }
+
+    Transform* target() const { return _target.get(); }
+
+    void Update() override;
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
 
     static void Describe(TypeBuilder<ArrowTower2>& t);
 
 private:
+    bool IsEnemy(Collider& other) const;
+    bool TargetIsDead() const;
+    void Destroyed();
+    void ShowHealth();
+
     TemplateRef _projectilePrefab;
     Ref<Transform> _firingTransform;
     Ref<Transform> _target;

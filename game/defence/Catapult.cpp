@@ -1,23 +1,39 @@
 #include "game/defence/Catapult.h"
 
+#include <string>
+
 #include "engine/animation/Animator.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Quaternion.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/characters/HealthBar.h"
 #include "game/construction/Building.h"
+#include "game/presentation/CurveMovement.h"
+#include "game/presentation/CurveVisualizer.h"
 
 STONEWOOD_COMPONENT(Catapult, "Catapult");
+
+namespace {
+constexpr float kShotInterval = 3.0f;
+constexpr float kRestoreSeconds = 7.0f;
+constexpr int kFullHealth = 100;
+
+bool Built(const Building& b) { return b.IsStanding(); }
+}  // namespace
 
 void Catapult::Describe(TypeBuilder<Catapult>& t) {
     t.Field("active", &Catapult::active);
     t.Field("teamId", &Catapult::teamId);
     t.Field("health", &Catapult::health);
-    t.Field("healthBar", &Catapult::healthBar);
-    t.Field("countDownTimer", &Catapult::countDownTimer);
-    t.Field("counterObj", &Catapult::counterObj);
-    t.Field("_fireballPrefab", &Catapult::_fireballPrefab);
-    t.Field("_firingTransform", &Catapult::_firingTransform);
-    t.Field("_catapultAnimator", &Catapult::_catapultAnimator);
+    t.Field("healthBar", &Catapult::healthBar).Required();
+    t.Field("countDownTimer", &Catapult::countDownTimer).Required();
+    t.Field("counterObj", &Catapult::counterObj).Required();
+    t.Field("_fireballPrefab", &Catapult::_fireballPrefab).Required();
+    t.Field("_firingTransform", &Catapult::_firingTransform).Required();
+    t.Field("_catapultAnimator", &Catapult::_catapultAnimator).Required();
     t.Field("_lookSpeed", &Catapult::_lookSpeed);
     t.State("_target", &Catapult::_target);
     t.Field("team1Buildings", &Catapult::team1Buildings);
@@ -33,7 +49,105 @@ void Catapult::Describe(TypeBuilder<Catapult>& t) {
     t.Method("Fire", &Catapult::Fire);
 }
 
-void Catapult::TakeDamage(int damageValue) { health -= damageValue; }
-void Catapult::Death() { active = false; }
+void Catapult::Start() {
+    // Whatever the level data listed is replaced by the scene's buildings.
+    team1Buildings.clear();
+    team2Buildings.clear();
+    for (Building* b : FindObjectsOfType<Building>())
+        if (b->teamId == 0) team1Buildings.push_back(b);
+    for (Building* b : FindObjectsOfType<Building>())
+        if (b->teamId != 0) team2Buildings.push_back(b);
+}
+
+bool Catapult::KeepsTarget() const {
+    const Building* b = _target.get();
+    if (!b || b->teamId == teamId || b->health <= 0 || !Built(*b)) return false;
+    // A destroyed building goes back to its first, unfinished stage; a later unfinished stage
+    // is not a target either.
+    return !b->upgrades.empty() && b->upgrades.front().done;
+}
+
+void Catapult::Update() {
+    if (m_remainedToSpawn > 0) {
+        if (counterObj) counterObj->SetActive(true);
+        m_remainedToSpawn -= Time::deltaTime();
+        if (countDownTimer) countDownTimer->SetText(std::to_string(Mathf::RoundToInt(m_remainedToSpawn)));
+    } else if (!_triggerReset) {
+        onBeingReset.Invoke();
+        if (counterObj) counterObj->SetActive(false);
+        health = kFullHealth;
+        ShowHealth();
+        _triggerReset = true;
+    }
+
+    if (!active) return;
+
+    std::vector<Ref<Building>>& list = EnemyBuildings();
+    if (!KeepsTarget()) {
+        // The first completed building in list order; nothing else is tested here. Without one
+        // the old target stays.
+        for (const Ref<Building>& b : list)
+            if (b && Built(*b)) {
+                _target = b;
+                break;
+            }
+    }
+    Building* target = _target.get();
+    if (!target) return;
+
+    const Vector3 to = target->transform()->position() - transform()->position();
+    const Quaternion want = Quaternion::LookRotation(to);
+    transform()->SetRotation(Quaternion::Slerp(transform()->rotation(), want, _lookSpeed * Time::deltaTime()));
+
+    if (Built(*target)) {
+        const float now = Time::time();
+        if (m_attackDelay < now) {
+            if (_catapultAnimator) _catapultAnimator->Play("Fire");
+            onFiring.Invoke();
+            m_attackDelay = now + kShotInterval;
+        }
+    } else {
+        // Nothing completed to shoot at: the last unfinished building in list order is aimed at
+        // instead, and no shot starts.
+        for (const Ref<Building>& b : list)
+            if (b && !Built(*b)) _target = b;
+    }
+}
+
+void Catapult::ShowHealth() {
+    if (!healthBar) return;
+    if (healthBar->healthSlider) healthBar->healthSlider->SetValue(static_cast<float>(health));
+    healthBar->ShowSlider();
+}
+
+void Catapult::Destroyed() {
+    _triggerReset = false;
+    m_remainedToSpawn = kRestoreSeconds;
+    active = false;
+    onDeath.Invoke();
+}
+
+void Catapult::TakeDamage(int damageValue) {
+    health -= damageValue;
+    if (health <= 0) {
+        Destroyed();
+        health = 0;
+    }
+    ShowHealth();
+}
+
+void Catapult::Death() { Destroyed(); }
+
 void Catapult::SetTarget(Building* building) { _target = building; }
-void Catapult::Fire() {}
+
+void Catapult::Fire() {
+    Building* target = _target.get();
+    if (!target || !_fireballPrefab || !_firingTransform) return;
+    GameObject* fireball =
+        world().Instantiate(*_fireballPrefab, _firingTransform->position(), _firingTransform->rotation());
+    if (!fireball) return;
+    // The flight's end is fixed at launch: a later change of target does not steer it.
+    CurveVisualizer* visual = fireball->GetComponent<CurveVisualizer>();
+    CurveMovement* flight = visual ? visual->curveMovement.get() : nullptr;
+    if (flight && flight->endPoint) flight->endPoint->SetPosition(target->transform()->position());
+}

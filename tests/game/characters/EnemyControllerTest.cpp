@@ -53,7 +53,7 @@ std::string LeaderScene(const std::string& leaderFields = "") {
       { "id": "leader", "position": [0, 0, 0], "rotation": [0, 90, 0], "components": [
           { "type": "NavMeshAgent", "speed": 3.5 },
           { "type": "Animator", "controller": "EcLeader" },
-          { "type": "AiBrain" },
+          { "type": "AiBrain", "functions": ["Escape", "BuySword"] },
           { "type": "EnemyController", "teamId": 1, "respawnTime": 2, "_teamMaterial": "EcRed",
             "_animator": "#leader:Animator", "_heathSlider": "#bar:HealthBar", "spawnPoint": "#spawn",
             "DeathMotion": ["DieA", "DieB", "DieC"], "bodyParts": ["#leader.body:SphereCollider", "#leader.head:SphereCollider"])") +

@@ -270,8 +270,8 @@ TEST(Building, BuildingPullsTheEnemyCatapultOnly) {
     for (Case c : {Case{1, true}, Case{0, false}}) {
         BuildingScene s(0, {Stage(5, 5)},
                         {Character("p0", 0, "[0, 0, 0]", kPlenty),
-                         R"({"id": "cat", "position": [20, 0, 0], "components": [{"type": "Catapult", "teamId": )" +
-                             std::to_string(c.catapultTeam) + "}]}"});
+                         R"({"id": "cat", "position": [20, 0, 0], "components": [{"type": "Catapult", "healthBar": "#cat.bar:HealthBar", "countDownTimer": "#cat.count:Text", "counterObj": "#cat.count", "_fireballPrefab": "templates/bStone", "_firingTransform": "#cat", "_catapultAnimator": "#cat:Animator", "teamId": )" +
+                             std::to_string(c.catapultTeam) + R"(}, {"type": "Animator"}], "children": [{"id": "cat.bar", "components": [{"type": "Slider"}, {"type": "HealthBar", "healthSlider": "#cat.bar:Slider"}]}, {"id": "cat.count", "components": [{"type": "Text"}]}]})"});
         s.f.StepSeconds(0.2f);
         Building* target = StateOf<Ref<Building>>(s.f.Get<Catapult>("cat"), "_target").get();
         EXPECT_EQ(target == &s.b(), c.targeted) << c.catapultTeam;

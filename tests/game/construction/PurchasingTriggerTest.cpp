@@ -162,7 +162,7 @@ TEST(PurchasingTrigger, OnlyUnownedTroopsOfTroopZonesAreCollected) {
     };
     for (Case c : {Case{"", "", 1}, Case{"", R"("_owner": "#probe")", 0}, Case{R"("catapult": "#cat:Catapult")", "", 0},
                    Case{R"("upgrade": true)", "", 0}}) {
-        ZoneScene s(3, {Troop("troop", "[0.8, 0, 0.8]", c.troopFields), R"({"id": "cat", "components": [{"type": "Catapult"}]})"},
+        ZoneScene s(3, {Troop("troop", "[0.8, 0, 0.8]", c.troopFields), R"({"id": "cat", "components": [{"type": "Catapult", "healthBar": "#cat.bar:HealthBar", "countDownTimer": "#cat.count:Text", "counterObj": "#cat.count", "_fireballPrefab": "templates/ptGold", "_firingTransform": "#cat", "_catapultAnimator": "#cat:Animator"}, {"type": "Animator"}], "children": [{"id": "cat.bar", "components": [{"type": "Slider"}, {"type": "HealthBar", "healthSlider": "#cat.bar:Slider"}]}, {"id": "cat.count", "components": [{"type": "Text"}]}]})"},
                     c.zoneFields);
         s.f.StepSeconds(0.2f);
         EXPECT_EQ(StateOf<std::vector<Ref<NPC>>>(&s.zone(), "_npc").size(), c.collected) << c.zoneFields << c.troopFields;
@@ -179,7 +179,7 @@ TEST(PurchasingTrigger, FreeTroopZoneHiresOnEntry) {
 }
 
 TEST(PurchasingTrigger, PaidCatapultPurchaseBySideZeroReportsOnce) {
-    ZoneScene s(3, {Character("p0", 0, kInside, R"("golds": 5)"), R"({"id": "cat", "components": [{"type": "Catapult", "teamId": 1}]})"},
+    ZoneScene s(3, {Character("p0", 0, kInside, R"("golds": 5)"), R"({"id": "cat", "components": [{"type": "Catapult", "teamId": 1, "healthBar": "#cat.bar:HealthBar", "countDownTimer": "#cat.count:Text", "counterObj": "#cat.count", "_fireballPrefab": "templates/ptGold", "_firingTransform": "#cat", "_catapultAnimator": "#cat:Animator"}, {"type": "Animator"}], "children": [{"id": "cat.bar", "components": [{"type": "Slider"}, {"type": "HealthBar", "healthSlider": "#cat.bar:Slider"}]}, {"id": "cat.count", "components": [{"type": "Text"}]}]})"},
                 R"("catapult": "#cat:Catapult")");
     s.f.StepSeconds(1);
     Catapult* cat = s.f.Get<Catapult>("cat");
@@ -201,7 +201,7 @@ TEST(PurchasingTrigger, CatapultBoughtBySideOneOrForFreeSendsNoEvent) {
         bool red;
     };
     for (Case c : {Case{3, true}, Case{0, false}}) {
-        ZoneScene s(c.price, {Character("p1", 1, kInside, R"("golds": 5)"), R"({"id": "cat", "components": [{"type": "Catapult"}]})"},
+        ZoneScene s(c.price, {Character("p1", 1, kInside, R"("golds": 5)"), R"({"id": "cat", "components": [{"type": "Catapult", "healthBar": "#cat.bar:HealthBar", "countDownTimer": "#cat.count:Text", "counterObj": "#cat.count", "_fireballPrefab": "templates/ptGold", "_firingTransform": "#cat", "_catapultAnimator": "#cat:Animator"}, {"type": "Animator"}], "children": [{"id": "cat.bar", "components": [{"type": "Slider"}, {"type": "HealthBar", "healthSlider": "#cat.bar:Slider"}]}, {"id": "cat.count", "components": [{"type": "Text"}]}]})"},
                     R"("catapult": "#cat:Catapult")");
         s.f.StepSeconds(1);
         Catapult* cat = s.f.Get<Catapult>("cat");
@@ -216,7 +216,7 @@ TEST(PurchasingTrigger, CatapultBoughtBySideOneOrForFreeSendsNoEvent) {
 }
 
 TEST(PurchasingTrigger, ResetCatapultOpensThePurchaseAgain) {
-    ZoneScene s(2, {Character("p0", 0, kInside, R"("golds": 5)"), R"({"id": "cat", "components": [{"type": "Catapult"}]})"},
+    ZoneScene s(2, {Character("p0", 0, kInside, R"("golds": 5)"), R"({"id": "cat", "components": [{"type": "Catapult", "healthBar": "#cat.bar:HealthBar", "countDownTimer": "#cat.count:Text", "counterObj": "#cat.count", "_fireballPrefab": "templates/ptGold", "_firingTransform": "#cat", "_catapultAnimator": "#cat:Animator"}, {"type": "Animator"}], "children": [{"id": "cat.bar", "components": [{"type": "Slider"}, {"type": "HealthBar", "healthSlider": "#cat.bar:Slider"}]}, {"id": "cat.count", "components": [{"type": "Text"}]}]})"},
                 R"("catapult": "#cat:Catapult")");
     s.f.StepSeconds(1);
     EXPECT_EQ(s.pack("p0").golds, 3);

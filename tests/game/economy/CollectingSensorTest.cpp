@@ -142,6 +142,8 @@ struct Rig {
             c->teamId = team;
             c->active = active;
             c->health = 1000;
+            // Restored already, so its first frame keeps the health set here.
+            *static_cast<bool*>(c->type()->FindField("_triggerReset")->access(c)) = true;
         });
     }
     ArrowTower2* AddTower(Vector3 at, int team = 1, bool active = true) {
@@ -149,6 +151,8 @@ struct Rig {
             t->teamId = team;
             t->active = active;
             t->health = 1000;
+            // Restored already, so its first frame keeps the health set here.
+            *static_cast<bool*>(t->type()->FindField("_triggerReset")->access(t)) = true;
         });
     }
     // A character of the given side: its Collector, a probe counting the hits it receives, and

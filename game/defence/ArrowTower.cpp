@@ -1,0 +1,5 @@
+#include "game/defence/ArrowTower.h"
+
+STONEWOOD_COMPONENT(ArrowTower, "ArrowTower");
+
+void ArrowTower::Describe(TypeBuilder<ArrowTower>& t) { t.Field("_attackRange", &ArrowTower::_attackRange); }
