@@ -50,8 +50,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The defaults do nothing and tell the frame loop so: a component that keeps them is called
+    // once and then left out of the update (or late update) pass. An override therefore never
+    // calls Component::Update() or Component::LateUpdate().
+    virtual void Update() { m_noUpdate = true; }
+    virtual void LateUpdate() { m_noLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -64,12 +67,16 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    GameObject* m_gameObject = nullptr;
-    const TypeInfo* m_type = nullptr;
-    uint64_t m_order = 0;
+    // The flags the frame loop reads for every component come first, next to the object's
+    // header, so that a pass over scattered components mostly touches one cache line of each.
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_live = false;  // OnEnable called and not yet OnDisable
     bool m_started = false;
     bool m_destroyed = false;
+    bool m_noUpdate = false;      // keeps the empty Update
+    bool m_noLateUpdate = false;  // keeps the empty LateUpdate
+    GameObject* m_gameObject = nullptr;
+    const TypeInfo* m_type = nullptr;
+    uint64_t m_order = 0;
 };

@@ -61,9 +61,30 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
     return raw;
 }
 
+size_t World::NextTypeSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
+const std::vector<Component*>& World::ComponentsOf(size_t slot, TypeTest test) const {
+    if (slot >= m_typeIndex.size()) m_typeIndex.resize(slot + 1);
+    auto& index = m_typeIndex[slot];
+    if (!index) {
+        index = std::make_unique<TypeIndex>();
+        index->test = test;
+        for (Component* c : m_components)
+            if (test(c)) index->components.push_back(c);
+    }
+    return index->components;
+}
+
 void World::RegisterComponent(Component* c) {
     c->m_order = m_nextOrder++;
     m_components.push_back(c);
+    for (auto& index : m_typeIndex)
+        if (index && index->test(c)) index->components.push_back(c);
+    m_updaters.push_back(c);
+    m_lateUpdaters.push_back(c);
     m_pendingStart.push_back(c);
 }
 
@@ -104,6 +125,7 @@ void World::RefreshActivation(const std::vector<GameObject*>& roots) {
         bool should = c->m_enabled && c->m_awoken && active;
         if (should && !c->m_live) {
             c->m_live = true;
+            m_startsDue = true;
             c->OnEnable();
         } else if (!should && c->m_live) {
             c->m_live = false;
@@ -173,6 +195,11 @@ void World::Compact() {
     m_needsCompact = false;
     auto dead = [](Component* c) { return c == nullptr || c->m_destroyed; };
     m_components.erase(std::remove_if(m_components.begin(), m_components.end(), dead), m_components.end());
+    for (auto& index : m_typeIndex)
+        if (index) index->components.erase(std::remove_if(index->components.begin(), index->components.end(), dead),
+                                           index->components.end());
+    m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), dead), m_updaters.end());
+    m_lateUpdaters.erase(std::remove_if(m_lateUpdaters.begin(), m_lateUpdaters.end(), dead), m_lateUpdaters.end());
     m_pendingStart.erase(std::remove_if(m_pendingStart.begin(), m_pendingStart.end(), dead), m_pendingStart.end());
     m_pendingDestroy.erase(std::remove_if(m_pendingDestroy.begin(), m_pendingDestroy.end(),
                                           [](GameObject* g) { return g->m_destroyAt == -2; }),
@@ -270,21 +297,38 @@ void World::Step(float dt) {
 
     RunStarts();
     RunFixedSteps(dt);
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
-        if (c && c->m_live && c->m_started) c->Update();
-    }
+    RunPass(m_updaters, &Component::m_noUpdate, [](Component* c) { c->Update(); });
     RunScheduled();
     for (auto& s : m_systems) s->Navigate(dt);
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
-        if (c && c->m_live && c->m_started) c->LateUpdate();
-    }
+    RunPass(m_lateUpdaters, &Component::m_noLateUpdate, [](Component* c) { c->LateUpdate(); });
     EndFrame();
     s_current = prev ? prev : this;
 }
 
+// One update pass in creation order. Components added during the pass are reached in it (by
+// index: the list may grow). The objects lie scattered in memory, so the next few are fetched
+// ahead while the current one runs. Components that turned out to keep the empty entry point
+// leave the list afterwards.
+template <class Call>
+void World::RunPass(std::vector<Component*>& list, bool Component::*idle, Call call) {
+    constexpr size_t kAhead = 8;
+    bool prune = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
+        Component* c = list[i];
+        if (c->*idle)
+            prune = true;  // found out in an earlier pass (c may be gone after its call)
+        else if (c->m_live && c->m_started)
+            call(c);
+    }
+    if (prune) list.erase(std::remove_if(list.begin(), list.end(), [idle](Component* c) { return c->*idle; }), list.end());
+}
+
 void World::RunStarts() {
+    // Only a component that has gone live can start; without any, the waiting ones (on inactive
+    // objects, or disabled) need not be looked at again.
+    if (!m_startsDue) return;
+    m_startsDue = false;
     std::vector<Component*> waiting;
     for (size_t i = 0; i < m_pendingStart.size(); ++i) {
         Component* c = m_pendingStart[i];

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -65,19 +66,19 @@ public:
     GameObject* FindById(const std::string& id) const;
     GameObject* FindByName(const std::string& name) const;
 
+    // In creation order. Each type asked for gets an index of its components, kept up to date as
+    // components come and go, so a search walks only the components of that type.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (auto* c : m_components)
-            if (c && !c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy()))
-                if (auto* p = dynamic_cast<T*>(c)) return p;
+        for (Component* c : ComponentsOf(TypeSlot<T>(), &IsA<T>))
+            if (!c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy())) return As<T>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto* c : m_components)
-            if (c && !c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy()))
-                if (auto* p = dynamic_cast<T*>(c)) out.push_back(p);
+        for (Component* c : ComponentsOf(TypeSlot<T>(), &IsA<T>))
+            if (!c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(As<T>(c));
         return out;
     }
 
@@ -162,6 +163,31 @@ private:
         bool stopped = false;
     };
 
+    // --- components by type, for the searches above ---
+    using TypeTest = bool (*)(Component*);
+    struct TypeIndex {
+        TypeTest test = nullptr;
+        std::vector<Component*> components;  // creation order, as m_components
+    };
+    template <class T>
+    static bool IsA(Component* c) {
+        return dynamic_cast<T*>(c) != nullptr;
+    }
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+    static size_t NextTypeSlot();
+    template <class T>
+    static size_t TypeSlot() {
+        static const size_t slot = NextTypeSlot();
+        return slot;
+    }
+    const std::vector<Component*>& ComponentsOf(size_t slot, TypeTest test) const;
+
     void RegisterComponent(Component* c);
     void RefreshActivation(GameObject* root);
     void RefreshActivation(const std::vector<GameObject*>& roots);
@@ -175,6 +201,8 @@ private:
     bool RoutineReady(const RoutineRecord& r) const;
     void EndFrame();
     void Compact();
+    template <class Call>
+    void RunPass(std::vector<Component*>& list, bool Component::*idle, Call call);
 
     static World* s_current;
     int m_deferActivation = 0;
@@ -182,7 +210,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Component*> m_components;  // creation order; null once destroyed
+    // The same, less those known to keep the empty Update / LateUpdate: the two per-frame passes
+    // walk only these.
+    std::vector<Component*> m_updaters;
+    std::vector<Component*> m_lateUpdaters;
     std::vector<Component*> m_pendingStart;
+    bool m_startsDue = false;  // a component went live since the start phase last looked
+    mutable std::vector<std::unique_ptr<TypeIndex>> m_typeIndex;  // by TypeSlot
     std::vector<GameObject*> m_pendingDestroy;
     std::vector<Component*> m_pendingComponentDestroy;
     bool m_needsCompact = false;
