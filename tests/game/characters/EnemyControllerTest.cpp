@@ -319,7 +319,7 @@ TEST(EnemyControllerMatchEnd, AfterThePlayersLossTheLeaderDancesAndStillHeals) {
 }
 
 // The brain's task list is still a skeleton; enable once AddHighPriorityTask inserts tasks.
-TEST(EnemyControllerHits, DISABLED_EveryAcceptedHitQueuesAnAttackOnThePlayer) {
+TEST(EnemyControllerHits, EveryAcceptedHitQueuesAnAttackOnThePlayer) {
     LeaderFixture f;
     f.ec()->TakeDamage(0);
     ASSERT_TRUE(AiBrain::Instance);
