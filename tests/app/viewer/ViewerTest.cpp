@@ -24,7 +24,8 @@ bool HaveXvfb() {
 ProcessResult PlayUnderXvfb(std::vector<std::string> args) {
     std::vector<std::string> cmd = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1280x24", STONEWOOD_BINARY, "play"};
     cmd.insert(cmd.end(), args.begin(), args.end());
-    return RunProcess(cmd, {{"SDL_AUDIODRIVER", "dummy"}});
+    // The GL driver and D-Bus keep allocations until exit; they are not ours to free.
+    return RunProcess(cmd, {{"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
 }
 
 struct Picture {
