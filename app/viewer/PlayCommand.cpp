@@ -25,6 +25,7 @@ int PlayInWindow(const PlayOptions& o) {
         sim.gameData = o.gameData;
         sim.autopilot = true;
         sim.progress = true;
+        sim.untilOutcome = true;
         return RunSim(sim);
     }
 
