@@ -90,6 +90,10 @@ TEST(PrefsCrash, KilledWhileSavingTheFileAlwaysLoadsWhole) {
         for (int k = 0; k < kKeys; ++k)
             ASSERT_EQ(s.GetString(Key(k)), Value(round, k)) << "kill " << kill << ", " << Key(k);
         lastRound = round;
+        // A save cut short leaves its temporary file; opening the store clears those of dead writers.
+        for (auto& e : fs::directory_iterator(dir.path))
+            ASSERT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                << "kill " << kill << ": " << e.path().filename() << " left behind";
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -121,4 +122,19 @@ TEST(PrefsStore, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         again.Open(file);
         EXPECT_EQ(again.GetInt("NotFirstTime"), 1);
     }
+}
+
+TEST(PrefsStore, TemporariesOfDeadWritersAreRemovedOnOpen) {
+    TempDir dir;
+    fs::path file = dir.path / "prefs.json";
+    const std::string live = "prefs.json.tmp-" + std::to_string(::getppid());  // a running process
+    const std::string dead = "prefs.json.tmp-999999999";                        // above any pid
+    for (const std::string& name : {live, dead, std::string("prefs.json.tmp-x"), std::string("other.json.tmp-999999999")})
+        std::ofstream(dir.path / name) << "{";
+    PrefsStore s;
+    s.Open(file);
+    EXPECT_TRUE(fs::exists(dir.path / live));
+    EXPECT_FALSE(fs::exists(dir.path / dead));
+    EXPECT_TRUE(fs::exists(dir.path / "prefs.json.tmp-x"));
+    EXPECT_TRUE(fs::exists(dir.path / "other.json.tmp-999999999"));
 }
