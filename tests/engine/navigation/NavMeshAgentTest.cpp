@@ -188,7 +188,7 @@ TEST_F(Navigation, SceneLoadBuildsTheMeshAndWithoutGroundAgentsWalkStraight) {
     EXPECT_NEAR(Pos(a).x, 3.5f, 0.06f);
     EXPECT_FALSE(a->hasPath());
 
-    world.sceneLoader = [this](World& w, const std::string&) {
+    world.sceneLoader = [](World& w, const std::string&) {
         GameObject* g = w.CreateObject("Ground");
         g->AddComponent<NavMeshSurface>()->size = {10, 0, 10};
         return true;
