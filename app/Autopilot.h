@@ -24,6 +24,7 @@ public:
 private:
     void Choose(World& world);
     void Steer(World& world, const Vector3& from, float yawOffset);
+    void StartEscape(World& world, const Vector3& me, const Vector3& heading);
 
     Vector3 m_target;
     float m_arrive = 0.5f;  // stop within this distance of the target
@@ -36,6 +37,11 @@ private:
     Vector3 m_lastPos;
     double m_lastMoveCheck = 0;
     int m_stuckCount = 0;
+    // Side-stepping out of a jam (a wall end, the leader, a corner): until this time the
+    // stick points along m_escapeDir instead of along the path.
+    double m_escapeUntil = 0;
+    Vector3 m_escapeDir;
+    int m_escapes = 0;  // side steps in a row without getting anywhere
     float m_h = 0, m_v = 0;
     Ref<GameObject> m_focus;  // the node, building or zone it works at
     double m_focusSince = 0;
