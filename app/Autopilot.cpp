@@ -45,15 +45,39 @@ BackPack* PlayerBackpack(PlayerMovement* p) {
     return p->GetComponentInChildren<BackPack>();
 }
 
+float PathLength(const Vector3& from, const std::vector<Vector3>& corners) {
+    float length = 0;
+    Vector3 at = from;
+    for (const Vector3& c : corners) {
+        length += Flat(c, at);
+        at = c;
+    }
+    return length;
+}
+
+// The node of that kind nearest on foot: walls and fords make the nearest as the crow flies a
+// long way round. The few nearest by straight line are measured along the mesh.
 Resource* NearestNode(World& world, ResourceType type, const Vector3& from) {
-    Resource* best = nullptr;
-    float bestD = std::numeric_limits<float>::max();
-    for (Resource* r : world.FindObjectsOfType<Resource>()) {
-        if (!r->active || r->resourceType != type) continue;
-        float d = Flat(r->transform()->position(), from);
-        if (d < bestD) {
-            bestD = d;
-            best = r;
+    std::vector<std::pair<float, Resource*>> nodes;
+    for (Resource* r : world.FindObjectsOfType<Resource>())
+        if (r->active && r->resourceType == type) nodes.emplace_back(Flat(r->transform()->position(), from), r);
+    if (nodes.empty()) return nullptr;
+    std::sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto* nav = world.GetSystem<NavigationWorld>();
+    if (!nav) return nodes.front().second;
+    Resource* best = nodes.front().second;
+    float bestLength = std::numeric_limits<float>::max();
+    std::vector<Vector3> corners;
+    const size_t measured = std::min<size_t>(nodes.size(), 4);
+    for (size_t k = 0; k < measured; ++k) {
+        if (nodes[k].first >= bestLength) break;  // straight line is never longer than the walk
+        corners.clear();
+        float length = nav->FindPath(from, nodes[k].second->transform()->position(), corners)
+                           ? PathLength(from, corners)
+                           : nodes[k].first * 3.0f;  // no path: count it as a long way round
+        if (length < bestLength) {
+            bestLength = length;
+            best = nodes[k].second;
         }
     }
     return best;
@@ -108,6 +132,19 @@ void Autopilot::Choose(World& world) {
             go(leader->gameObject(), leader->transform()->position(), 1.0f, "fight the leader");
             if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
             return;
+        }
+        // Defend the base: the leader hitting one of our standing buildings (damaged, the leader
+        // beside it) knocks it down in a few seconds, and rebuilding costs far more than the walk
+        // back. A leader merely passing by is left alone.
+        if (!leader->dead) {
+            const Vector3 at = leader->transform()->position();
+            for (Building* b : world.FindObjectsOfType<Building>()) {
+                if (b->teamId != 0 || !b->IsStanding() || b->health >= 100) continue;
+                if (Flat(b->transform()->position(), at) > 4.0f) continue;
+                go(leader->gameObject(), at, 1.0f, "defend " + b->gameObject()->name);
+                if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
+                return;
+            }
         }
     }
     if (!bp) {

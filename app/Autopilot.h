@@ -10,8 +10,9 @@ class GameObject;
 
 // A scripted player that drives the on-screen joystick as a sensible person would: it gathers
 // what the next stage of its base lacks, builds, buys troops and the catapult when it can afford
-// them, and fights back when the enemy leader comes close. It sees only what a player sees on
-// screen (positions, counters, costs) and acts only through the stick.
+// them, fights back when the enemy leader comes close or hits one of its buildings, and steps
+// aside when something solid blocks its way. It sees only what a player sees on screen
+// (positions, counters, costs) and acts only through the stick.
 class Autopilot {
 public:
     // Decides and sets the stick for the coming frame.
