@@ -11,6 +11,9 @@
 #include "engine/reflect/FieldCodec.h"
 #include "tests/support/RunProcess.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace levels_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -262,3 +265,5 @@ TEST(Levels, ARecordedRunReplaysToTheSameState) {
     EXPECT_EQ(FieldsOf(first.state, "match", "ScoreManager")->dump(), FieldsOf(replay.state, "match", "ScoreManager")->dump());
     EXPECT_EQ(first.state["objects"].dump(), replay.state["objects"].dump());
 }
+
+}  // namespace levels_test

@@ -10,6 +10,9 @@
 #include "engine/physics/CharacterController.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace troop_template_test {
+
 namespace {
 
 // The player (a bare character controller) with its three troops pressed round it, one of them
@@ -48,3 +51,5 @@ TEST(TroopTemplate, OwnTroopsRoundThePlayerDoNotHoldItBack) {
         EXPECT_GT(Vector3::Dot(moved, way), 10.0f) << "walking (" << way.x << ", " << way.z << ")";
     }
 }
+
+}  // namespace troop_template_test

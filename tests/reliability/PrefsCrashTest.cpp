@@ -13,6 +13,9 @@
 #include "engine/prefs/PrefsStore.h"
 #include "tests/support/RunProcess.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace prefs_crash_test {
+
 // Players quit by killing the app. A process saving the store over and over is killed with
 // SIGKILL at random moments; whatever moment it was, the file must read back whole, every key
 // holding a value that was written, and all of them from one and the same save.
@@ -98,3 +101,5 @@ TEST(PrefsCrash, KilledWhileSavingTheFileAlwaysLoadsWhole) {
 }
 
 }  // namespace
+
+}  // namespace prefs_crash_test

@@ -13,6 +13,9 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace nav_mesh_agent_test {
+
 namespace {
 
 class Navigation : public ::testing::Test {
@@ -294,3 +297,5 @@ TEST_F(NavMeshCache, DamagedFilesAndUnwritableDirectoriesFallBackToBaking) {
 }
 
 }  // namespace
+
+}  // namespace nav_mesh_agent_test

@@ -9,6 +9,9 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace prefs_store_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,3 +141,5 @@ TEST(PrefsStore, TemporariesOfDeadWritersAreRemovedOnOpen) {
     EXPECT_TRUE(fs::exists(dir.path / "prefs.json.tmp-x"));
     EXPECT_TRUE(fs::exists(dir.path / "other.json.tmp-999999999"));
 }
+
+}  // namespace prefs_store_test
