@@ -45,11 +45,11 @@ namespace Overlay {
 
 // Colours of the overlay's own parts; the components' guides bring their own.
 constexpr Color kNavFill{0.15f, 0.55f, 1.0f, 0.28f};
-constexpr Color kNavEdge{0.05f, 0.25f, 0.7f, 0.9f};
+constexpr Color kNavEdge{0.1f, 0.4f, 1.0f, 0.9f};
 constexpr Color kTrigger{1, 0.85f, 0.1f, 1};
 constexpr Color kSolid{0.2f, 0.9f, 1, 1};
 constexpr Color kAgentPath{1, 0.4f, 0.9f, 1};
-constexpr Color kEscapePoint{1, 1, 1, 0.3f};
+constexpr Color kEscapePoint{1, 1, 1, 0.18f};
 constexpr Color kPurchaseZone{0, 0, 1, 0.25f};
 constexpr Color kBuilding{1, 0.92f, 0.016f, 1};  // yellow
 constexpr Color kTower{1, 0, 0, 1};
