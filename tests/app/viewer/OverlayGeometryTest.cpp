@@ -14,11 +14,11 @@
 #include "game/presentation/CurveMovement.h"
 #include "game/presentation/CurveVisualizer.h"
 #include "game/presentation/EscapePoint.h"
+#include "app/viewer/OverlayGeometry.h"
 #include "tests/support/SceneFixture.h"
 
-// The viewer's sources go into the game binary only; this part of them needs no GL, so the tests
-// build it in as well.
-#include "app/viewer/OverlayGeometry.cpp"
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace overlay_geometry_test {
 
 namespace {
 
@@ -241,3 +241,5 @@ TEST(OverlayGuides, AWorldWithoutNavigationSurfaceHasNoMeshToShow) {
 }
 
 }  // namespace
+
+}  // namespace overlay_geometry_test

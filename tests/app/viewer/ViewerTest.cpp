@@ -12,6 +12,9 @@
 
 #include <stb_image.h>
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace viewer_test {
+
 namespace {
 
 bool HaveXvfb() {
@@ -126,3 +129,5 @@ TEST(Viewer, WithoutASoundDeviceOneLineSaysSoAndTheGamePlays) {
 }
 
 }  // namespace
+
+}  // namespace viewer_test
