@@ -1,7 +1,9 @@
 #include "engine/physics/GridBroadphase.h"
 
 void GridBroadphase::Build(const Aabb* boxes, int n) {
-    const size_t count = static_cast<size_t>(n);
+    m_boxes = boxes;
+    m_count = std::max(n, 0);
+    const size_t count = static_cast<size_t>(m_count);
     m_ranges.resize(count);
     m_extent.resize(count);
     m_large.clear();
@@ -13,9 +15,7 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     int finite = 0;
     for (size_t i = 0; i < count; ++i) {
         const Aabb& b = boxes[i];
-        bool ok = std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
-                  std::isfinite(b.min.y) && std::isfinite(b.max.y);
-        if (!ok) {
+        if (!Finite(b)) {
             m_extent[i] = -1;
             continue;
         }
@@ -78,9 +78,7 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
             m_large.push_back(static_cast<int>(i));
             continue;
         }
-        const Aabb& b = boxes[i];
-        Range r{Cell(b.min.x, m_originX, m_inv, m_cellsX), Cell(b.min.z, m_originZ, m_inv, m_cellsZ),
-                Cell(b.max.x, m_originX, m_inv, m_cellsX), Cell(b.max.z, m_originZ, m_inv, m_cellsZ)};
+        const Range r = RangeOf(boxes[i]);
         m_ranges[i] = r;
         for (int z = r.z0; z <= r.z1; ++z)
             for (int x = r.x0; x <= r.x1; ++x)
@@ -94,7 +92,7 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
         const Range& r = m_ranges[i];
         if (r.x0 < 0) continue;
         const Aabb& b = boxes[i];
-        const Entry e{b.min.x, b.max.x, b.min.z, b.max.z, static_cast<int>(i),
+        const Entry e{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, static_cast<int>(i),
                       static_cast<uint16_t>(r.x0), static_cast<uint16_t>(r.z0)};
         for (int z = r.z0; z <= r.z1; ++z)
             for (int x = r.x0; x <= r.x1; ++x)
