@@ -86,16 +86,17 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     }
     for (size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
     m_entries.resize(m_cellStart[cells]);
-    // Filling in index order keeps every cell's entries ascending by index.
     m_fill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (size_t i = 0; i < count; ++i) {
+    auto fill = [&](size_t i) {
         const Range& r = m_ranges[i];
-        if (r.x0 < 0) continue;
+        if (r.x0 < 0) return;
         const Aabb& b = boxes[i];
         const Entry e{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, static_cast<int>(i),
                       static_cast<uint16_t>(r.x0), static_cast<uint16_t>(r.z0)};
         for (int z = r.z0; z <= r.z1; ++z)
             for (int x = r.x0; x <= r.x1; ++x)
                 m_entries[m_fill[static_cast<size_t>(z) * static_cast<size_t>(m_cellsX) + static_cast<size_t>(x)]++] = e;
-    }
+    };
+    // Filling in index order keeps every cell's entries ascending by index.
+    for (size_t i = 0; i < count; ++i) fill(i);
 }

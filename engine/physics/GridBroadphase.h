@@ -92,27 +92,44 @@ void GridBroadphase::ForEachPair(Visit&& visit) const {
     if (m_count < 2) return;
     const Entry* entries = m_entries.data();
     const uint32_t* start = m_cellStart.data();
+    // Whether two boxes in a cell meet is a coin toss for the branch predictor, so the tests
+    // write every candidate and advance the write position only for real ones; the pairs found
+    // are handed out in batches.
+    constexpr uint32_t kBatch = 256;
+    uint32_t found[2 * kBatch];
+    uint32_t nFound = 0;
+    auto flush = [&] {
+        for (uint32_t q = 0; q < nFound; ++q) {
+            const int i = entries[found[2 * q]].index, j = entries[found[2 * q + 1]].index;
+            visit(std::min(i, j), std::max(i, j));
+        }
+        nFound = 0;
+    };
     for (int cz = 0; cz < m_cellsZ; ++cz) {
         const size_t row = static_cast<size_t>(cz) * static_cast<size_t>(m_cellsX);
         for (int cx = 0; cx < m_cellsX; ++cx) {
             const uint32_t begin = start[row + static_cast<size_t>(cx)], end = start[row + static_cast<size_t>(cx) + 1];
             for (uint32_t a = begin; a + 1 < end; ++a) {
                 const Entry& ea = entries[a];
-                for (uint32_t b = a + 1; b < end; ++b) {
-                    const Entry& eb = entries[b];
-                    // Non-short-circuit: one well-predicted branch instead of six.
-                    if ((ea.minX > eb.maxX) | (eb.minX > ea.maxX) | (ea.minZ > eb.maxZ) | (eb.minZ > ea.maxZ) |
-                        (ea.minY > eb.maxY) | (eb.minY > ea.maxY))
-                        continue;
-                    // Boxes spanning several cells meet in each shared one; keep the pair only in
-                    // the first (the cell of the corner where they begin to overlap).
-                    if (std::max(ea.x0, eb.x0) != cx || std::max(ea.z0, eb.z0) != cz) continue;
-                    // Entries are filled in index order, so ea.index < eb.index.
-                    visit(ea.index, eb.index);
+                for (uint32_t b0 = a + 1; b0 < end; b0 += kBatch) {
+                    const uint32_t b1 = std::min(end, b0 + kBatch);
+                    if (nFound + (b1 - b0) > kBatch) flush();
+                    for (uint32_t b = b0; b < b1; ++b) {
+                        const Entry& eb = entries[b];
+                        // Boxes spanning several cells meet in each shared one; keep the pair
+                        // only in the first (the cell of the corner where they begin to overlap).
+                        const bool meet = !((ea.minX > eb.maxX) | (eb.minX > ea.maxX) | (ea.minZ > eb.maxZ) |
+                                            (eb.minZ > ea.maxZ) | (ea.minY > eb.maxY) | (eb.minY > ea.maxY)) &
+                                          (std::max(ea.x0, eb.x0) == cx) & (std::max(ea.z0, eb.z0) == cz);
+                        found[2 * nFound] = a;
+                        found[2 * nFound + 1] = b;
+                        nFound += meet;
+                    }
                 }
             }
         }
     }
+    flush();
     for (size_t k = 0; k < m_large.size(); ++k) {
         const int i = m_large[k];
         const Aabb& bi = m_boxes[i];

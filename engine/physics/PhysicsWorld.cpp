@@ -31,6 +31,7 @@ void PhysicsWorld::Register(Collider* c) {
     m_shapes.emplace_back();
     m_boxes.emplace_back();
     m_objects.push_back(c->gameObject());
+    m_transforms.push_back(c->gameObject()->transform());
     m_epochs.push_back(c->m_epoch);
     m_flags.push_back(0);
 }
@@ -62,6 +63,7 @@ void PhysicsWorld::Compact() {
         m_shapes[w] = m_shapes[i];
         m_boxes[w] = m_boxes[i];
         m_objects[w] = m_objects[i];
+        m_transforms[w] = m_transforms[i];
         m_epochs[w] = m_epochs[i];
         // Slot numbers change: the next detection treats everyone as changed and starts afresh.
         m_flags[w] = 0;
@@ -72,6 +74,7 @@ void PhysicsWorld::Compact() {
     m_shapes.resize(w);
     m_boxes.resize(w);
     m_objects.resize(w);
+    m_transforms.resize(w);
     m_epochs.resize(w);
     m_flags.resize(w);
     m_removed = 0;
@@ -87,8 +90,21 @@ namespace {
 // Bit-for-bit equality: a shape that compares equal gives exactly the same answers in every test.
 bool SameShape(const WorldShape& x, const WorldShape& y) {
     static_assert(std::is_standard_layout_v<WorldShape>);
-    static_assert(sizeof(WorldShape) == offsetof(WorldShape, a) + 19 * sizeof(float), "the floats must be contiguous");
-    return x.kind == y.kind && std::memcmp(&x.a, &y.a, sizeof(WorldShape) - offsetof(WorldShape, a)) == 0;
+    constexpr size_t kWords = 19;
+    static_assert(sizeof(WorldShape) == offsetof(WorldShape, a) + kWords * sizeof(float), "the floats must be contiguous");
+    uint32_t a[kWords], b[kWords];
+    std::memcpy(a, &x.a, sizeof a);
+    std::memcpy(b, &y.a, sizeof b);
+    uint32_t diff = static_cast<uint32_t>(x.kind != y.kind);
+    for (size_t k = 0; k < kWords; ++k) diff |= a[k] ^ b[k];
+    return diff == 0;
+}
+bool SameBox(const Aabb& x, const Aabb& y) {
+    static_assert(sizeof(Aabb) == 6 * sizeof(float));
+    uint32_t a[6], b[6];
+    std::memcpy(a, &x, sizeof a);
+    std::memcpy(b, &y, sizeof b);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4]) | (a[5] ^ b[5])) == 0;
 }
 }  // namespace
 
@@ -96,12 +112,19 @@ void PhysicsWorld::Gather() {
     if (m_removed > 64 && m_removed * 4 > m_colliders.size()) Compact();
     m_dynamic.clear();
     m_dynamicBoxes.clear();
-    // Colliders and their objects are scattered in memory: ask for the ones a few places ahead
-    // while this one is worked on.
+    // Colliders and their transforms are scattered in memory: ask for the ones some places
+    // ahead while this one is worked on (both addresses are at hand, so the requests overlap).
     const size_t n = m_colliders.size();
+    constexpr size_t kAhead = 12;
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n && m_colliders[i + 8]) __builtin_prefetch(m_colliders[i + 8]);
-        if (i + 4 < n && m_colliders[i + 4]) __builtin_prefetch(m_colliders[i + 4]->gameObject()->transform());
+        if (i + kAhead < n && m_colliders[i + kAhead]) {
+            const char* c = reinterpret_cast<const char*>(m_colliders[i + kAhead]);
+            const char* t = reinterpret_cast<const char*>(m_transforms[i + kAhead]);
+            __builtin_prefetch(c);
+            __builtin_prefetch(c + 64);
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 64);
+        }
         Collider* c = m_colliders[i];
         const uint8_t was = m_flags[i];
         if (!c || !c->isActiveAndEnabled()) {
@@ -110,18 +133,19 @@ void PhysicsWorld::Gather() {
             continue;
         }
         const WorldShape shape = c->ComputeWorldShape();
+        const Aabb box = shape.Bounds();
         const uint8_t trigger = c->isTrigger ? kTrigger : 0;
         uint8_t now;
-        if ((was & kLive) && (was & kTrigger) == trigger && SameShape(shape, m_shapes[i])) {
+        // Most moved colliders already differ in their bounds.
+        if ((was & kLive) && (was & kTrigger) == trigger && SameBox(box, m_boxes[i]) && SameShape(shape, m_shapes[i])) {
             now = static_cast<uint8_t>(kLive | trigger | (was & kInStatic));
         } else {
             if (was & kInStatic) ++m_staticStale;
             now = static_cast<uint8_t>(kLive | trigger | kMoved);
             m_shapes[i] = shape;
-            m_boxes[i] = shape.Bounds();
+            m_boxes[i] = box;
         }
         m_flags[i] = now;
-        m_objects[i] = c->gameObject();
         m_epochs[i] = c->m_epoch;
         if (!(now & kInStatic)) {
             m_dynamic.push_back(static_cast<uint32_t>(i));
@@ -233,32 +257,44 @@ void PhysicsWorld::Step() {
                                   m_objects[p.second], Ref<Collider>(a), Ref<Collider>(b)});
     };
 
-    size_t i = 0, k = 0;
+    // Most steps change no contact at all: then every one of them simply stays.
     const size_t nOld = m_contacts.size(), nNew = m_pairs.size();
-    while (i < nOld || k < nNew) {
-        uint64_t newKey = UINT64_MAX;
-        if (k < nNew) newKey = PairKey(m_serials[m_pairs[k].first], m_serials[m_pairs[k].second]);
-        if (i < nOld && (k >= nNew || m_contacts[i].key < newKey)) {
-            // Overlap ended (or neither is a trigger any more): a leave. A collider that went
-            // off in between ends its contacts without one.
-            Contact& old = m_contacts[i++];
-            if (stillLive(old)) m_exits.push_back(std::move(old));
-        } else if (i >= nOld || newKey < m_contacts[i].key) {
-            entered(m_pairs[k++], newKey);
-        } else {
-            // Both colliders are live this step (serials are never reused, so they are the
-            // same objects): the contact lasts unless one of them was off in between.
-            Contact& old = m_contacts[i++];
-            if (m_epochs[m_pairs[k].first] == old.epochA && m_epochs[m_pairs[k].second] == old.epochB) {
-                m_stays.push_back(static_cast<uint32_t>(m_nextContacts.size()));
-                m_nextContacts.push_back(std::move(old));
-            } else {
-                entered(m_pairs[k], newKey);  // inside again
-            }
-            ++k;
-        }
+    bool unchanged = nOld == nNew;
+    for (size_t q = 0; unchanged && q < nNew; ++q) {
+        const Contact& c = m_contacts[q];
+        const auto& p = m_pairs[q];
+        unchanged = c.key == PairKey(m_serials[p.first], m_serials[p.second]) && c.epochA == m_epochs[p.first] &&
+                    c.epochB == m_epochs[p.second];
     }
-    m_contacts.swap(m_nextContacts);
+    if (unchanged) {
+        for (size_t q = 0; q < nNew; ++q) m_stays.push_back(static_cast<uint32_t>(q));
+    } else {
+        size_t i = 0, k = 0;
+        while (i < nOld || k < nNew) {
+            uint64_t newKey = UINT64_MAX;
+            if (k < nNew) newKey = PairKey(m_serials[m_pairs[k].first], m_serials[m_pairs[k].second]);
+            if (i < nOld && (k >= nNew || m_contacts[i].key < newKey)) {
+                // Overlap ended (or neither is a trigger any more): a leave. A collider that went
+                // off in between ends its contacts without one.
+                Contact& old = m_contacts[i++];
+                if (stillLive(old)) m_exits.push_back(std::move(old));
+            } else if (i >= nOld || newKey < m_contacts[i].key) {
+                entered(m_pairs[k++], newKey);
+            } else {
+                // Both colliders are live this step (serials are never reused, so they are the
+                // same objects): the contact lasts unless one of them was off in between.
+                Contact& old = m_contacts[i++];
+                if (m_epochs[m_pairs[k].first] == old.epochA && m_epochs[m_pairs[k].second] == old.epochB) {
+                    m_stays.push_back(static_cast<uint32_t>(m_nextContacts.size()));
+                    m_nextContacts.push_back(std::move(old));
+                } else {
+                    entered(m_pairs[k], newKey);  // inside again
+                }
+                ++k;
+            }
+        }
+        m_contacts.swap(m_nextContacts);
+    }
 
     // Until a collider stops being live, every contact below is known to be live and its
     // colliders' memory valid; after that, each call checks through the references.
@@ -268,14 +304,28 @@ void PhysicsWorld::Step() {
     // m_contacts does not change while notifications run, so the indices hold. The objects of
     // the contacts a few places ahead are asked for early: they are scattered in memory.
     auto run = [this](Event e, const std::vector<uint32_t>& list) {
+        // Three hops to reach a listener (object, its component list, the component), so the
+        // prefetches run at three distances ahead.
+        auto listOf = [this, &list](size_t q) -> const Contact& { return m_contacts[list[q]]; };
         const size_t n = list.size();
         for (size_t q = 0; q < n; ++q) {
-            if (q + 4 < n && m_liveChanges == m_stamp) {
-                const Contact& ahead = m_contacts[list[q + 4]];
-                __builtin_prefetch(&ahead.objA->Components());
-                __builtin_prefetch(&ahead.objB->Components());
+            if (m_liveChanges == m_stamp) {
+                if (q + 6 < n) {
+                    __builtin_prefetch(&listOf(q + 6).objA->Components());
+                    __builtin_prefetch(&listOf(q + 6).objB->Components());
+                }
+                if (q + 4 < n) {
+                    __builtin_prefetch(listOf(q + 4).objA->Components().data());
+                    __builtin_prefetch(listOf(q + 4).objB->Components().data());
+                }
+                if (q + 2 < n) {
+                    for (const GameObject* go : {listOf(q + 2).objA, listOf(q + 2).objB}) {
+                        const auto& comps = go->Components();
+                        for (size_t k = 0; k < comps.size() && k < 4; ++k) __builtin_prefetch(comps[k].get());
+                    }
+                }
             }
-            Deliver(e, m_contacts[list[q]]);
+            Deliver(e, listOf(q));
         }
     };
     run(Event::Enter, m_enters);

@@ -86,6 +86,7 @@ private:
     std::vector<WorldShape> m_shapes;
     std::vector<Aabb> m_boxes;
     std::vector<GameObject*> m_objects;
+    std::vector<Transform*> m_transforms;
     std::vector<uint32_t> m_epochs;
     std::vector<uint8_t> m_flags;
     size_t m_removed = 0;
