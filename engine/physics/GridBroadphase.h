@@ -15,9 +15,14 @@
 // cell (big zones) are kept apart and tested against everything. Boxes with a coordinate that is
 // not finite (a broken transform) never meet anything.
 //
-// Two uses: FindPairs builds over a set of boxes and lists the overlapping pairs within it (what
-// moves every step); Build once and ForEachOverlap many times answers "which of the built boxes
-// meet this one" (the colliders that stay put, built once and queried by the moving ones).
+// Two uses. FindPairs lists the overlapping pairs within a set of boxes (what moves every step):
+// there every box sits in the one cell of its lower corner, cells are a little wider than the
+// boxes, so two boxes can only meet in the same or neighbouring cells, and half of the eight
+// neighbours are searched; the cells are laid out row by row, so that is two runs of memory per
+// box. Boxes wider than that are tested against the cells they reach. Build once and
+// ForEachOverlap many times answers "which of the built boxes meet this one" (the colliders that
+// stay put, built once and queried by the moving ones); there a box is stored in every cell it
+// covers.
 //
 // Pairs come out of FindPairs ordered by (first index, second index), first < second, so callers
 // that keep boxes in creation order get a deterministic pair list.
@@ -26,21 +31,10 @@ public:
     // accept(i, j), i < j, is called once for each pair whose boxes overlap; it decides whether
     // the pair is kept (filters and the exact shape test go there).
     template <class Accept>
-    void FindPairs(const Aabb* boxes, int n, std::vector<std::pair<int, int>>& out, Accept&& accept) {
-        out.clear();
-        if (n < 2) return;
-        Build(boxes, n);
-        ForEachPair([&](int i, int j) {
-            if (accept(i, j)) out.emplace_back(i, j);
-        });
-        std::sort(out.begin(), out.end());
-    }
+    void FindPairs(const Aabb* boxes, int n, std::vector<std::pair<int, int>>& out, Accept&& accept);
 
     // Bins the boxes. The array must stay unchanged while the grid is queried.
     void Build(const Aabb* boxes, int n);
-    // visit(i, j), i < j, for every pair of built boxes that overlap, once each, in no set order.
-    template <class Visit>
-    void ForEachPair(Visit&& visit) const;
     // visit(i) for every built box that overlaps `box`, once each, in no set order.
     template <class Visit>
     void ForEachOverlap(const Aabb& box, Visit&& visit) const;
@@ -85,63 +79,103 @@ private:
     std::vector<Entry> m_entries;       // grouped by cell
     std::vector<int> m_large;           // large boxes, ascending
     std::vector<float> m_extent;
+
+    // FindPairs' own grid: one entry per box that fits a cell, grouped by cell.
+    struct Small {
+        float minX, maxX, minZ, maxZ, minY, maxY;
+        int index;
+        int unused;
+    };
+    void BuildPairGrid(const Aabb* boxes, int n);
+    // Orders pairs of indices below n by (first, second): by buckets of the first index.
+    void SortPairs(std::vector<std::pair<int, int>>& pairs, int n);
+    std::vector<uint32_t> m_bucket;
+    std::vector<std::pair<int, int>> m_sorted;
+    static bool Meet(const Small& a, const Small& b) {
+        return !((a.minX > b.maxX) | (b.minX > a.maxX) | (a.minZ > b.maxZ) | (b.minZ > a.maxZ) | (a.minY > b.maxY) |
+                 (b.minY > a.maxY));
+    }
+    float m_pOriginX = 0, m_pOriginZ = 0, m_pInv = 1;
+    int m_pCellsX = 1, m_pCellsZ = 1;
+    std::vector<uint32_t> m_pStart;  // prefix sums, cells + 1
+    std::vector<uint32_t> m_pCell;   // per box: its cell, or a marker
+    std::vector<Small> m_small;      // grouped by cell, ascending index within a cell
+    std::vector<int> m_wide;         // finite boxes too wide for a cell, ascending
+    std::vector<std::pair<int, int>> m_candidates;
 };
 
-template <class Visit>
-void GridBroadphase::ForEachPair(Visit&& visit) const {
-    if (m_count < 2) return;
-    const Entry* entries = m_entries.data();
-    const uint32_t* start = m_cellStart.data();
-    // Whether two boxes in a cell meet is a coin toss for the branch predictor, so the tests
-    // write every candidate and advance the write position only for real ones; the pairs found
-    // are handed out in batches.
-    constexpr uint32_t kBatch = 256;
-    uint32_t found[2 * kBatch];
-    uint32_t nFound = 0;
-    auto flush = [&] {
-        for (uint32_t q = 0; q < nFound; ++q) {
-            const int i = entries[found[2 * q]].index, j = entries[found[2 * q + 1]].index;
-            visit(std::min(i, j), std::max(i, j));
-        }
-        nFound = 0;
+template <class Accept>
+void GridBroadphase::FindPairs(const Aabb* boxes, int n, std::vector<std::pair<int, int>>& out, Accept&& accept) {
+    out.clear();
+    if (n < 2) return;
+    BuildPairGrid(boxes, n);
+    // Whether two boxes meet is a coin toss for the branch predictor, so every candidate is
+    // written and the write position advances only for those that meet.
+    std::vector<std::pair<int, int>>& cand = m_candidates;
+    cand.clear();
+    size_t used = 0;
+    auto room = [&](size_t more) {
+        if (cand.size() < used + more) cand.resize(std::max(used + more, 2 * cand.size()));
     };
-    for (int cz = 0; cz < m_cellsZ; ++cz) {
-        const size_t row = static_cast<size_t>(cz) * static_cast<size_t>(m_cellsX);
-        for (int cx = 0; cx < m_cellsX; ++cx) {
-            const uint32_t begin = start[row + static_cast<size_t>(cx)], end = start[row + static_cast<size_t>(cx) + 1];
-            for (uint32_t a = begin; a + 1 < end; ++a) {
-                const Entry& ea = entries[a];
-                for (uint32_t b0 = a + 1; b0 < end; b0 += kBatch) {
-                    const uint32_t b1 = std::min(end, b0 + kBatch);
-                    if (nFound + (b1 - b0) > kBatch) flush();
-                    for (uint32_t b = b0; b < b1; ++b) {
-                        const Entry& eb = entries[b];
-                        // Boxes spanning several cells meet in each shared one; keep the pair
-                        // only in the first (the cell of the corner where they begin to overlap).
-                        const bool meet = !((ea.minX > eb.maxX) | (eb.minX > ea.maxX) | (ea.minZ > eb.maxZ) |
-                                            (eb.minZ > ea.maxZ) | (ea.minY > eb.maxY) | (eb.minY > ea.maxY)) &
-                                          (std::max(ea.x0, eb.x0) == cx) & (std::max(ea.z0, eb.z0) == cz);
-                        found[2 * nFound] = a;
-                        found[2 * nFound + 1] = b;
-                        nFound += meet;
-                    }
+    const Small* e = m_small.data();
+    const uint32_t* start = m_pStart.data();
+    const int cx = m_pCellsX, cz = m_pCellsZ;
+    for (int z = 0; z < cz; ++z) {
+        const size_t row = static_cast<size_t>(z) * static_cast<size_t>(cx);
+        const size_t next = row + static_cast<size_t>(cx);
+        for (int x = 0; x < cx; ++x) {
+            const size_t cell = row + static_cast<size_t>(x);
+            const uint32_t begin = start[cell], end = start[cell + 1];
+            if (begin == end) continue;
+            // The rest of this cell and the next one along the row; then the three cells below.
+            const uint32_t rowEnd = start[x + 1 < cx ? cell + 2 : cell + 1];
+            uint32_t below0 = 0, below1 = 0;
+            if (z + 1 < cz) {
+                below0 = start[next + static_cast<size_t>(std::max(x - 1, 0))];
+                below1 = start[next + static_cast<size_t>(std::min(x + 1, cx - 1)) + 1];
+            }
+            for (uint32_t a = begin; a < end; ++a) {
+                room((rowEnd - a) + (below1 - below0));
+                const Small& ea = e[a];
+                for (uint32_t b = a + 1; b < rowEnd; ++b) {
+                    cand[used] = {ea.index, e[b].index};
+                    used += Meet(ea, e[b]);
+                }
+                for (uint32_t b = below0; b < below1; ++b) {
+                    cand[used] = {ea.index, e[b].index};
+                    used += Meet(ea, e[b]);
                 }
             }
         }
     }
-    flush();
-    for (size_t k = 0; k < m_large.size(); ++k) {
-        const int i = m_large[k];
-        const Aabb& bi = m_boxes[i];
-        for (int j = 0; j < m_count; ++j) {
-            const int mark = m_ranges[static_cast<size_t>(j)].x0;
-            if (j == i || mark == kSkip) continue;
-            // Two large boxes meet once, from the lower index.
-            if (mark == kLarge && j < i) continue;
-            if (!bi.Overlaps(m_boxes[j])) continue;
-            visit(std::min(i, j), std::max(i, j));
+    // Wide boxes: against the small ones in every cell they reach (and one more on the low
+    // sides, where a small box may begin and reach in), then against each other.
+    for (size_t k = 0; k < m_wide.size(); ++k) {
+        const int i = m_wide[k];
+        const Aabb& b = boxes[i];
+        const Small w{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, i, 0};
+        const int x0 = std::max(Cell(b.min.x, m_pOriginX, m_pInv, cx) - 1, 0), x1 = Cell(b.max.x, m_pOriginX, m_pInv, cx);
+        const int z0 = std::max(Cell(b.min.z, m_pOriginZ, m_pInv, cz) - 1, 0), z1 = Cell(b.max.z, m_pOriginZ, m_pInv, cz);
+        for (int z = z0; z <= z1; ++z) {
+            const size_t row = static_cast<size_t>(z) * static_cast<size_t>(cx);
+            const uint32_t from = start[row + static_cast<size_t>(x0)], to = start[row + static_cast<size_t>(x1) + 1];
+            room(to - from);
+            for (uint32_t q = from; q < to; ++q) {
+                cand[used] = {i, e[q].index};
+                used += Meet(w, e[q]);
+            }
+        }
+        room(m_wide.size());
+        for (size_t l = k + 1; l < m_wide.size(); ++l) {
+            cand[used] = {i, m_wide[l]};
+            used += b.Overlaps(boxes[m_wide[l]]);
         }
     }
+    for (size_t q = 0; q < used; ++q) {
+        const int i = std::min(cand[q].first, cand[q].second), j = std::max(cand[q].first, cand[q].second);
+        if (accept(i, j)) out.emplace_back(i, j);
+    }
+    SortPairs(out, n);
 }
 
 template <class Visit>

@@ -190,13 +190,13 @@ void PhysicsWorld::Detect() {
     // Pairs with at least one changed collider: among those outside the static grid, and
     // between the changed ones and the grid's members.
     m_fresh.clear();
+    m_queried.clear();
     if (m_dynamic.size() >= 2) {
-        m_grid.Build(m_dynamicBoxes.data(), static_cast<int>(m_dynamicBoxes.size()));
-        m_grid.ForEachPair([this](int i, int j) {
+        m_grid.FindPairs(m_dynamicBoxes.data(), static_cast<int>(m_dynamicBoxes.size()), m_dynamicPairs, [this](int i, int j) {
             const uint32_t a = m_dynamic[static_cast<size_t>(i)], b = m_dynamic[static_cast<size_t>(j)];
-            if (!((m_flags[a] | m_flags[b]) & kMoved)) return;
-            if (Qualifies(a, b)) m_fresh.emplace_back(a, b);
+            return ((m_flags[a] | m_flags[b]) & kMoved) && Qualifies(a, b);
         });
+        for (auto [i, j] : m_dynamicPairs) m_fresh.emplace_back(m_dynamic[static_cast<size_t>(i)], m_dynamic[static_cast<size_t>(j)]);
     }
     size_t stillOutside = 0;
     if (m_static.size() > 0) {
@@ -209,14 +209,19 @@ void PhysicsWorld::Detect() {
                 const uint32_t s = m_staticSlots[static_cast<size_t>(k)];
                 if (!(m_flags[s] & kInStatic)) return;
                 const uint32_t lo = std::min(a, s), hi = std::max(a, s);
-                if (Qualifies(lo, hi)) m_fresh.emplace_back(lo, hi);
+                if (Qualifies(lo, hi)) m_queried.emplace_back(lo, hi);
             });
         }
     } else {
         for (uint32_t a : m_dynamic) stillOutside += !(m_flags[a] & kMoved);
     }
-    std::sort(m_fresh.begin(), m_fresh.end());
-
+    // The pairs among the outside colliders come out ordered; the grid's answers do not.
+    if (!m_queried.empty()) {
+        std::sort(m_queried.begin(), m_queried.end());
+        m_merged.resize(m_fresh.size() + m_queried.size());
+        std::merge(m_fresh.begin(), m_fresh.end(), m_queried.begin(), m_queried.end(), m_merged.begin());
+        m_fresh.swap(m_merged);
+    }
     m_pairs.resize(m_kept.size() + m_fresh.size());
     std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), m_pairs.begin());
 

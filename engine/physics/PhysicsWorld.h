@@ -107,9 +107,12 @@ private:
     std::vector<uint32_t> m_dynamic;  // live slots outside the static grid, ascending
     std::vector<Aabb> m_dynamicBoxes;
     GridBroadphase m_grid;
+    std::vector<std::pair<int, int>> m_dynamicPairs;
     std::vector<std::pair<uint32_t, uint32_t>> m_pairs;  // slots, ordered; the last detection's result
     std::vector<std::pair<uint32_t, uint32_t>> m_kept;
     std::vector<std::pair<uint32_t, uint32_t>> m_fresh;
+    std::vector<std::pair<uint32_t, uint32_t>> m_queried;
+    std::vector<std::pair<uint32_t, uint32_t>> m_merged;
 
     std::vector<Contact> m_contacts;  // sorted by key
     std::vector<Contact> m_nextContacts;
