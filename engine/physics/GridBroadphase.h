@@ -7,22 +7,22 @@
 
 #include "engine/physics/Shapes.h"
 
-// Uniform-grid broadphase over the ground plane (x, z): the levels are flat, so a 2D grid of
-// cells about three times the typical collider size holds a handful of boxes each. The grid is
-// built with a counting sort, which keeps the cost linear in the number of boxes and free of
-// per-object bookkeeping. Each cell stores copies of its boxes (all six bounds), so the pair
-// search reads memory in order and never goes back to the box array. Boxes much larger than a
-// cell (big zones) are kept apart and tested against everything. Boxes with a coordinate that is
-// not finite (a broken transform) never meet anything.
+// Uniform-grid broadphases over the ground plane (x, z): the levels are flat, so 2D cells hold a
+// handful of boxes each. Both grids are built with a counting sort, which keeps the cost linear in
+// the number of boxes and free of per-object bookkeeping, and store copies of the boxes' bounds
+// grouped by cell, so searches read memory in order. Boxes with a coordinate that is not finite
+// (a broken transform) never meet anything.
 //
-// Two uses. FindPairs lists the overlapping pairs within a set of boxes (what moves every step):
-// there every box sits in the one cell of its lower corner, cells are a little wider than the
-// boxes, so two boxes can only meet in the same or neighbouring cells, and half of the eight
-// neighbours are searched; the cells are laid out row by row, so that is two runs of memory per
-// box. Boxes wider than that are tested against the cells they reach. Build once and
-// ForEachOverlap many times answers "which of the built boxes meet this one" (the colliders that
-// stay put, built once and queried by the moving ones); there a box is stored in every cell it
-// covers.
+// FindPairs lists the overlapping pairs within a set of boxes (what moves, every step). Every box
+// sits in the one cell of its lower corner and the cells are a little wider than the ordinary
+// boxes, so two boxes can only meet in the same or neighbouring cells; half of the eight
+// neighbours are searched, and as cells are laid out row by row that is two runs of memory per
+// box. Boxes wider than that (big zones) scan the cells they reach.
+//
+// Build once and ForEachOverlap many times answers "which of the built boxes meet this one" (the
+// colliders that stay put, queried by the moving ones). There cells are about three times the
+// typical box, a box is stored in every cell it covers, and boxes spanning more than eight cells
+// are kept apart and tested directly.
 //
 // Pairs come out of FindPairs ordered by (first index, second index), first < second, so callers
 // that keep boxes in creation order get a deterministic pair list.
@@ -194,7 +194,7 @@ void GridBroadphase::ForEachOverlap(const Aabb& box, Visit&& visit) const {
                 if ((box.min.x > e.maxX) | (e.minX > box.max.x) | (box.min.z > e.maxZ) | (e.minZ > box.max.z) |
                     (box.min.y > e.maxY) | (e.minY > box.max.y))
                     continue;
-                // As in ForEachPair: only in the first cell both ranges share.
+                // A box spanning several cells is met in each shared one: only the first counts.
                 if (std::max(static_cast<int>(e.x0), r.x0) != x || std::max(static_cast<int>(e.z0), r.z0) != z) continue;
                 visit(e.index);
             }
