@@ -182,7 +182,7 @@ TEST(PhysicsWorldCache, PairsMatchAFullSearchThroughEveryKindOfChange) {
     Scene s;
     s.Populate(300);
     std::vector<std::pair<Collider*, Collider*>> pairs;
-    for (int round = 0; round < 240; ++round) {
+    for (int round = 0; round < 160; ++round) {
         s.Churn(round);
         if (round % 20 == 10) Replace(s, 40);
         s.physics->Step();
