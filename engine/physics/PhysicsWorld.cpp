@@ -1,6 +1,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
@@ -25,6 +28,12 @@ void PhysicsWorld::Register(Collider* c) {
     c->m_serial = m_nextSerial++;
     m_colliders.push_back(c);
     m_serials.push_back(c->m_serial);
+    m_shapes.emplace_back();
+    m_boxes.emplace_back();
+    m_objects.push_back(c->gameObject());
+    m_transforms.push_back(c->gameObject()->transform());
+    m_epochs.push_back(c->m_epoch);
+    m_flags.push_back(0);
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
@@ -45,50 +54,186 @@ size_t PhysicsWorld::colliderCount() const { return m_colliders.size() - m_remov
 
 void PhysicsWorld::FixedStep(float) { Step(); }
 
+void PhysicsWorld::Compact() {
+    size_t w = 0;
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        if (!m_colliders[i]) continue;
+        m_colliders[w] = m_colliders[i];
+        m_serials[w] = m_serials[i];
+        m_shapes[w] = m_shapes[i];
+        m_boxes[w] = m_boxes[i];
+        m_objects[w] = m_objects[i];
+        m_transforms[w] = m_transforms[i];
+        m_epochs[w] = m_epochs[i];
+        // Slot numbers change: the next detection treats everyone as changed and starts afresh.
+        m_flags[w] = 0;
+        ++w;
+    }
+    m_colliders.resize(w);
+    m_serials.resize(w);
+    m_shapes.resize(w);
+    m_boxes.resize(w);
+    m_objects.resize(w);
+    m_transforms.resize(w);
+    m_epochs.resize(w);
+    m_flags.resize(w);
+    m_removed = 0;
+    m_pairs.clear();
+    m_staticSlots.clear();
+    m_staticBoxes.clear();
+    m_static.Build(m_staticBoxes.data(), 0);
+    m_staticStale = 0;
+    m_staticValid = false;
+}
+
+namespace {
+// Bit-for-bit equality: a shape that compares equal gives exactly the same answers in every test.
+bool SameShape(const WorldShape& x, const WorldShape& y) {
+    static_assert(std::is_standard_layout_v<WorldShape>);
+    constexpr size_t kWords = 19;
+    static_assert(sizeof(WorldShape) == offsetof(WorldShape, a) + kWords * sizeof(float), "the floats must be contiguous");
+    uint32_t a[kWords], b[kWords];
+    std::memcpy(a, &x.a, sizeof a);
+    std::memcpy(b, &y.a, sizeof b);
+    uint32_t diff = static_cast<uint32_t>(x.kind != y.kind);
+    for (size_t k = 0; k < kWords; ++k) diff |= a[k] ^ b[k];
+    return diff == 0;
+}
+bool SameBox(const Aabb& x, const Aabb& y) {
+    static_assert(sizeof(Aabb) == 6 * sizeof(float));
+    uint32_t a[6], b[6];
+    std::memcpy(a, &x, sizeof a);
+    std::memcpy(b, &y, sizeof b);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3]) | (a[4] ^ b[4]) | (a[5] ^ b[5])) == 0;
+}
+}  // namespace
+
 void PhysicsWorld::Gather() {
-    if (m_removed > 64 && m_removed * 4 > m_colliders.size()) {
-        m_colliders.erase(std::remove(m_colliders.begin(), m_colliders.end(), nullptr), m_colliders.end());
-        m_serials.clear();
-        for (Collider* c : m_colliders) m_serials.push_back(c->m_serial);
-        m_removed = 0;
-    }
-    m_live.clear();
-    m_shapes.clear();
-    m_boxes.clear();
-    m_objects.clear();
-    m_triggers.clear();
-    m_liveSerials.clear();
-    // Colliders and their objects are scattered in memory: ask for the ones a few places ahead
-    // while this one is worked on.
+    if (m_removed > 64 && m_removed * 4 > m_colliders.size()) Compact();
+    m_dynamic.clear();
+    m_dynamicBoxes.clear();
+    // Colliders and their transforms are scattered in memory: ask for the ones some places
+    // ahead while this one is worked on (both addresses are at hand, so the requests overlap).
     const size_t n = m_colliders.size();
+    constexpr size_t kAhead = 12;
     for (size_t i = 0; i < n; ++i) {
-        if (i + 8 < n && m_colliders[i + 8]) __builtin_prefetch(m_colliders[i + 8]);
-        if (i + 4 < n && m_colliders[i + 4]) __builtin_prefetch(m_colliders[i + 4]->gameObject()->transform());
+        if (i + kAhead < n && m_colliders[i + kAhead]) {
+            const char* c = reinterpret_cast<const char*>(m_colliders[i + kAhead]);
+            const char* t = reinterpret_cast<const char*>(m_transforms[i + kAhead]);
+            __builtin_prefetch(c);
+            __builtin_prefetch(c + 64);
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 64);
+        }
         Collider* c = m_colliders[i];
-        if (!c || !c->isActiveAndEnabled()) continue;
-        m_live.push_back(c);
-        m_shapes.push_back(c->ComputeWorldShape());
-        m_boxes.push_back(m_shapes.back().Bounds());
-        m_objects.push_back(c->gameObject());
-        m_triggers.push_back(c->isTrigger ? 1 : 0);
-        m_liveSerials.push_back(c->m_serial);
+        const uint8_t was = m_flags[i];
+        if (!c || !c->isActiveAndEnabled()) {
+            if (was & kInStatic) ++m_staticStale;
+            m_flags[i] = 0;
+            continue;
+        }
+        const WorldShape shape = c->ComputeWorldShape();
+        const Aabb box = shape.Bounds();
+        const uint8_t trigger = c->isTrigger ? kTrigger : 0;
+        uint8_t now;
+        // Most moved colliders already differ in their bounds.
+        if ((was & kLive) && (was & kTrigger) == trigger && SameBox(box, m_boxes[i]) && SameShape(shape, m_shapes[i])) {
+            now = static_cast<uint8_t>(kLive | trigger | (was & kInStatic));
+        } else {
+            if (was & kInStatic) ++m_staticStale;
+            now = static_cast<uint8_t>(kLive | trigger | kMoved);
+            m_shapes[i] = shape;
+            m_boxes[i] = box;
+        }
+        m_flags[i] = now;
+        m_epochs[i] = c->m_epoch;
+        if (!(now & kInStatic)) {
+            m_dynamic.push_back(static_cast<uint32_t>(i));
+            m_dynamicBoxes.push_back(m_boxes[i]);
+        }
     }
+}
+
+bool PhysicsWorld::Qualifies(uint32_t a, uint32_t b) const {
+    if (!((m_flags[a] | m_flags[b]) & kTrigger) || m_objects[a] == m_objects[b]) return false;
+    return Shapes::Overlap(m_shapes[a], m_shapes[b]);
+}
+
+void PhysicsWorld::RebuildStatic() {
+    m_staticSlots.clear();
+    m_staticBoxes.clear();
+    for (size_t i = 0; i < m_flags.size(); ++i) {
+        uint8_t& f = m_flags[i];
+        if ((f & (kLive | kMoved)) == kLive) {
+            f = static_cast<uint8_t>(f | kInStatic);
+            m_staticSlots.push_back(static_cast<uint32_t>(i));
+            m_staticBoxes.push_back(m_boxes[i]);
+        } else {
+            f = static_cast<uint8_t>(f & ~kInStatic);
+        }
+    }
+    m_static.Build(m_staticBoxes.data(), static_cast<int>(m_staticBoxes.size()));
+    m_staticStale = 0;
+    m_staticValid = true;
 }
 
 void PhysicsWorld::Detect() {
     Gather();
-    m_grid.FindPairs(m_boxes.data(), static_cast<int>(m_boxes.size()), m_pairs, [this](int i, int j) {
-        size_t a = static_cast<size_t>(i), b = static_cast<size_t>(j);
-        if (!(m_triggers[a] | m_triggers[b]) || m_objects[a] == m_objects[b]) return false;
-        return Shapes::Overlap(m_shapes[a], m_shapes[b]);
-    });
+
+    // Pairs of two unchanged colliders are what they were.
+    m_kept.clear();
+    for (const auto& p : m_pairs) {
+        const uint8_t fa = m_flags[p.first], fb = m_flags[p.second];
+        if ((fa & fb & kLive) && !((fa | fb) & kMoved)) m_kept.push_back(p);
+    }
+
+    // Pairs with at least one changed collider: among those outside the static grid, and
+    // between the changed ones and the grid's members.
+    m_fresh.clear();
+    m_queried.clear();
+    if (m_dynamic.size() >= 2) {
+        m_grid.FindPairs(m_dynamicBoxes.data(), static_cast<int>(m_dynamicBoxes.size()), m_dynamicPairs, [this](int i, int j) {
+            const uint32_t a = m_dynamic[static_cast<size_t>(i)], b = m_dynamic[static_cast<size_t>(j)];
+            return ((m_flags[a] | m_flags[b]) & kMoved) && Qualifies(a, b);
+        });
+        for (auto [i, j] : m_dynamicPairs) m_fresh.emplace_back(m_dynamic[static_cast<size_t>(i)], m_dynamic[static_cast<size_t>(j)]);
+    }
+    size_t stillOutside = 0;
+    if (m_static.size() > 0) {
+        for (uint32_t a : m_dynamic) {
+            if (!(m_flags[a] & kMoved)) {
+                ++stillOutside;
+                continue;
+            }
+            m_static.ForEachOverlap(m_boxes[a], [this, a](int k) {
+                const uint32_t s = m_staticSlots[static_cast<size_t>(k)];
+                if (!(m_flags[s] & kInStatic)) return;
+                const uint32_t lo = std::min(a, s), hi = std::max(a, s);
+                if (Qualifies(lo, hi)) m_queried.emplace_back(lo, hi);
+            });
+        }
+    } else {
+        for (uint32_t a : m_dynamic) stillOutside += !(m_flags[a] & kMoved);
+    }
+    // The pairs among the outside colliders come out ordered; the grid's answers do not.
+    if (!m_queried.empty()) {
+        std::sort(m_queried.begin(), m_queried.end());
+        m_merged.resize(m_fresh.size() + m_queried.size());
+        std::merge(m_fresh.begin(), m_fresh.end(), m_queried.begin(), m_queried.end(), m_merged.begin());
+        m_fresh.swap(m_merged);
+    }
+    m_pairs.resize(m_kept.size() + m_fresh.size());
+    std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), m_pairs.begin());
+
+    const size_t members = m_staticSlots.size();
+    if (!m_staticValid || stillOutside > 16 + members / 8 || m_staticStale > 16 + members / 4) RebuildStatic();
 }
 
 void PhysicsWorld::FindPairs(std::vector<std::pair<Collider*, Collider*>>& out) {
     Detect();
     out.clear();
     out.reserve(m_pairs.size());
-    for (auto [i, j] : m_pairs) out.emplace_back(m_live[static_cast<size_t>(i)], m_live[static_cast<size_t>(j)]);
+    for (auto [i, j] : m_pairs) out.emplace_back(m_colliders[i], m_colliders[j]);
 }
 
 void PhysicsWorld::Step() {
@@ -109,52 +254,87 @@ void PhysicsWorld::Step() {
         return a && b && a->isActiveAndEnabled() && b->isActiveAndEnabled() && a->m_epoch == c.epochA &&
                b->m_epoch == c.epochB;
     };
-    auto entered = [&](const std::pair<int, int>& p, uint64_t key) {
-        Collider* a = m_live[static_cast<size_t>(p.first)];
-        Collider* b = m_live[static_cast<size_t>(p.second)];
+    auto entered = [&](const std::pair<uint32_t, uint32_t>& p, uint64_t key) {
+        Collider* a = m_colliders[p.first];
+        Collider* b = m_colliders[p.second];
         m_enters.push_back(static_cast<uint32_t>(m_nextContacts.size()));
-        m_nextContacts.push_back({key, a->m_epoch, b->m_epoch, a, b, Ref<Collider>(a), Ref<Collider>(b)});
+        m_nextContacts.push_back({key, m_epochs[p.first], m_epochs[p.second], a, b, m_objects[p.first],
+                                  m_objects[p.second], Ref<Collider>(a), Ref<Collider>(b)});
     };
 
-    size_t i = 0, k = 0;
+    // Most steps change no contact at all: then every one of them simply stays.
     const size_t nOld = m_contacts.size(), nNew = m_pairs.size();
-    while (i < nOld || k < nNew) {
-        uint64_t newKey = UINT64_MAX;
-        if (k < nNew)
-            newKey = PairKey(m_liveSerials[static_cast<size_t>(m_pairs[k].first)],
-                             m_liveSerials[static_cast<size_t>(m_pairs[k].second)]);
-        if (i < nOld && (k >= nNew || m_contacts[i].key < newKey)) {
-            // Overlap ended (or neither is a trigger any more): a leave. A collider that went
-            // off in between ends its contacts without one.
-            Contact& old = m_contacts[i++];
-            if (stillLive(old)) m_exits.push_back(std::move(old));
-        } else if (i >= nOld || newKey < m_contacts[i].key) {
-            entered(m_pairs[k++], newKey);
-        } else {
-            // Both colliders are live this step (serials are never reused, so they are the
-            // same objects): the contact lasts unless one of them was off in between.
-            Contact& old = m_contacts[i++];
-            const Collider* a = m_live[static_cast<size_t>(m_pairs[k].first)];
-            const Collider* b = m_live[static_cast<size_t>(m_pairs[k].second)];
-            if (a->m_epoch == old.epochA && b->m_epoch == old.epochB) {
-                m_stays.push_back(static_cast<uint32_t>(m_nextContacts.size()));
-                m_nextContacts.push_back(std::move(old));
-            } else {
-                entered(m_pairs[k], newKey);  // inside again
-            }
-            ++k;
-        }
+    bool unchanged = nOld == nNew;
+    for (size_t q = 0; unchanged && q < nNew; ++q) {
+        const Contact& c = m_contacts[q];
+        const auto& p = m_pairs[q];
+        unchanged = c.key == PairKey(m_serials[p.first], m_serials[p.second]) && c.epochA == m_epochs[p.first] &&
+                    c.epochB == m_epochs[p.second];
     }
-    m_contacts.swap(m_nextContacts);
+    if (unchanged) {
+        for (size_t q = 0; q < nNew; ++q) m_stays.push_back(static_cast<uint32_t>(q));
+    } else {
+        size_t i = 0, k = 0;
+        while (i < nOld || k < nNew) {
+            uint64_t newKey = UINT64_MAX;
+            if (k < nNew) newKey = PairKey(m_serials[m_pairs[k].first], m_serials[m_pairs[k].second]);
+            if (i < nOld && (k >= nNew || m_contacts[i].key < newKey)) {
+                // Overlap ended (or neither is a trigger any more): a leave. A collider that went
+                // off in between ends its contacts without one.
+                Contact& old = m_contacts[i++];
+                if (stillLive(old)) m_exits.push_back(std::move(old));
+            } else if (i >= nOld || newKey < m_contacts[i].key) {
+                entered(m_pairs[k++], newKey);
+            } else {
+                // Both colliders are live this step (serials are never reused, so they are the
+                // same objects): the contact lasts unless one of them was off in between.
+                Contact& old = m_contacts[i++];
+                if (m_epochs[m_pairs[k].first] == old.epochA && m_epochs[m_pairs[k].second] == old.epochB) {
+                    m_stays.push_back(static_cast<uint32_t>(m_nextContacts.size()));
+                    m_nextContacts.push_back(std::move(old));
+                } else {
+                    entered(m_pairs[k], newKey);  // inside again
+                }
+                ++k;
+            }
+        }
+        m_contacts.swap(m_nextContacts);
+    }
 
     // Until a collider stops being live, every contact below is known to be live and its
     // colliders' memory valid; after that, each call checks through the references.
     m_stamp = m_liveChanges;
     for (const Contact& c : m_exits) Deliver(Event::Exit, c);
     m_exits.clear();
-    // m_contacts does not change while notifications run, so the indices hold.
-    for (uint32_t idx : m_enters) Deliver(Event::Enter, m_contacts[idx]);
-    for (uint32_t idx : m_stays) Deliver(Event::Stay, m_contacts[idx]);
+    // m_contacts does not change while notifications run, so the indices hold. The objects of
+    // the contacts a few places ahead are asked for early: they are scattered in memory.
+    auto run = [this](Event e, const std::vector<uint32_t>& list) {
+        // Three hops to reach a listener (object, its component list, the component), so the
+        // prefetches run at three distances ahead.
+        auto listOf = [this, &list](size_t q) -> const Contact& { return m_contacts[list[q]]; };
+        const size_t n = list.size();
+        for (size_t q = 0; q < n; ++q) {
+            if (m_liveChanges == m_stamp) {
+                if (q + 6 < n) {
+                    __builtin_prefetch(&listOf(q + 6).objA->Components());
+                    __builtin_prefetch(&listOf(q + 6).objB->Components());
+                }
+                if (q + 4 < n) {
+                    __builtin_prefetch(listOf(q + 4).objA->Components().data());
+                    __builtin_prefetch(listOf(q + 4).objB->Components().data());
+                }
+                if (q + 2 < n) {
+                    for (const GameObject* go : {listOf(q + 2).objA, listOf(q + 2).objB}) {
+                        const auto& comps = go->Components();
+                        for (size_t k = 0; k < comps.size() && k < 4; ++k) __builtin_prefetch(comps[k].get());
+                    }
+                }
+            }
+            Deliver(e, listOf(q));
+        }
+    };
+    run(Event::Enter, m_enters);
+    run(Event::Stay, m_stays);
     m_stepping = false;
 }
 
@@ -172,9 +352,9 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
     for (int side = 0; side < 2; ++side) {
         for (size_t n = 0;; ++n) {
             if (!live()) return;
-            Collider* self = side == 0 ? c.rawA : c.rawB;
             Collider* other = side == 0 ? c.rawB : c.rawA;
-            const auto& comps = self->gameObject()->Components();
+            GameObject* owner = side == 0 ? c.objA : c.objB;
+            const auto& comps = owner->Components();
             if (n >= comps.size()) break;
             Component* comp = comps[n].get();
             switch (e) {

@@ -52,37 +52,67 @@ private:
     void Register(Collider* c);
     void NoteNotLive() { ++m_liveChanges; }
     void Unregister(Collider* c);
+    void Compact();
     void Gather();
     void Detect();
+    void RebuildStatic();
+    bool Qualifies(uint32_t a, uint32_t b) const;
 
     struct Contact {
         uint64_t key;
         uint32_t epochA, epochB;
         Collider* rawA;  // valid while no collider has stopped being live (see m_stamp)
         Collider* rawB;
+        GameObject* objA;
+        GameObject* objB;
         Ref<Collider> a, b;
     };
     enum class Event { Enter, Stay, Exit };
     void Deliver(Event e, const Contact& c);
 
+    // Slot flags.
+    static constexpr uint8_t kLive = 1;      // live at the last detection
+    static constexpr uint8_t kTrigger = 2;
+    static constexpr uint8_t kMoved = 4;     // shape, trigger flag or liveness changed at the last detection
+    static constexpr uint8_t kInStatic = 8;  // in the static grid with the shape it has now
+
     World& m_world;
-    std::vector<Collider*> m_colliders;  // registration order; null once gone
-    std::vector<uint32_t> m_serials;     // serial of each slot, kept when the slot is freed
+    // One slot per registered collider, in registration order (null once gone), and what the
+    // last detection saw of it. A collider whose world shape comes out bit for bit the same as
+    // last time, still live and with the same trigger flag, keeps last step's pairs with the
+    // others that did not change either; only the pairs of changed colliders are searched again.
+    std::vector<Collider*> m_colliders;
+    std::vector<uint32_t> m_serials;  // serial of each slot, kept when the slot is freed
+    std::vector<WorldShape> m_shapes;
+    std::vector<Aabb> m_boxes;
+    std::vector<GameObject*> m_objects;
+    std::vector<Transform*> m_transforms;
+    std::vector<uint32_t> m_epochs;
+    std::vector<uint8_t> m_flags;
     size_t m_removed = 0;
     uint32_t m_nextSerial = 1;
     bool m_stepping = false;
     uint64_t m_liveChanges = 0;  // bumped whenever a collider stops being live
     uint64_t m_stamp = 0;
 
+    // Colliders that stayed put, binned once: the grid is built again only when enough of its
+    // members have changed or enough unchanged colliders wait outside it.
+    GridBroadphase m_static;
+    std::vector<Aabb> m_staticBoxes;
+    std::vector<uint32_t> m_staticSlots;
+    size_t m_staticStale = 0;  // members that changed or stopped being live since the build
+    bool m_staticValid = false;
+
     // Per-step working sets, kept to reuse their memory.
-    std::vector<Collider*> m_live;
-    std::vector<WorldShape> m_shapes;
-    std::vector<Aabb> m_boxes;
-    std::vector<const GameObject*> m_objects;
-    std::vector<unsigned char> m_triggers;
-    std::vector<uint32_t> m_liveSerials;
-    std::vector<std::pair<int, int>> m_pairs;
+    std::vector<uint32_t> m_dynamic;  // live slots outside the static grid, ascending
+    std::vector<Aabb> m_dynamicBoxes;
     GridBroadphase m_grid;
+    std::vector<std::pair<int, int>> m_dynamicPairs;
+    std::vector<std::pair<uint32_t, uint32_t>> m_pairs;  // slots, ordered; the last detection's result
+    std::vector<std::pair<uint32_t, uint32_t>> m_kept;
+    std::vector<std::pair<uint32_t, uint32_t>> m_fresh;
+    std::vector<std::pair<uint32_t, uint32_t>> m_queried;
+    std::vector<std::pair<uint32_t, uint32_t>> m_merged;
 
     std::vector<Contact> m_contacts;  // sorted by key
     std::vector<Contact> m_nextContacts;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,3 +178,50 @@ TEST(GridBroadphase, FindsTheSamePairsAsBruteForce) {
 }
 
 }  // namespace
+
+// Layouts that stress the cell choice and the rounding at cell borders, against brute force.
+TEST(GridBroadphase, AwkwardLayoutsFindTheSamePairsAsBruteForce) {
+    struct Layout {
+        const char* name;
+        std::function<Aabb(int, RandomGenerator&)> box;
+    };
+    auto cube = [](Vector3 c, float h) { return Aabb{c - Vector3(h, h, h), c + Vector3(h, h, h)}; };
+    const Layout layouts[] = {
+        {"all in one spot", [&](int, RandomGenerator& r) { return cube({r.Range(-0.01f, 0.01f), 0, 0}, 0.5f); }},
+        {"a long thin line", [&](int i, RandomGenerator& r) { return cube({static_cast<float>(i) * 0.7f, 0, r.Range(-0.1f, 0.1f)}, 0.4f); }},
+        {"a lattice of touching boxes",
+         [&](int i, RandomGenerator&) { return cube({static_cast<float>(i % 20), 0, static_cast<float>(i / 20)}, 0.5f); }},
+        {"far from the origin",
+         [&](int, RandomGenerator& r) { return cube({1e5f + r.Range(0.0f, 40.0f), 0, -2e5f + r.Range(0.0f, 40.0f)}, r.Range(0.2f, 1.5f)); }},
+        {"mostly tiny with some wide",
+         [&](int i, RandomGenerator& r) {
+             Vector3 c(r.Range(-30.0f, 30.0f), r.Range(0.0f, 2.0f), r.Range(-30.0f, 30.0f));
+             if (i % 9 == 0) return Aabb{c - Vector3(r.Range(1.0f, 12.0f), 1, 0.2f), c + Vector3(r.Range(1.0f, 12.0f), 1, 0.2f)};
+             return cube(c, r.Range(0.05f, 0.3f));
+         }},
+        {"stacked in height", [&](int i, RandomGenerator& r) { return cube({r.Range(0.0f, 3.0f), static_cast<float>(i) * 0.9f, 0}, 0.5f); }},
+    };
+    for (const Layout& layout : layouts) {
+        RandomGenerator rng(11);
+        const int n = 400;
+        std::vector<Aabb> boxes;
+        for (int i = 0; i < n; ++i) boxes.push_back(layout.box(i, rng));
+        std::vector<std::pair<int, int>> expected;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (boxes[static_cast<size_t>(i)].Overlaps(boxes[static_cast<size_t>(j)])) expected.emplace_back(i, j);
+        GridBroadphase grid;
+        std::vector<std::pair<int, int>> found;
+        grid.FindPairs(boxes.data(), n, found, [](int, int) { return true; });
+        EXPECT_EQ(found, expected) << layout.name;
+        // The grid built once answers box queries with the same pairs.
+        grid.Build(boxes.data(), n);
+        std::vector<std::pair<int, int>> queried;
+        for (int i = 0; i < n; ++i)
+            grid.ForEachOverlap(boxes[static_cast<size_t>(i)], [&](int j) {
+                if (j > i) queried.emplace_back(i, j);
+            });
+        std::sort(queried.begin(), queried.end());
+        EXPECT_EQ(queried, expected) << layout.name << " (queries)";
+    }
+}

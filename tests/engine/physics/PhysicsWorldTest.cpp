@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/reflect/TypeBuilder.h"
+#include "engine/scene/World.h"
+
+// The detection keeps the pairs of colliders that did not change since the last step and
+// searches again only around those that did. These tests churn a scene in every way a collider
+// can change (moving, a moving parent, resizing, trigger flag, switching off and on, objects
+// deactivated, destroyed and created) and hold every step against a search of all pairs.
+
+namespace {
+
+// Notes every notification as (event, this object, the other object).
+using Note = std::tuple<int, const GameObject*, const GameObject*>;
+class ContactLog : public Component {
+public:
+    std::vector<Note>* log = nullptr;
+    void OnTriggerEnter(Collider& o) override { Add(0, o); }
+    void OnTriggerStay(Collider& o) override { Add(1, o); }
+    void OnTriggerExit(Collider& o) override { Add(2, o); }
+    static void Describe(TypeBuilder<ContactLog>&) {}
+
+private:
+    void Add(int e, Collider& o) {
+        if (log) log->emplace_back(e, gameObject(), o.gameObject());
+    }
+};
+STONEWOOD_COMPONENT(ContactLog, "PhysicsTestContactLog");
+
+struct Scene {
+    World world;
+    PhysicsWorld* physics = world.GetSystem<PhysicsWorld>();
+    RandomGenerator rng{99};
+    std::vector<Collider*> colliders;  // creation order, destroyed ones dropped
+    std::vector<GameObject*> movers, parents;
+    std::vector<Note> log;
+    float half = 20;
+
+    Collider* Add(GameObject* go, int kind) {
+        Collider* c = nullptr;
+        if (kind == 0) {
+            auto* s = go->AddComponent<SphereCollider>();
+            s->radius = rng.Range(0.3f, 1.2f);
+            c = s;
+        } else if (kind == 1) {
+            auto* b = go->AddComponent<BoxCollider>();
+            b->size = {rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f)};
+            c = b;
+        } else {
+            auto* k = go->AddComponent<CapsuleCollider>();
+            k->radius = rng.Range(0.2f, 0.6f);
+            k->height = rng.Range(1.0f, 3.0f);
+            k->direction = rng.Range(0, 3);
+            c = k;
+        }
+        c->isTrigger = rng.Range(0, 10) < 3;
+        colliders.push_back(c);
+        return c;
+    }
+    GameObject* Object(Transform* parent = nullptr) {
+        GameObject* go = world.CreateObject("C", parent);
+        go->transform()->SetLocalPosition({rng.Range(-half, half), rng.Range(0.0f, 1.0f), rng.Range(-half, half)});
+        go->transform()->SetLocalEulerAngles({0, rng.Range(0.0f, 360.0f), 0});
+        go->AddComponent<ContactLog>()->log = &log;
+        return go;
+    }
+    void Populate(int n) {
+        for (int i = 0; i < n; ++i) {
+            GameObject* go = Object();
+            Add(go, i % 3);
+            if (i % 7 == 0) Add(go, (i + 1) % 3);  // two colliders on one object: never a pair
+            if (i % 5 == 0) movers.push_back(go);
+        }
+        // Parents that move with colliders below them whose own transforms never change.
+        for (int i = 0; i < 6; ++i) {
+            GameObject* p = Object();
+            parents.push_back(p);
+            for (int k = 0; k < 3; ++k) {
+                GameObject* child = Object(p->transform());
+                child->transform()->SetLocalPosition({rng.Range(-2.0f, 2.0f), 0, rng.Range(-2.0f, 2.0f)});
+                Add(child, k);
+            }
+        }
+        // One large zone, larger than many grid cells.
+        GameObject* zone = Object();
+        zone->transform()->SetPosition({0, 0, 0});
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->size = {18, 3, 6};
+        box->isTrigger = true;
+        colliders.push_back(box);
+    }
+
+    // All qualifying pairs by brute force, as collider pointers in creation order.
+    std::vector<std::pair<Collider*, Collider*>> AllPairs() const {
+        std::vector<WorldShape> shapes;
+        std::vector<Aabb> bounds;
+        for (Collider* c : colliders) {
+            shapes.push_back(c->ComputeWorldShape());
+            bounds.push_back(shapes.back().Bounds());
+        }
+        std::vector<std::pair<Collider*, Collider*>> out;
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            Collider* a = colliders[i];
+            if (!a->isActiveAndEnabled()) continue;
+            for (size_t j = i + 1; j < colliders.size(); ++j) {
+                Collider* b = colliders[j];
+                if (!bounds[i].Overlaps(bounds[j]) || !b->isActiveAndEnabled() || !(a->isTrigger || b->isTrigger) ||
+                    a->gameObject() == b->gameObject())
+                    continue;
+                if (Shapes::Overlap(shapes[i], shapes[j])) out.emplace_back(a, b);
+            }
+        }
+        return out;
+    }
+
+    // One round of changes before a step; `round` picks which.
+    void Churn(int round) {
+        const float dt = World::kFixedStep;
+        for (size_t i = 0; i < movers.size(); ++i) {
+            if ((static_cast<int>(i) + round) % 4 == 0) continue;  // some pause now and then
+            Transform* t = movers[i]->transform();
+            float a = 0.37f * static_cast<float>(i);
+            t->SetPosition(t->position() + Vector3(std::cos(a), 0, std::sin(a)) * (6.0f * dt));
+        }
+        if (round % 3 == 0)
+            for (GameObject* p : parents) p->transform()->Rotate({0, 7.0f, 0});
+        if (round % 5 == 1) parents[static_cast<size_t>(round) % parents.size()]->transform()->Translate({0.4f, 0, 0});
+        auto pick = [&] { return colliders[static_cast<size_t>(rng.Range(0, static_cast<int>(colliders.size())))]; };
+        switch (round % 6) {
+            case 0: {
+                Collider* c = pick();
+                c->SetEnabled(!c->enabled());
+                break;
+            }
+            case 1: pick()->isTrigger ^= true; break;
+            case 2:
+                if (auto* s = dynamic_cast<SphereCollider*>(pick())) s->radius *= 1.5f;
+                break;
+            case 3: {
+                GameObject* go = pick()->gameObject();
+                go->SetActive(!go->activeSelf());
+                break;
+            }
+            case 4: pick()->center = {0.3f, 0, 0}; break;
+            default: break;
+        }
+    }
+};
+
+// Removes destroyed colliders from the scene's list and creates new ones, enough of both over
+// the run to make the world pack its collider table several times.
+void Replace(Scene& s, int count) {
+    for (int k = 0; k < count; ++k) {
+        size_t i = static_cast<size_t>(s.rng.Range(0, static_cast<int>(s.colliders.size())));
+        GameObject* go = s.colliders[i]->gameObject();
+        if (go->transform()->childCount() > 0 || go->transform()->parent()) continue;
+        std::erase_if(s.colliders, [go](Collider* c) { return c->gameObject() == go; });
+        std::erase(s.movers, go);
+        s.world.Destroy(go);
+    }
+    s.world.Step(0);  // destroys happen at the end of a frame
+    for (int k = 0; k < count; ++k) {
+        GameObject* go = s.Object();
+        s.Add(go, k % 3);
+        if (k % 2 == 0) s.movers.push_back(go);
+    }
+}
+
+TEST(PhysicsWorldCache, PairsMatchAFullSearchThroughEveryKindOfChange) {
+    Scene s;
+    s.Populate(300);
+    std::vector<std::pair<Collider*, Collider*>> pairs;
+    for (int round = 0; round < 160; ++round) {
+        s.Churn(round);
+        if (round % 20 == 10) Replace(s, 40);
+        s.physics->Step();
+        s.physics->FindPairs(pairs);  // nothing changed since the step: the same pairs again
+        ASSERT_EQ(pairs, s.AllPairs()) << "round " << round;
+    }
+    EXPECT_GT(pairs.size(), 20u);
+}
+
+TEST(PhysicsWorldCache, NotificationsFollowTheContactsOfAFullSearch) {
+    // The journal of a churned scene against one derived from full searches: leaves (pairs
+    // gone while both are still live), then enters, then stays, each in creation order, the
+    // first collider's object first.
+    Scene s;
+    s.Populate(200);
+    std::vector<std::pair<Collider*, Collider*>> before;  // last step's contacts, in order
+    for (int round = 0; round < 150; ++round) {
+        s.Churn(round);
+        if (round % 6 == 0) s.Churn(round + 1);  // sometimes two changes at once
+        const auto now = s.AllPairs();
+        std::vector<Note> expected;
+        auto add = [&](int e, const std::pair<Collider*, Collider*>& p) {
+            const GameObject *a = p.first->gameObject(), *b = p.second->gameObject();
+            expected.emplace_back(e, a, b);
+            expected.emplace_back(e, b, a);
+        };
+        auto in = [](const std::vector<std::pair<Collider*, Collider*>>& list, const std::pair<Collider*, Collider*>& p) {
+            return std::binary_search(list.begin(), list.end(), p, [](const auto& x, const auto& y) {
+                return std::make_pair(x.first->CreationOrder(), x.second->CreationOrder()) <
+                       std::make_pair(y.first->CreationOrder(), y.second->CreationOrder());
+            });
+        };
+        for (auto& p : before)
+            if (!in(now, p) && p.first->isActiveAndEnabled() && p.second->isActiveAndEnabled()) add(2, p);
+        for (auto& p : now)
+            if (!in(before, p)) add(0, p);
+        for (auto& p : now)
+            if (in(before, p)) add(1, p);
+        s.log.clear();
+        s.physics->Step();
+        ASSERT_EQ(s.log, expected) << "round " << round;
+        before = now;
+    }
+}
+
+}  // namespace
