@@ -15,6 +15,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace physics_world_test {
+
 // The detection keeps the pairs of colliders that did not change since the last step and
 // searches again only around those that did. These tests churn a scene in every way a collider
 // can change (moving, a moving parent, resizing, trigger flag, switching off and on, objects
@@ -229,3 +232,5 @@ TEST(PhysicsWorldCache, NotificationsFollowTheContactsOfAFullSearch) {
 }
 
 }  // namespace
+
+}  // namespace physics_world_test

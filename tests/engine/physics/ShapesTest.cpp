@@ -14,6 +14,9 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace shapes_test {
+
 namespace {
 
 enum class Kind { Sphere, Box, Capsule, Controller };
@@ -225,3 +228,5 @@ TEST(GridBroadphase, AwkwardLayoutsFindTheSamePairsAsBruteForce) {
         EXPECT_EQ(queried, expected) << layout.name << " (queries)";
     }
 }
+
+}  // namespace shapes_test
