@@ -92,8 +92,11 @@ struct Pending {
 
 // One id space: a file, or one copy of a template.
 struct Scope {
-    std::map<std::string, GameObject*> ids;
-    std::map<std::string, std::string> where;
+    struct Named {
+        GameObject* go;
+        std::string where;  // for the message when the id comes again
+    };
+    std::map<std::string, Named> ids;
     std::vector<Pending> pending;
     bool isTemplate = false;
 };
@@ -235,13 +238,8 @@ void Loader::RegisterId(const Json& j, GameObject* go, bool isPlacementRoot) {
     if (!why.empty()) return Error(why + ": \"" + id + "\"");
     go->id = naming(id);
     auto add = [&](Scope& s, const std::string& key) {
-        auto it = s.ids.find(key);
-        if (it != s.ids.end()) {
-            ErrorAt(here, "duplicate id \"" + key + "\" (also at " + s.where[key] + ")");
-            return;
-        }
-        s.ids[key] = go;
-        s.where[key] = here;
+        auto [it, added] = s.ids.try_emplace(key, Scope::Named{go, here});
+        if (!added) ErrorAt(here, "duplicate id \"" + key + "\" (also at " + it->second.where + ")");
     };
     add(m_scope, id);
     if (exportScope && !isPlacementRoot) add(*exportScope, exportPrefix + id);
@@ -497,7 +495,7 @@ bool Loader::Lookup(const std::string& targetText, const std::string& where, Gam
                            (m_scope.isTemplate ? "template" : "file") + Suggest(id, known));
         return false;
     }
-    go = it->second;
+    go = it->second.go;
     if (!typeName.empty()) {
         const TypeInfo* type = TypeRegistry::Get().Find(typeName);
         if (!type || !type->isComponent) {
