@@ -1,11 +1,14 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/Mathf.h"
 #include "engine/input/Joystick.h"
 #include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
 #include "game/characters/EnemyController.h"
@@ -42,15 +45,39 @@ BackPack* PlayerBackpack(PlayerMovement* p) {
     return p->GetComponentInChildren<BackPack>();
 }
 
+float PathLength(const Vector3& from, const std::vector<Vector3>& corners) {
+    float length = 0;
+    Vector3 at = from;
+    for (const Vector3& c : corners) {
+        length += Flat(c, at);
+        at = c;
+    }
+    return length;
+}
+
+// The node of that kind nearest on foot: walls and fords make the nearest as the crow flies a
+// long way round. The few nearest by straight line are measured along the mesh.
 Resource* NearestNode(World& world, ResourceType type, const Vector3& from) {
-    Resource* best = nullptr;
-    float bestD = std::numeric_limits<float>::max();
-    for (Resource* r : world.FindObjectsOfType<Resource>()) {
-        if (!r->active || r->resourceType != type) continue;
-        float d = Flat(r->transform()->position(), from);
-        if (d < bestD) {
-            bestD = d;
-            best = r;
+    std::vector<std::pair<float, Resource*>> nodes;
+    for (Resource* r : world.FindObjectsOfType<Resource>())
+        if (r->active && r->resourceType == type) nodes.emplace_back(Flat(r->transform()->position(), from), r);
+    if (nodes.empty()) return nullptr;
+    std::sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto* nav = world.GetSystem<NavigationWorld>();
+    if (!nav) return nodes.front().second;
+    Resource* best = nodes.front().second;
+    float bestLength = std::numeric_limits<float>::max();
+    std::vector<Vector3> corners;
+    const size_t measured = std::min<size_t>(nodes.size(), 4);
+    for (size_t k = 0; k < measured; ++k) {
+        if (nodes[k].first >= bestLength) break;  // straight line is never longer than the walk
+        corners.clear();
+        float length = nav->FindPath(from, nodes[k].second->transform()->position(), corners)
+                           ? PathLength(from, corners)
+                           : nodes[k].first * 3.0f;  // no path: count it as a long way round
+        if (length < bestLength) {
+            bestLength = length;
+            best = nodes[k].second;
         }
     }
     return best;
@@ -105,6 +132,19 @@ void Autopilot::Choose(World& world) {
             go(leader->gameObject(), leader->transform()->position(), 1.0f, "fight the leader");
             if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
             return;
+        }
+        // Defend the base: the leader hitting one of our standing buildings (damaged, the leader
+        // beside it) knocks it down in a few seconds, and rebuilding costs far more than the walk
+        // back. A leader merely passing by is left alone.
+        if (!leader->dead) {
+            const Vector3 at = leader->transform()->position();
+            for (Building* b : world.FindObjectsOfType<Building>()) {
+                if (b->teamId != 0 || !b->IsStanding() || b->health >= 100) continue;
+                if (Flat(b->transform()->position(), at) > 4.0f) continue;
+                go(leader->gameObject(), at, 1.0f, "defend " + b->gameObject()->name);
+                if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
+                return;
+            }
         }
     }
     if (!bp) {
@@ -187,14 +227,17 @@ void Autopilot::Steer(World& world, const Vector3& me, float yawOffset) {
     Vector3 d = aim - me;
     d.y = 0;
     if (d.sqrMagnitude() < 1e-6f) return;
+    const Vector3 along = d;
+    if (world.time() < m_escapeUntil) d = m_escapeDir;
     // The heading the player code makes of the stick is yaw = offset + atan2(v, h) * (-180 / pi).
     float yaw = std::atan2(d.x, d.z) * Mathf::Rad2Deg;
     float theta = (yawOffset - yaw) * Mathf::Deg2Rad;
     m_h = std::cos(theta);
     m_v = std::sin(theta);
-    // Unstick: when it has not moved for a while, replan at once.
+    // Unstick: when it has not moved for a while, step aside, then replan.
     if (world.time() - m_lastMoveCheck > 1.0) {
         if (Flat(m_lastPos, me) < 0.2f) {
+            StartEscape(world, me, along);
             m_nextPath = 0;
             if (++m_stuckCount > 3) {
                 m_nextDecision = 0;
@@ -202,8 +245,40 @@ void Autopilot::Steer(World& world, const Vector3& me, float yawOffset) {
             }
         } else {
             m_stuckCount = 0;
+            if (world.time() >= m_escapeUntil) m_escapes = 0;
         }
         m_lastPos = me;
         m_lastMoveCheck = world.time();
     }
+}
+
+void Autopilot::StartEscape(World& world, const Vector3& me, const Vector3& heading) {
+    // Something solid stands in the way (a wall end, a boulder, the leader, a corner the path
+    // cuts): step aside as a person would, to whichever side is open, trying the other side next
+    // time and backing away after a few tries.
+    Vector3 fwd = heading;
+    fwd.y = 0;
+    if (fwd.sqrMagnitude() < 1e-6f) fwd = Vector3(0, 0, 1);
+    fwd = fwd.normalized();
+    const Vector3 left(-fwd.z, 0, fwd.x);
+    const float first = (m_escapes % 2 == 0) ? 1.0f : -1.0f;
+    std::vector<Vector3> tries = {left * first, left * -first, (left * first - fwd).normalized(),
+                                  (left * -first - fwd).normalized(), fwd * -1.0f};
+    if (m_escapes >= 4) std::rotate(tries.begin(), tries.begin() + 2, tries.end());
+    auto* physics = world.GetSystem<PhysicsWorld>();
+    PlayerMovement* player = PlayerMovement::Instance.get();
+    auto open = [&](const Vector3& dir) {
+        if (!physics) return true;
+        for (Collider* c : physics->OverlapSphere(me + dir * 0.9f + Vector3(0, 0.9f, 0), 0.4f, false))
+            if (!player || c->gameObject() != player->gameObject()) return false;
+        return true;
+    };
+    m_escapeDir = tries.front();
+    for (const Vector3& dir : tries)
+        if (open(dir)) {
+            m_escapeDir = dir;
+            break;
+        }
+    m_escapeUntil = world.time() + 0.5 + 0.15 * std::min(m_escapes, 4);
+    ++m_escapes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Ref.h"
@@ -13,7 +14,9 @@ struct AudioEvent;
 // one-shots once, every voice following its source's volume and enabled state.
 class AudioOut {
 public:
-    bool Open();
+    // Opens the default output device quietly: sound libraries that find no sound card write
+    // their complaints to stderr, so those go nowhere and `why` gets one line instead.
+    bool Open(std::string& why);
     void Close();
     // Takes the events recorded since the last call and refreshes the voices' volumes.
     void Pump(World& world);

@@ -1,13 +1,15 @@
 #pragma once
 #include "app/viewer/Mat4.h"
+#include "app/viewer/OverlayGeometry.h"
 #include "engine/scene/Ref.h"
 
 class World;
 class Renderer;
 class GameObject;
 
-// F1: trigger volumes and colliders as wire boxes, the navigation agents' paths, the AI's task
-// list, and an inspector of the selected object's registered fields.
+// F1: the navigation mesh, trigger volumes and colliders as wire boxes, the navigation agents'
+// paths, the components' editor guides (OverlayGeometry), the AI's task list, and an inspector of
+// the selected object's registered fields.
 class DebugOverlay {
 public:
     bool visible = false;
@@ -18,4 +20,5 @@ public:
 
 private:
     Ref<GameObject> m_selected;
+    OverlayGeometry m_geometry;  // kept so that its storage is reused from frame to frame
 };

@@ -15,6 +15,10 @@
 
 namespace {
 
+// Whether a box in window pixels misses the window altogether (its triangles would only be
+// clipped away by the rasteriser, at a cost under a software one).
+bool Offscreen(ImVec2 a, ImVec2 b, float width, float height) { return b.x < 0 || b.y < 0 || a.x > width || a.y > height; }
+
 ImU32 ToU32(const Color& c, float alphaScale = 1) {
     auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alphaScale));
@@ -50,6 +54,10 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         if (!WidgetRect(*w, width, height, viewProj, x, y, rw, rh)) continue;
         ImVec2 a(x, y), b(x + rw, y + rh);
         if (auto* img = dynamic_cast<Image*>(w)) {
+            // Its label may be wider than the picture.
+            bool labelled = img->picture && !img->picture->label.empty();
+            if (Offscreen(a, b, width, height) && (!labelled || Offscreen(ImVec2(-FLT_MAX, a.y), ImVec2(FLT_MAX, b.y + rh + 12), width, height)))
+                continue;
             Color c = img->color;
             if (img->picture) {
                 const Color& pc = img->picture->color;
@@ -69,8 +77,11 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
             fs = std::max(fs, 9.0f);
             ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, t->text.c_str());
             ImVec2 p(x + (rw - ts.x) / 2, y + (rh - ts.y) / 2);
+            if (Offscreen(p, ImVec2(p.x + ts.x + 2, p.y + ts.y + 2), width, height)) continue;
             dl->AddText(font, fs, ImVec2(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, 140), t->text.c_str());
             dl->AddText(font, fs, p, ToU32(t->color), t->text.c_str());
+        } else if (Offscreen(a, b, width, height)) {
+            continue;
         } else if (auto* s = dynamic_cast<Slider*>(w)) {
             float r = rh * 0.4f;
             dl->AddRectFilled(a, b, IM_COL32(30, 30, 30, 180), r);

@@ -51,9 +51,9 @@ MeshData Lathe(const std::vector<std::pair<float, float>>& profile, int segments
 
 }  // namespace
 
-MeshData MakePrimitive(const std::string& kind) {
-    if (kind == "box" || kind == "cube") return Box();
-    if (kind == "sphere") {
+MeshData MakePrimitive(MeshKind kind) {
+    if (kind == MeshKind::Box) return Box();
+    if (kind == MeshKind::Sphere) {
         std::vector<std::pair<float, float>> prof;
         for (int i = 0; i <= 8; ++i) {
             float t = kPi * static_cast<float>(i) / 8.0f;
@@ -61,10 +61,10 @@ MeshData MakePrimitive(const std::string& kind) {
         }
         return Lathe(prof, 14);
     }
-    if (kind == "cylinder") return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 14);
-    if (kind == "cone") return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 14);
-    if (kind == "disc") return Lathe({{0, 0}, {0.5f, 0}}, 20);
-    if (kind == "capsule") {
+    if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 14);
+    if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 14);
+    if (kind == MeshKind::Disc) return Lathe({{0, 0}, {0.5f, 0}}, 20);
+    if (kind == MeshKind::Capsule) {
         std::vector<std::pair<float, float>> prof;
         for (int i = 0; i <= 4; ++i) {
             float t = kPi / 2 * static_cast<float>(i) / 4.0f;

@@ -9,4 +9,7 @@ struct MeshData {
     int VertexCount() const { return static_cast<int>(vertices.size() / 6); }
 };
 
-MeshData MakePrimitive(const std::string& kind);
+// The primitives, in the order the renderer keeps their buffers.
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Cone, Disc, Count };
+
+MeshData MakePrimitive(MeshKind kind);

@@ -1,16 +1,26 @@
 #pragma once
-#include <map>
-#include <string>
+#include <array>
 #include <vector>
 
 #include "app/viewer/Mat4.h"
+#include "app/viewer/Meshes.h"
 #include "engine/core/Color.h"
 
+struct OverlayGeometry;
+
 // Draws flat-shaded primitives under one directional light, a ground plane and blob shadows.
+//
+// Draws are queued between Begin and Flush and go out as a few instanced calls: all instances of
+// a frame sit in one buffer that is filled once and keeps its storage from frame to frame.
+// A software rasteriser spends the frame on pixels, so the order is chosen to touch each pixel
+// as few times as it can: opaque shapes mesh by mesh without blending, nearest first and with
+// the hidden back faces of closed meshes culled, the ground behind them all; then the blob
+// shadows over whatever they fall on; then translucent shapes in the order they were queued, so
+// that they blend as they always did.
 class Renderer {
 public:
     struct Item {
-        std::string mesh;
+        MeshKind mesh = MeshKind::Box;
         Mat4 model;
         Color color;
     };
@@ -22,19 +32,48 @@ public:
     void Draw(const Item& item);
     // A dark disc on the ground under a point.
     void BlobShadow(const Vector3& at, float radius);
-    // Line segments in world space (debug overlay), drawn on top.
-    void Lines(const std::vector<Vector3>& points, const Color& color);
+    // Sends what was queued since Begin.
+    void Flush();
+    // Debug geometry in world space: the depth-tested layer, then the layer drawn on top.
+    void Overlay(const OverlayGeometry& geometry);
     const Mat4& ViewProj() const { return m_viewProj; }
+    // Draw calls of the last Flush, for the frame statistics.
+    int drawCalls() const { return m_drawCalls; }
 
 private:
     struct Mesh {
         unsigned vao = 0, vbo = 0;
         int count = 0;
     };
-    const Mesh& MeshFor(const std::string& kind);
-    unsigned m_program = 0;
-    int m_locModel = -1, m_locViewProj = -1, m_locColor = -1, m_locLight = -1, m_locUnlit = -1;
+    struct Instance {
+        float model[16];
+        float color[4];
+    };
+    // A run of instances of one mesh drawn by one call.
+    struct Batch {
+        MeshKind mesh;
+        size_t first, count;
+        bool unlit, blend, depthWrite, cull;
+    };
+    void Append(const Item& item);
+    void DrawBatch(const Batch& b);
+    void DrawColoured(unsigned mode, const void* vertices, size_t count);
+
+    unsigned m_program = 0, m_lineProgram = 0;
+    int m_locViewProj = -1, m_locLight = -1, m_locUnlit = -1, m_locLineViewProj = -1;
+    std::array<Mesh, static_cast<size_t>(MeshKind::Count)> m_meshes{};
+    unsigned m_instanceVbo = 0;
+    size_t m_instanceCapacity = 0;  // in instances
     unsigned m_lineVao = 0, m_lineVbo = 0;
-    std::map<std::string, Mesh> m_meshes;
+    size_t m_lineCapacity = 0;  // in bytes
     Mat4 m_viewProj;
+    Vector3 m_eye;
+    int m_drawCalls = 0;
+
+    // The frame being queued.
+    std::vector<Item> m_ground, m_shadows, m_translucent;
+    std::array<std::vector<Item>, static_cast<size_t>(MeshKind::Count)> m_opaque;
+    std::vector<Instance> m_instances;
+    std::vector<Batch> m_batches;
+    std::vector<std::pair<float, const Item*>> m_sorted;
 };

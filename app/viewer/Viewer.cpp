@@ -142,7 +142,9 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
         return 1;
     }
     AudioOut audio;
-    bool haveAudio = audio.Open();
+    std::string noAudio;
+    bool haveAudio = audio.Open(noAudio);
+    if (!haveAudio) std::fprintf(stderr, "stonewood: no sound output (%s); playing without sound\n", noAudio.c_str());
     WorldView view;
     Hud hud;
     DebugOverlay debug;
@@ -164,7 +166,7 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     bool running = true, paused = false, screenshotNow = false;
     bool dragging = false;
     float dragX = 0, dragY = 0, curX = 0, curY = 0;
-    std::vector<double> frameMs;
+    std::vector<double> frameMs, wallMs;  // rendering alone; whole frames (input, step, render, swap)
     auto last = std::chrono::steady_clock::now();
     int frame = 0;
     while (running) {
@@ -278,6 +280,7 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
         auto now = std::chrono::steady_clock::now();
         double wall = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (frame > 0) wallMs.push_back(wall * 1000.0);
         float dt = opt.frames > 0 ? 1.0f / 60 : std::min(static_cast<float>(wall), 1.0f / 3);
         if (!paused) {
             recorder.Frame(world.time(), dt);
@@ -345,6 +348,11 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     if (opt.printFrameTimes || opt.frames > 0) {
         std::printf("frames %zu, render time ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", frameMs.size(), Percentile(frameMs, 0.5),
                     Percentile(frameMs, 0.9), Percentile(frameMs, 0.99), Percentile(frameMs, 1.0));
+        if (!wallMs.empty()) {
+            double p50 = Percentile(wallMs, 0.5);
+            std::printf("frames %zu, whole frame ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f  (%.0f fps at p50)\n", wallMs.size() + 1, p50,
+                        Percentile(wallMs, 0.9), Percentile(wallMs, 0.99), Percentile(wallMs, 1.0), p50 > 0 ? 1000.0 / p50 : 0.0);
+        }
     }
     if (opt.services) {
         if (opt.services->haptics) opt.services->haptics->onImpact = nullptr;

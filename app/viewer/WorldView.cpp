@@ -10,16 +10,16 @@
 
 namespace {
 
-const char* MeshName(PrimitiveMesh m) {
+MeshKind KindOf(PrimitiveMesh m) {
     switch (m) {
-        case PrimitiveMesh::Box: return "box";
-        case PrimitiveMesh::Sphere: return "sphere";
-        case PrimitiveMesh::Cylinder: return "cylinder";
-        case PrimitiveMesh::Capsule: return "capsule";
-        case PrimitiveMesh::Cone: return "cone";
-        case PrimitiveMesh::Disc: return "disc";
+        case PrimitiveMesh::Box: return MeshKind::Box;
+        case PrimitiveMesh::Sphere: return MeshKind::Sphere;
+        case PrimitiveMesh::Cylinder: return MeshKind::Cylinder;
+        case PrimitiveMesh::Capsule: return MeshKind::Capsule;
+        case PrimitiveMesh::Cone: return MeshKind::Cone;
+        case PrimitiveMesh::Disc: return MeshKind::Disc;
     }
-    return "box";
+    return MeshKind::Box;
 }
 
 Animator* AnimatorAbove(GameObject* go) {
@@ -93,7 +93,9 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
         Vector3 scale = Vector3::Scale(t->lossyScale(), s->size);
         Quaternion q = t->rotation();
         Vector3 pos = t->position() + q * Vector3::Scale(t->lossyScale(), s->center);
-        Mat4 model = AnimationPose(AnimatorAbove(s->gameObject()), clock) * Mat4::TRS(pos, q, scale);
-        r.Draw({MeshName(s->mesh), model, s->color()});
+        Mat4 model = Mat4::TRS(pos, q, scale);
+        if (Animator* a = AnimatorAbove(s->gameObject())) model = AnimationPose(a, clock) * model;
+        r.Draw({KindOf(s->mesh), model, s->color()});
     }
+    r.Flush();
 }

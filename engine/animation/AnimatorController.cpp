@@ -5,6 +5,7 @@
 
 #include "engine/core/Format.h"
 #include "engine/core/Hash.h"
+#include "engine/scene/AssetJson.h"
 
 int AnimatorController::FindState(int32_t hash) const {
     for (size_t i = 0; i < states.size(); ++i)
@@ -20,17 +21,7 @@ bool AnimatorController::HasParameter(int32_t hash) const {
 
 namespace {
 
-bool OnlyKeys(const Json& j, std::initializer_list<const char*> keys, const std::string& where, std::string& error) {
-    for (auto& [k, v] : j.items()) {
-        bool known = false;
-        for (const char* key : keys) known = known || k == key;
-        if (!known) {
-            error = where + "unknown key \"" + k + "\"";
-            return false;
-        }
-    }
-    return true;
-}
+using AssetJson::OnlyKeys;
 
 int StateIndex(const AnimatorController& c, const Json& j, const std::string& where, std::string& error) {
     if (!j.is_string()) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Hash.h"
 #include "engine/core/Mathf.h"
+#include "engine/scene/AssetJson.h"
 #include "engine/ui/DataFile.h"
 
 std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name, float seconds) {
@@ -32,17 +33,7 @@ bool Number(const Json& j, const char* key, double lo, double hi, double& out, c
     return true;
 }
 
-bool OnlyKeys(const Json& j, std::initializer_list<const char*> keys, const std::string& where, std::string& error) {
-    for (auto& [k, v] : j.items()) {
-        bool known = false;
-        for (const char* key : keys) known = known || k == key;
-        if (!known) {
-            error = where + "unknown key \"" + k + "\"";
-            return false;
-        }
-    }
-    return true;
-}
+using AssetJson::OnlyKeys;
 
 uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }

@@ -521,6 +521,25 @@ int NavigationWorld::polygonCount() const {
     return tile && tile->header ? tile->header->polyCount : 0;
 }
 
+std::vector<std::vector<Vector3>> NavigationWorld::Polygons() const {
+    std::vector<std::vector<Vector3>> out;
+    if (!m_mesh) return out;
+    const dtNavMesh* mesh = m_mesh;
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+            std::vector<Vector3> corners;
+            corners.reserve(poly.vertCount);
+            for (int j = 0; j < poly.vertCount; ++j) corners.push_back(V(&tile->verts[poly.verts[j] * 3]));
+            out.push_back(std::move(corners));
+        }
+    }
+    return out;
+}
+
 bool NavigationWorld::SamplePosition(const Vector3& p, Vector3& onMesh, float maxDistance) const {
     unsigned int ref = 0;
     return Nearest(p, ref, onMesh, maxDistance);

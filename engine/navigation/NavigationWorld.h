@@ -36,6 +36,9 @@ public:
     bool builtFromCache() const { return m_fromCache; }
     const std::string& lastError() const { return m_error; }
     int polygonCount() const;
+    // The mesh's walkable polygons, each as its corners in winding order (for drawing the mesh);
+    // empty without a mesh.
+    std::vector<std::vector<Vector3>> Polygons() const;
 
     // Where baked meshes are kept. Default: $STONEWOOD_CACHE_DIR/navmesh, else
     // $XDG_CACHE_HOME/stonewood/navmesh, else ~/.cache/stonewood/navmesh. Empty: no cache.

@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefsStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +71,25 @@ bool WriteAll(int fd, const std::string& s) {
     return true;
 }
 
+// A save killed between creating its temporary file and the rename leaves "<file>.tmp-<pid>"
+// behind. Those of processes that are gone are removed; a live writer's file is left alone.
+void RemoveStaleTemporaries(const fs::path& file) {
+    std::error_code ec;
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const std::string prefix = file.filename().string() + ".tmp-";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        fs::remove(it->path(), rm);
+    }
+}
+
 }  // namespace
 
 void PrefsStore::Open(const fs::path& file) {
@@ -77,6 +97,7 @@ void PrefsStore::Open(const fs::path& file) {
     m_values.clear();
     m_dirty = false;
     std::error_code ec;
+    RemoveStaleTemporaries(file);
     if (!fs::exists(file, ec)) return;
     std::ifstream in(file, std::ios::binary);
     std::string why = "cannot be opened";

@@ -9,15 +9,13 @@
 #include "engine/ui/Slider.h"
 #include "game/ai/AiBrain.h"
 #include "game/ai/BehaviourFunctions.h"
+#include "game/characters/CharacterRules.h"
 #include "game/characters/HealthBar.h"
 #include "game/characters/PlayerMovement.h"
 #include "game/match/ScoreManager.h"
 
 namespace {
-constexpr float kHealDelay = 3.0f;
-constexpr float kHealPerClockSecond = 0.0025f;
 constexpr float kTurnRate = 10.0f;  // slerp factor per second toward the target
-constexpr float kShieldSeconds = 5.0f;
 
 struct MatchState {
     bool started = false, won = false, lost = false;
@@ -32,6 +30,7 @@ MatchState Match() {
     return m;
 }
 }  // namespace
+using namespace CharacterRules;
 
 EnemyController::EnemyController()
     : MoveMotion(Animator::StringToHash("Move")),

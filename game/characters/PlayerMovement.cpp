@@ -13,6 +13,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/ai/AiBrain.h"
+#include "game/characters/CharacterRules.h"
 #include "game/characters/CustomSlider.h"
 #include "game/characters/HealthBar.h"
 #include "game/economy/CollectingSensor.h"
@@ -24,11 +25,9 @@ Ref<PlayerMovement> PlayerMovement::Instance;
 namespace {
 constexpr float kStartDistance = 3.0f;     // how far the player walks before the leader is released
 constexpr float kStartGameDelay = 0.8f;    // after the intro camera has gone
-constexpr float kHealDelay = 3.0f;         // seconds without a hit before healing
-constexpr float kHealPerClockSecond = 0.0025f;
 constexpr float kFallSpeed = 9.8f;         // constant, not an accelerating gravity
-constexpr float kShieldSeconds = 5.0f;
 }  // namespace
+using namespace CharacterRules;
 
 PlayerMovement::PlayerMovement()
     : MoveMotion(Animator::StringToHash("Move")),

@@ -11,15 +11,15 @@
 #include "game/characters/EnemyController.h"
 #include "game/characters/HealthBar.h"
 #include "game/characters/PlayerMovement.h"
+#include "game/defence/DefenceRules.h"
 #include "game/economy/Collector.h"
 
 STONEWOOD_COMPONENT(ArrowTower2, "ArrowTower2");
 
 namespace {
 constexpr float kFireInterval = 1.0f;
-constexpr float kRestoreSeconds = 7.0f;
-constexpr int kFullHealth = 100;
 }  // namespace
+using namespace DefenceRules;
 
 void ArrowTower2::Describe(TypeBuilder<ArrowTower2>& t) {
     t.Field("hired", &ArrowTower2::hired);

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/characters/HealthBar.h"
 #include "game/construction/Building.h"
+#include "game/defence/DefenceRules.h"
 #include "game/presentation/CurveMovement.h"
 #include "game/presentation/CurveVisualizer.h"
 
@@ -18,11 +19,10 @@ STONEWOOD_COMPONENT(Catapult, "Catapult");
 
 namespace {
 constexpr float kShotInterval = 3.0f;
-constexpr float kRestoreSeconds = 7.0f;
-constexpr int kFullHealth = 100;
 
 bool Built(const Building& b) { return b.IsStanding(); }
 }  // namespace
+using namespace DefenceRules;
 
 void Catapult::Describe(TypeBuilder<Catapult>& t) {
     t.Field("active", &Catapult::active);

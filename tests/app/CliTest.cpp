@@ -4,6 +4,9 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "tests/support/RunProcess.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace cli_test {
+
 namespace {
 size_t CountLines(const std::string& s) {
     size_t n = 0;
@@ -92,3 +95,5 @@ TEST(Cli, SchemaIsJsonFromTheRegistry) {
         }
     }
 }
+
+}  // namespace cli_test

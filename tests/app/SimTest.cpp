@@ -14,6 +14,9 @@
 #include "tests/support/RunProcess.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace sim_test {
+
 namespace {
 
 // Counts frames and calls; its fields show up in dumps.
@@ -274,3 +277,5 @@ TEST(Schema, HasADefinitionPerComponentAndRecordWithStateReadOnly) {
         EXPECT_TRUE(s["$defs"].contains(t->name)) << t->name;
     }
 }
+
+}  // namespace sim_test

@@ -11,6 +11,9 @@
 #include "engine/reflect/FieldCodec.h"
 #include "tests/support/RunProcess.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace levels_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -209,6 +212,20 @@ TEST(Levels, AutopilotWins000AndTheNextLaunchLoads001) {
     EXPECT_EQ(Pref(r.prefs, "000_Played"), "1");
 }
 
+// The autopilot wins the last level too (001 is won in the review-flow test below), well inside
+// 15 game minutes, and the chain of levels wraps round to 000.
+TEST(Levels, AutopilotWins002AndTheNextLaunchLoads000) {
+    TempDir dir;
+    SimResult r = Sim(dir, "002", 900, {"--autopilot", "--until-outcome", "--seed", "4"});
+    ASSERT_EQ(r.process.code, 0) << r.process.err;
+    EXPECT_NE(r.process.out.find("outcome: won"), std::string::npos) << r.process.out;
+    const Json* match = FieldsOf(r.state, "match", "ScoreManager");
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ((*match)["won"], true);
+    EXPECT_EQ(Pref(r.prefs, "SceneToLoad"), "000");
+    EXPECT_EQ(Pref(r.prefs, "002_Played"), "1");
+}
+
 // A restart reloads the level; its second start fires the played-before hook, which 000 binds to
 // a hint.
 TEST(Levels, ARestartFiresThePlayedBeforeHook) {
@@ -248,3 +265,5 @@ TEST(Levels, ARecordedRunReplaysToTheSameState) {
     EXPECT_EQ(FieldsOf(first.state, "match", "ScoreManager")->dump(), FieldsOf(replay.state, "match", "ScoreManager")->dump());
     EXPECT_EQ(first.state["objects"].dump(), replay.state["objects"].dump());
 }
+
+}  // namespace levels_test

@@ -10,6 +10,9 @@
 
 #include "tests/support/RunProcess.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace bad_level_files_test {
+
 // Every file of tests/data/bad that carries `// expect: FRAGMENT` lines is broken on purpose:
 // `stonewood validate` must refuse it with exit code 2 and one error line that starts with the
 // file's path and holds every fragment (the object path, component and field, and what is wrong).
@@ -102,3 +105,5 @@ TEST(BadLevelFiles, CheckedTogetherEachFileIsCounted) {
 }
 
 }  // namespace
+
+}  // namespace bad_level_files_test

@@ -11,6 +11,9 @@
 #include "fuzz/FuzzInputs.h"
 #include "tests/support/RunProcess.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace fuzz_regression_test {
+
 // Inputs the fuzz targets once tripped over, replayed through the same steps in the ordinary
 // suite (and so under the sanitizer build of CI): "level-*" files through the level loader,
 // "prefs-*" files through the preferences store.
@@ -74,3 +77,5 @@ TEST(FuzzRegressions, TextThatIsNotUtf8IsSavedMendedAndTheRestKept) {
 }
 
 }  // namespace
+
+}  // namespace fuzz_regression_test

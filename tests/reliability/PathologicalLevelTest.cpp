@@ -7,6 +7,9 @@
 #include "engine/data/LevelLoader.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace pathological_level_test {
+
 // Inputs no designer writes but a broken tool or a damaged file can: very deep nesting, very
 // many objects, long texts, odd bytes. The loader answers each with a load or with error lines,
 // without crashing or hanging.
@@ -79,3 +82,5 @@ TEST(PathologicalLevels, AreAnsweredWithoutCrashing) {
 }
 
 }  // namespace
+
+}  // namespace pathological_level_test

@@ -13,6 +13,9 @@
 #include "engine/prefs/PrefsStore.h"
 #include "tests/support/RunProcess.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace prefs_crash_test {
+
 // Players quit by killing the app. A process saving the store over and over is killed with
 // SIGKILL at random moments; whatever moment it was, the file must read back whole, every key
 // holding a value that was written, and all of them from one and the same save.
@@ -90,7 +93,13 @@ TEST(PrefsCrash, KilledWhileSavingTheFileAlwaysLoadsWhole) {
         for (int k = 0; k < kKeys; ++k)
             ASSERT_EQ(s.GetString(Key(k)), Value(round, k)) << "kill " << kill << ", " << Key(k);
         lastRound = round;
+        // A save cut short leaves its temporary file; opening the store clears those of dead writers.
+        for (auto& e : fs::directory_iterator(dir.path))
+            ASSERT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                << "kill " << kill << ": " << e.path().filename() << " left behind";
     }
 }
 
 }  // namespace
+
+}  // namespace prefs_crash_test

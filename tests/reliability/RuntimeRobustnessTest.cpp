@@ -11,6 +11,9 @@
 #include "engine/scene/World.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace runtime_robustness_test {
+
 // Objects going away while something still points at them: hooks bound in level data, named
 // messages, and the delayed calls and routines of a scene that is being replaced. None of this
 // may run on a dead object (the sanitizer build of CI would see it) or run late.
@@ -252,3 +255,5 @@ TEST(RuntimeRobustness, SceneThatFailsToLoadKeepsTheOldScenesSchedule) {
 }
 
 }  // namespace
+
+}  // namespace runtime_robustness_test

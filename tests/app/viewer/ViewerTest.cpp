@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,6 +11,9 @@
 #include "tests/support/RunProcess.h"
 
 #include <stb_image.h>
+
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace viewer_test {
 
 namespace {
 
@@ -21,11 +25,14 @@ bool HaveXvfb() {
 #endif
 }
 
-ProcessResult PlayUnderXvfb(std::vector<std::string> args) {
+ProcessResult PlayUnderXvfb(std::vector<std::string> args, const std::string& audioDriver = "dummy",
+                            std::map<std::string, std::string> env = {}) {
     std::vector<std::string> cmd = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1280x24", STONEWOOD_BINARY, "play"};
     cmd.insert(cmd.end(), args.begin(), args.end());
     // The GL driver and D-Bus keep allocations until exit; they are not ours to free.
-    return RunProcess(cmd, {{"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    env["SDL_AUDIODRIVER"] = audioDriver;
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    return RunProcess(cmd, env);
 }
 
 struct Picture {
@@ -105,4 +112,22 @@ TEST(Viewer, APressSwitchesAToggleAndTheRecordingReplaysHeadless) {
     EXPECT_TRUE(found);
 }
 
+// A machine without a sound card: the sound library's complaints stay out of the terminal and
+// one line says that the game plays silently.
+TEST(Viewer, WithoutASoundDeviceOneLineSaysSoAndTheGamePlays) {
+    if (!HaveXvfb()) GTEST_SKIP() << "no viewer in this build, or xvfb-run is not installed";
+    TempDir dir;
+    std::string scene = dir.Write("toggle.json", kToggleScene);
+    auto r = PlayUnderXvfb({"--scene", scene, "--frames", "3", "--data-dir", dir.path + "/user"}, "alsa",
+                           {{"AUDIODEV", "stonewood-no-such-device"}});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    size_t first = r.err.find("no sound output");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no sound output", first + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("frames 3"), std::string::npos) << r.out;
+}
+
 }  // namespace
+
+}  // namespace viewer_test

@@ -256,6 +256,9 @@ TEST(AnimatorController, LoadsFromTheAssetsFile) {
 
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace animator_test {
+
 namespace {
 
 TEST(AnimatorInLevelData, ControllerFromAssetsDrivesEventsOnTheObject) {
@@ -276,3 +279,5 @@ TEST(AnimatorInLevelData, ControllerFromAssetsDrivesEventsOnTheObject) {
 }
 
 }  // namespace
+
+}  // namespace animator_test

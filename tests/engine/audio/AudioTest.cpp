@@ -9,6 +9,9 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace audio_test {
+
 namespace {
 
 struct AudioFixture : ::testing::Test {
@@ -200,3 +203,5 @@ TEST(AudioClip, CutOffWavPlaysWhatItHas) {
 }
 
 }  // namespace
+
+}  // namespace audio_test

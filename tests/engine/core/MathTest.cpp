@@ -8,6 +8,9 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Random.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace math_test {
+
 namespace {
 
 void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
@@ -127,3 +130,5 @@ TEST(Random, SeedReplaysAndSphereIsInside) {
 }
 
 }  // namespace
+
+}  // namespace math_test

@@ -6,6 +6,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace scene_manager_test {
+
 namespace {
 
 // Marks itself to survive scene loads when asked to.
@@ -96,3 +99,5 @@ TEST(SceneManager, TheRealBuildListReadsCleanly) {
     EXPECT_TRUE(data.BuildListErrors().empty());
     EXPECT_EQ(data.BuildIndex("000"), 1);
 }
+
+}  // namespace scene_manager_test

@@ -7,6 +7,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace input_test {
+
 namespace {
 
 // Notes in its update whether "A" went down in this frame.
@@ -52,3 +55,5 @@ TEST(Joystick, ValuesStayWithinTheUnitCircleAndTheDeadZone) {
 }
 
 }  // namespace
+
+}  // namespace input_test

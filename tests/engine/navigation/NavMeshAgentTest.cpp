@@ -13,6 +13,9 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace nav_mesh_agent_test {
+
 namespace {
 
 class Navigation : public ::testing::Test {
@@ -188,7 +191,7 @@ TEST_F(Navigation, SceneLoadBuildsTheMeshAndWithoutGroundAgentsWalkStraight) {
     EXPECT_NEAR(Pos(a).x, 3.5f, 0.06f);
     EXPECT_FALSE(a->hasPath());
 
-    world.sceneLoader = [this](World& w, const std::string&) {
+    world.sceneLoader = [](World& w, const std::string&) {
         GameObject* g = w.CreateObject("Ground");
         g->AddComponent<NavMeshSurface>()->size = {10, 0, 10};
         return true;
@@ -294,3 +297,5 @@ TEST_F(NavMeshCache, DamagedFilesAndUnwritableDirectoriesFallBackToBaking) {
 }
 
 }  // namespace
+
+}  // namespace nav_mesh_agent_test

@@ -7,6 +7,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace character_controller_test {
+
 namespace {
 
 class Mover : public ::testing::Test {
@@ -124,3 +127,5 @@ TEST_F(Mover, MoversBlockEachOtherButTriggersAndDisabledOnesDoNot) {
 }
 
 }  // namespace
+
+}  // namespace character_controller_test

@@ -11,6 +11,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace trigger_test {
+
 namespace {
 
 // Writes "<object> Enter <other object>" lines into a shared journal.
@@ -276,3 +279,5 @@ TEST_F(Triggers, ContactsSurviveManySteps) {
 }
 
 }  // namespace
+
+}  // namespace trigger_test

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,9 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
+
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace prefs_store_test {
 
 namespace fs = std::filesystem;
 
@@ -122,3 +126,20 @@ TEST(PrefsStore, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(again.GetInt("NotFirstTime"), 1);
     }
 }
+
+TEST(PrefsStore, TemporariesOfDeadWritersAreRemovedOnOpen) {
+    TempDir dir;
+    fs::path file = dir.path / "prefs.json";
+    const std::string live = "prefs.json.tmp-" + std::to_string(::getppid());  // a running process
+    const std::string dead = "prefs.json.tmp-999999999";                        // above any pid
+    for (const std::string& name : {live, dead, std::string("prefs.json.tmp-x"), std::string("other.json.tmp-999999999")})
+        std::ofstream(dir.path / name) << "{";
+    PrefsStore s;
+    s.Open(file);
+    EXPECT_TRUE(fs::exists(dir.path / live));
+    EXPECT_FALSE(fs::exists(dir.path / dead));
+    EXPECT_TRUE(fs::exists(dir.path / "prefs.json.tmp-x"));
+    EXPECT_TRUE(fs::exists(dir.path / "other.json.tmp-999999999"));
+}
+
+}  // namespace prefs_store_test

@@ -3,6 +3,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace registry_test {
+
 namespace {
 
 enum class RegistryTestKind { Alpha = 0, Beta = 3 };
@@ -116,3 +119,5 @@ TEST(Registry, HooksSkipDestroyedTargets) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

@@ -6,6 +6,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace lifecycle_test {
+
 namespace {
 
 std::vector<std::string> g_events;
@@ -145,3 +148,5 @@ TEST_F(Lifecycle, FixedStepsPerFrameAndTheClockInsideThem) {
 }
 
 }  // namespace
+
+}  // namespace lifecycle_test

@@ -6,6 +6,9 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace scheduling_test {
+
 namespace {
 
 class Scheduled : public Component {
@@ -156,3 +159,5 @@ TEST(Scheduling, SceneClearCancelsOldCallsAndRoutines) {
 }
 
 }  // namespace
+
+}  // namespace scheduling_test

@@ -12,6 +12,9 @@
 #include "engine/services/BuildSettings.h"
 #include "engine/services/Services.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace services_test {
+
 namespace {
 
 std::filesystem::path TempDir(const std::string& tag) {
@@ -279,3 +282,5 @@ TEST(Secrets, KeyAndTokenAreNeverWrittenInFull) {
 }
 
 }  // namespace
+
+}  // namespace services_test

@@ -18,6 +18,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace widget_test {
+
 namespace {
 
 TEST(Slider, KeepsItsValueWithinItsBounds) {
@@ -224,3 +227,5 @@ TEST(UiAssets, MaterialsAndPicturesLoadAndFilesStayInsideTheDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace widget_test

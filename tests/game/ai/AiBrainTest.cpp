@@ -20,6 +20,9 @@
 #include "game/match/ScoreManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace ai_brain_test {
+
 namespace {
 
 using BF = BehaviourFunctions;
@@ -562,3 +565,5 @@ TEST(AiBrainLevelData, AMenuOfFewerThanTwoEntriesIsRejectedAtLoad) {
 }
 
 }  // namespace
+
+}  // namespace ai_brain_test

@@ -9,6 +9,9 @@
 #include "game/characters/CustomSlider.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace custom_slider_test {
+
 namespace {
 
 // A bar with its image and label on the same object.
@@ -118,3 +121,5 @@ TEST(CustomSlider, WithoutAnImageKeepsItsValueAndWarnsOnce) {
 }
 
 }  // namespace
+
+}  // namespace custom_slider_test

@@ -15,6 +15,9 @@
 #include "game/match/ScoreManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace enemy_controller_test {
+
 // Counts how often a level hook reached it.
 class EnemyControllerTestCounter : public Component {
 public:
@@ -336,3 +339,5 @@ TEST(EnemyControllerLevelData, RequiredReferencesAreReportedAtLoad) {
 }
 
 }  // namespace
+
+}  // namespace enemy_controller_test

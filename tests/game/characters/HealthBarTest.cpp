@@ -5,6 +5,9 @@
 #include "game/characters/HealthBar.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace health_bar_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 64;  // exact in binary, so 3 s is exactly 192 frames
@@ -84,3 +87,5 @@ TEST(HealthBar, SliderKeepsHealthWithinItsRange) {
 }
 
 }  // namespace
+
+}  // namespace health_bar_test

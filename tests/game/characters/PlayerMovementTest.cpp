@@ -18,6 +18,9 @@
 #include "game/match/SettingsManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace player_movement_test {
+
 // Counts how often a level hook reached it.
 class PlayerMovementTestCounter : public Component {
 public:
@@ -478,3 +481,5 @@ TEST(PlayerMovementLevelData, RequiredReferencesAreReportedAtLoad) {
 }
 
 }  // namespace
+
+}  // namespace player_movement_test

@@ -13,6 +13,9 @@
 #include "game/characters/PlayerMovement.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace troops_test {
+
 namespace {
 
 ArmyPowerInfoHolder* MakeHolder(World& w, std::vector<Team> teams) {
@@ -246,3 +249,5 @@ TEST(TroopsHiring, EachTroopDrawsItsOwnStopDistance) {
 }
 
 }  // namespace
+
+}  // namespace troops_test

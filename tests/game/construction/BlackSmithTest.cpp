@@ -10,6 +10,9 @@
 #include "game/economy/CollectingSensor.h"
 #include "tests/game/construction/ConstructionTestSupport.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace black_smith_test {
+
 using namespace construction_test;
 
 namespace {
@@ -147,3 +150,5 @@ TEST(BlackSmith, BadUpgradeLevelIsReportedAndHarmless) {
 }
 
 }  // namespace
+
+}  // namespace black_smith_test

@@ -10,6 +10,9 @@
 #include "game/construction/PurchasingMaterial.h"
 #include "tests/game/construction/ConstructionTestSupport.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace building_requirements_test {
+
 using namespace construction_test;
 
 namespace {
@@ -93,3 +96,5 @@ TEST(PurchasingMaterial, FliesToItsTargetAndGoesWithinReach) {
 }
 
 }  // namespace
+
+}  // namespace building_requirements_test

@@ -17,6 +17,9 @@
 #include "game/match/ScoreManager.h"
 #include "tests/game/construction/ConstructionTestSupport.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace building_test {
+
 using namespace construction_test;
 
 namespace {
@@ -290,3 +293,5 @@ TEST(Building, WithoutStagesStaysInertAndSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace building_test

@@ -14,6 +14,9 @@
 #include "game/economy/CollectingSensor.h"
 #include "tests/game/construction/ConstructionTestSupport.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace purchasing_trigger_test {
+
 using namespace construction_test;
 
 namespace {
@@ -276,3 +279,5 @@ TEST(PurchasingTrigger, PaidUpgradeSetsTenTimesTheLevel) {
 }
 
 }  // namespace
+
+}  // namespace purchasing_trigger_test

@@ -20,6 +20,9 @@
 #include "game/economy/Collector.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace arrow_tower_test {
+
 // Counts the tower's hooks.
 class ArrowTowerTestProbe : public Component {
 public:
@@ -249,3 +252,5 @@ TEST(ArrowTowerLevelData, TheTowersReferencesAreRequired) {
 }
 
 }  // namespace
+
+}  // namespace arrow_tower_test

@@ -19,6 +19,9 @@
 #include "game/presentation/CurveVisualizer.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace catapult_test {
+
 // Counts the catapult's hooks.
 class CatapultTestProbe : public Component {
 public:
@@ -270,3 +273,5 @@ TEST(CatapultLevelData, TheCatapultsReferencesAreRequired) {
 }
 
 }  // namespace
+
+}  // namespace catapult_test

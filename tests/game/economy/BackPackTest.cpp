@@ -9,6 +9,9 @@
 #include "game/economy/BackPack.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace back_pack_test {
+
 namespace {
 
 // Records which milestone hooks ran, in order.
@@ -235,3 +238,5 @@ TEST(BackPack, LevelWithoutAnimatorFailsToLoad) {
 }
 
 }  // namespace
+
+}  // namespace back_pack_test

@@ -21,6 +21,9 @@
 #include "game/economy/ToolManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace collecting_sensor_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 64;
@@ -606,3 +609,5 @@ TEST(CollectingSensor, MissingReferencesFailTheLoad) {
 }
 
 }  // namespace
+
+}  // namespace collecting_sensor_test

@@ -10,6 +10,9 @@
 #include "game/economy/DroppedResource.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace droping_resources_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 50;  // one physics step per frame
@@ -178,3 +181,5 @@ TEST(DropingResources, ACharacterTouchingAWaitingPickupTakesIt) {
 }
 
 }  // namespace
+
+}  // namespace droping_resources_test

@@ -14,6 +14,9 @@
 #include "game/match/SettingsManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace dropped_resource_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 50;  // one physics step per frame
@@ -328,3 +331,5 @@ INSTANTIATE_TEST_SUITE_P(
         PopUpCase{"0-11", true, ResourceType::Stone, "+3%", "1-11"}));         // stops at the first missing icon
 
 }  // namespace
+
+}  // namespace dropped_resource_test

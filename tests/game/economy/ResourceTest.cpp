@@ -19,6 +19,9 @@
 #include "game/presentation/CameraShake.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace resource_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 50;
@@ -369,3 +372,5 @@ TEST(Resource, NodeNeedsItsPickupTemplateAndAnimator) {
 }
 
 }  // namespace
+
+}  // namespace resource_test

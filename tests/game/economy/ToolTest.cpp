@@ -10,6 +10,9 @@
 #include "game/economy/ToolTrigger.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace tool_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 64;
@@ -232,3 +235,5 @@ TEST(CollectingCoolDown, WithoutASliderSaysSoAndDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace tool_test

@@ -9,6 +9,9 @@
 #include "game/presentation/CameraShake.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace wood_hooks_test {
+
 namespace {
 
 // Records the marks its hooks pass, with the frame each came in.
@@ -152,3 +155,5 @@ TEST(TreeDropEvents, EveryEntryOfAnotherObjectShakesTheCamera) {
 }
 
 }  // namespace
+
+}  // namespace wood_hooks_test

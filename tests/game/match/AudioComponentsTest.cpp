@@ -11,6 +11,9 @@
 #include "game/match/SettingsManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace audio_components_test {
+
 namespace {
 
 // Quarter-second frames with a fade speed of 0.5: exact volume steps of 0.125.
@@ -141,3 +144,5 @@ TEST(RandomAudio, OneClipIsAlwaysPickedAndAnEmptyListPlaysNothing) {
 }
 
 }  // namespace
+
+}  // namespace audio_components_test

@@ -12,6 +12,9 @@
 #include "game/match/ScoreManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace game_progress_test {
+
 namespace {
 
 // A brain whose task in progress the test sets.
@@ -297,3 +300,5 @@ TEST(GameProgress, ALevelMissingABarOrACounterDoesNotLoad) {
 }
 
 }  // namespace
+
+}  // namespace game_progress_test

@@ -12,6 +12,9 @@
 #include "game/match/ScoreManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace scene_loading_test {
+
 namespace {
 
 // A tenth of a second per frame: at speed 50 the bar gains exactly 5 units a frame.
@@ -213,3 +216,5 @@ TEST(SceneLoading, WithoutAlternativesTheDefaultPictureStays) {
 }
 
 }  // namespace
+
+}  // namespace scene_loading_test

@@ -13,6 +13,9 @@
 #include "game/match/ScoreManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace score_manager_test {
+
 namespace {
 
 constexpr float kDt = 0.1f;
@@ -223,3 +226,5 @@ TEST(ScoreManager, LoadNewSceneGoesThroughTheLoadingManagerAndReportsNothing) {
 }
 
 }  // namespace
+
+}  // namespace score_manager_test

@@ -8,6 +8,9 @@
 #include "game/match/SdkManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace sdk_manager_test {
+
 namespace {
 
 int AttributionObjects(World& w) {
@@ -52,3 +55,5 @@ TEST(SdkManager, EveryStartRepeatsTheCallsWithAFurtherAttributionObject) {
 }
 
 }  // namespace
+
+}  // namespace sdk_manager_test

@@ -14,6 +14,9 @@
 #include "game/match/SettingsManager.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace settings_manager_test {
+
 namespace {
 
 const char* const kClips = R"({"clips": {
@@ -204,3 +207,5 @@ TEST(SettingsManager, ALevelWithoutItsTogglesDoesNotLoad) {
 }
 
 }  // namespace
+
+}  // namespace settings_manager_test

@@ -8,6 +8,9 @@
 #include "game/presentation/BaseAttackAlert.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace base_attack_alert_test {
+
 namespace {
 
 // Quarter-second frames keep the countdown exact in binary floating point.
@@ -100,3 +103,5 @@ TEST(BaseAttackAlert, ALevelWithoutTheAlertObjectDoesNotLoad) {
 }
 
 }  // namespace
+
+}  // namespace base_attack_alert_test

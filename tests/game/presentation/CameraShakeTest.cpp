@@ -5,6 +5,9 @@
 #include "engine/scene/World.h"
 #include "game/presentation/CameraShake.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace camera_shake_test {
+
 namespace {
 
 // Frame times that are exact in binary, so the number of shaking frames is exact too.
@@ -104,3 +107,5 @@ TEST(CameraShake, OffsetsAreLocalSoAMovingRigCarriesTheRestPosition) {
 }
 
 }  // namespace
+
+}  // namespace camera_shake_test

@@ -11,6 +11,9 @@
 #include "game/presentation/PlayerCamera.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace camera_test {
+
 namespace {
 
 template <class F, class T>
@@ -181,3 +184,5 @@ TEST(CameraEnteredEventTrigger, OnlyTheMainCameraEnteringFiresAndEachEntryFiresA
 }
 
 }  // namespace
+
+}  // namespace camera_test

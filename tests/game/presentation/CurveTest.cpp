@@ -10,6 +10,9 @@
 #include "game/presentation/CurveVisualizer.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace curve_test {
+
 // Counts arrivals reported through a curve's hook.
 class CurveTestArrivals : public Component {
 public:
@@ -132,3 +135,5 @@ TEST(CurveLevelData, ThePointsAndTheVisualizersMovementAreRequired) {
 }
 
 }  // namespace
+
+}  // namespace curve_test

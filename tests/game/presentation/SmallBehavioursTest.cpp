@@ -22,6 +22,9 @@
 #include "game/presentation/rotate.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace small_behaviours_test {
+
 namespace {
 
 // Counts the calls its hook makes.
@@ -340,3 +343,5 @@ TEST(SmallBehaviours, RequiredReferencesAreNamedAtLoad) {
 }
 
 }  // namespace
+
+}  // namespace small_behaviours_test
