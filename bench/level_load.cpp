@@ -3,17 +3,21 @@
 // walking agents), so the figures exist before the real levels do and stay comparable after.
 //
 //   LevelParse/NAME           the text to a JSON document (comments allowed)
-//   LevelCheck/NAME           the whole-file check: parse, then a build into a scratch world
-//   LevelInstantiate/NAME     after the check: parse again, create the objects, set fields, bind
-//                             references, run creation and enabling
+//   LevelCheck/NAME           the whole-file check: parse, create the objects, set fields and bind
+//                             references in a staging world (templates and assets read on the way)
+//   LevelInstantiate/NAME     after the check: move the objects into the world, run creation and
+//                             enabling
 //   LevelLoad/NAME            both together: what LevelLoader::LoadScene costs
+//   LevelReload/NAME          LevelLoad with game data that has read the templates and assets
+//                             already: a level loaded again, or after another, in a running game
 //   NavMeshBake/NAME          the navigation mesh baked from the loaded scene (no cache)
 //   NavMeshCached/NAME        the same mesh read back from the on-disk cache
 //   LevelTotalBaked/NAME      load + mesh from the cache: a level's load with a baked mesh
 //   LevelTotalUnbaked/NAME    load + bake: the first load after the geometry changed
 //
-// Times are this thread's CPU time. Each iteration uses a fresh game data folder object, so templates are read and checked again
-// (as in a fresh run of the game); the files themselves sit in the page cache.
+// Times are this thread's CPU time. Each iteration but LevelReload's uses a fresh game data folder
+// object, so templates and assets are read and checked again (as in a fresh run of the game); the
+// files themselves sit in the page cache.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -113,9 +117,9 @@ struct Loaded {
     bool ok = false;
 };
 
-Loaded Load(const Level& level, const std::filesystem::path& cacheDir) {
+Loaded Load(const Level& level, const std::filesystem::path& cacheDir, std::shared_ptr<GameData> data = nullptr) {
     Loaded l;
-    l.data = MakeData(level);
+    l.data = data ? std::move(data) : MakeData(level);
     l.world = std::make_unique<World>();
     if (auto* nav = l.world->GetSystem<NavigationWorld>()) nav->SetCacheDirectory(cacheDir);
     SceneManager::Install(*l.world, l.data);
@@ -152,10 +156,15 @@ void Parse(benchmark::State& state, const Level& level) {
 }
 
 // Worlds are torn down outside the timed part.
-enum class Part { Check, Instantiate, Load };
+enum class Part { Check, Instantiate, Load, Reload };
 void LoadPart(benchmark::State& state, const Level& level, Part part) {
+    std::shared_ptr<GameData> warm;
+    if (part == Part::Reload) {
+        warm = MakeData(level);
+        Load(level, {}, warm);
+    }
     for (auto _ : state) {
-        Loaded l = Load(level, {});
+        Loaded l = Load(level, {}, warm);
         if (!l.ok) {
             state.SkipWithError("the level does not load");
             break;
@@ -222,6 +231,8 @@ int main(int argc, char** argv) {
                                      [l](benchmark::State& s) { LoadPart(s, *l, Part::Instantiate); })
             ->UseManualTime()->Unit(ms);
         benchmark::RegisterBenchmark(("LevelLoad/" + l->name).c_str(), [l](benchmark::State& s) { LoadPart(s, *l, Part::Load); })
+            ->UseManualTime()->Unit(ms);
+        benchmark::RegisterBenchmark(("LevelReload/" + l->name).c_str(), [l](benchmark::State& s) { LoadPart(s, *l, Part::Reload); })
             ->UseManualTime()->Unit(ms);
         benchmark::RegisterBenchmark(("NavMeshBake/" + l->name).c_str(), [l](benchmark::State& s) { NavMesh(s, *l, false, false); })
             ->UseManualTime()->Unit(ms);

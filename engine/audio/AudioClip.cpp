@@ -203,16 +203,18 @@ std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& name, const Json&
     // and the game's random numbers are untouched.
     uint32_t state = static_cast<uint32_t>(StringToHash(name)) | 1u;
     double phase = 0;
+    // The wave told apart once, not at every sample.
+    const bool sine = wave == "sine", square = wave == "square", triangle = wave == "triangle", saw = wave == "saw";
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / kSynthRate;
         double f = freq + (endFreq - freq) * (t / duration);
         phase += f / kSynthRate;
         phase -= std::floor(phase);
         double v;
-        if (wave == "sine") v = std::sin(phase * 2 * Mathf::PI);
-        else if (wave == "square") v = phase < 0.5 ? 1 : -1;
-        else if (wave == "triangle") v = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-        else if (wave == "saw") v = 2 * phase - 1;
+        if (sine) v = std::sin(phase * 2 * Mathf::PI);
+        else if (square) v = phase < 0.5 ? 1 : -1;
+        else if (triangle) v = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+        else if (saw) v = 2 * phase - 1;
         else {
             state ^= state << 13;
             state ^= state >> 17;

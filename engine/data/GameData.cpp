@@ -120,10 +120,15 @@ std::optional<fs::path> GameData::Resolve(const std::string& rel, std::string& e
     }
     fs::path p = m_root / rel;
     // A symbolic link inside the folder must not lead out of it either.
+    // The folder's own place is looked up once (a load reads a few dozen files through here).
     std::error_code ec;
-    fs::path base = fs::weakly_canonical(m_root, ec);
+    if (m_canonicalRoot.empty()) {
+        fs::path base = fs::weakly_canonical(m_root, ec);
+        if (!ec) m_canonicalRoot = base;
+    }
+    const fs::path& base = m_canonicalRoot;
     fs::path full = fs::weakly_canonical(p, ec);
-    if (!ec) {
+    if (!ec && !base.empty()) {
         auto b = base.begin(), f = full.begin();
         for (; b != base.end() && f != full.end(); ++b, ++f)
             if (*b != *f) break;

@@ -62,6 +62,7 @@ private:
     void LoadAssets();
 
     std::filesystem::path m_root;
+    mutable std::filesystem::path m_canonicalRoot;  // m_root resolved, once it could be
     std::string m_display;
     std::map<std::string, std::string> m_memory;
     bool m_buildLoaded = false;

@@ -92,8 +92,11 @@ struct Pending {
 
 // One id space: a file, or one copy of a template.
 struct Scope {
-    std::map<std::string, GameObject*> ids;
-    std::map<std::string, std::string> where;
+    struct Named {
+        GameObject* go;
+        std::string where;  // for the message when the id comes again
+    };
+    std::map<std::string, Named> ids;
     std::vector<Pending> pending;
     bool isTemplate = false;
 };
@@ -159,6 +162,7 @@ private:
     void RegisterId(const Json& j, GameObject* go, bool isPlacementRoot);
     void ReadComponent(const Json& j, GameObject* go, size_t index);
     void ReadFields(Component* comp, const TypeInfo& type, const Json& entry, bool isOverride);
+    const GameData::TemplateEntry* NamedTemplate(const std::string& name);
     bool ReportTemplateErrors(const std::string& name, const GameData::TemplateEntry& e, bool withRequired);
     bool Lookup(const std::string& targetText, const std::string& where, GameObject*& go, Component*& comp);
 
@@ -198,7 +202,9 @@ bool Loader::ReportTemplateErrors(const std::string& name, const GameData::Templ
     return true;
 }
 
-std::shared_ptr<const Template> Loader::FindTemplate(const std::string& name) {
+// The entry of a template named in level data; null (and the error) when the text is no
+// template name.
+const GameData::TemplateEntry* Loader::NamedTemplate(const std::string& name) {
     if (name.rfind("templates/", 0) != 0) {
         Error("expected \"templates/NAME\", got \"" + name + "\"");
         return nullptr;
@@ -208,7 +214,13 @@ std::shared_ptr<const Template> Loader::FindTemplate(const std::string& name) {
         Error("template name \"" + name + "\" " + why);
         return nullptr;
     }
-    const auto& e = st.data.Template(name);
+    return &st.data.Template(name);
+}
+
+std::shared_ptr<const Template> Loader::FindTemplate(const std::string& name) {
+    const GameData::TemplateEntry* found = NamedTemplate(name);
+    if (!found) return nullptr;
+    const auto& e = *found;
     if (e.checking) return e.tmpl;  // refers to itself, directly or not: fine for a field
     // Instantiated at run time as it is, so it must be complete on its own.
     if (ReportTemplateErrors(name, e, true)) return nullptr;
@@ -226,13 +238,8 @@ void Loader::RegisterId(const Json& j, GameObject* go, bool isPlacementRoot) {
     if (!why.empty()) return Error(why + ": \"" + id + "\"");
     go->id = naming(id);
     auto add = [&](Scope& s, const std::string& key) {
-        auto it = s.ids.find(key);
-        if (it != s.ids.end()) {
-            ErrorAt(here, "duplicate id \"" + key + "\" (also at " + s.where[key] + ")");
-            return;
-        }
-        s.ids[key] = go;
-        s.where[key] = here;
+        auto [it, added] = s.ids.try_emplace(key, Scope::Named{go, here});
+        if (!added) ErrorAt(here, "duplicate id \"" + key + "\" (also at " + it->second.where + ")");
     };
     add(m_scope, id);
     if (exportScope && !isPlacementRoot) add(*exportScope, exportPrefix + id);
@@ -394,16 +401,8 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
             return nullptr;
         }
         name = tv.get<std::string>();
-        if (name.rfind("templates/", 0) != 0) {
-            Error("expected \"templates/NAME\", got \"" + name + "\"");
-            return nullptr;
-        }
-        std::string why = GameData::CheckName(name);
-        if (!why.empty()) {
-            Error("template name \"" + name + "\" " + why);
-            return nullptr;
-        }
-        found = &st.data.Template(name);
+        found = NamedTemplate(name);
+        if (!found) return nullptr;
         if (found->checking || st.depth > 32) {
             Error("template \"" + name + "\" places itself");
             return nullptr;
@@ -496,7 +495,7 @@ bool Loader::Lookup(const std::string& targetText, const std::string& where, Gam
                            (m_scope.isTemplate ? "template" : "file") + Suggest(id, known));
         return false;
     }
-    go = it->second;
+    go = it->second.go;
     if (!typeName.empty()) {
         const TypeInfo* type = TypeRegistry::Get().Find(typeName);
         if (!type || !type->isComponent) {
@@ -649,31 +648,84 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
 
 // ---------------------------------------------------------------- entry points
 
+namespace {
+
+// A level file's document; a file that is no JSON gets its one error line.
+bool ParseFile(const std::string& text, const std::string& fileName, Json& doc, std::vector<std::string>& errors) {
+    std::string err;
+    if (ParseLevelJson(text, doc, err)) return true;
+    errors.push_back(fileName + ": " + err);
+    return false;
+}
+
+// A template file holds one root object.
+bool OneRootObject(const Json& doc, const std::string& fileName, std::vector<std::string>& errors) {
+    if (doc.is_object()) return true;
+    errors.push_back(fileName + ": expected one root object, got " + JsonTypeName(doc));
+    return false;
+}
+
+// Ids as written: a file checked on its own.
+std::string OwnId(const std::string& id) { return id; }
+
+std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName) {
+    std::vector<std::string> errors;
+    World scratch(World::Staging{});  // checked by building it for real, out of sight
+    BuildScene(scratch, data, doc, fileName, errors);
+    return errors;
+}
+
+std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, const std::string& fileName) {
+    std::vector<std::string> errors;
+    if (!OneRootObject(doc, fileName, errors)) return errors;
+    World scratch(World::Staging{});
+    BuildTemplate(scratch, data, doc, fileName, OwnId, errors, nullptr, nullptr);
+    return errors;
+}
+
+}  // namespace
+
 namespace LevelLoader {
 
 std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
     Json doc;
-    std::string err;
-    if (!ParseLevelJson(text, doc, err)) {
-        errors.push_back(fileName + ": " + err);
-        return errors;
-    }
-    World scratch;  // checked by building it for real, out of sight
-    BuildScene(scratch, data, doc, fileName, errors);
-    return errors;
+    if (!ParseFile(text, fileName, doc, errors)) return errors;
+    return CheckSceneDocument(data, doc, fileName);
 }
 
 SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text, const std::string& fileName,
                           const std::function<void()>& beforeBuild) {
     SceneLoadResult r;
-    r.errors = CheckScene(data, text, fileName);
-    if (!r.ok()) return r;
-    if (beforeBuild) beforeBuild();
     Json doc;
-    std::string err;
-    ParseLevelJson(text, doc, err);
-    r.roots = BuildScene(world, data, doc, fileName, r.errors);
+    if (!ParseFile(text, fileName, doc, r.errors)) return r;
+
+    // The level is built once, out of sight; only a level that reads cleanly moves into the world.
+    // Template copies without an id are numbered per world, so the staging world counts on from
+    // the live world's numbers.
+    auto staging = std::make_unique<World>(World::Staging{});
+    const auto* counted = world.GetService<TemplateCopyCounters>();
+    const std::map<std::string, int> countedBefore = counted ? counted->next : std::map<std::string, int>{};
+    if (counted) staging->SetService(std::make_shared<TemplateCopyCounters>(*counted));
+    std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors);
+    if (!r.ok()) return r;
+
+    if (beforeBuild) beforeBuild();
+    counted = world.GetService<TemplateCopyCounters>();
+    if ((counted ? counted->next : std::map<std::string, int>{}) == countedBefore) {
+        world.AdoptObjects(*staging);
+        if (const auto* staged = staging->GetService<TemplateCopyCounters>()) {
+            if (auto* live = world.GetService<TemplateCopyCounters>()) *live = *staged;
+            else if (!staged->next.empty()) world.SetService(std::make_shared<TemplateCopyCounters>(*staged));
+        }
+        r.roots = std::move(roots);
+    } else {
+        // The old scene's last handlers placed template copies of their own, so the staged copies'
+        // numbers are taken: build it again where it belongs.
+        staging.reset();
+        r.roots = BuildScene(world, data, doc, fileName, r.errors);
+    }
+    staging.reset();
     world.Activate(r.roots);
     return r;
 }
@@ -681,18 +733,8 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
 std::vector<std::string> CheckTemplate(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
     Json doc;
-    std::string err;
-    if (!ParseLevelJson(text, doc, err)) {
-        errors.push_back(fileName + ": " + err);
-        return errors;
-    }
-    if (!doc.is_object()) {
-        errors.push_back(fileName + ": expected one root object, got " + JsonTypeName(doc));
-        return errors;
-    }
-    World scratch;
-    BuildTemplate(scratch, data, doc, fileName, [](const std::string& id) { return id; }, errors, nullptr, nullptr);
-    return errors;
+    if (!ParseFile(text, fileName, doc, errors)) return errors;
+    return CheckTemplateDocument(data, doc, fileName);
 }
 
 void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEntry& entry) {
@@ -704,19 +746,11 @@ void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEnt
         return;
     }
     Json doc;
-    if (!ParseLevelJson(text, doc, err)) {
-        entry.errors.push_back(file + ": " + err);
-        return;
-    }
-    if (!doc.is_object()) {
-        entry.errors.push_back(file + ": expected one root object, got " + JsonTypeName(doc));
-        return;
-    }
-    entry.tmpl = std::make_shared<JsonTemplate>(data.weak_from_this(), file, doc);
+    if (!ParseFile(text, file, doc, entry.errors) || !OneRootObject(doc, file, entry.errors)) return;
+    entry.tmpl = std::make_shared<JsonTemplate>(data.weak_from_this(), file, std::move(doc));
     entry.tmpl->name = name.substr(std::string("templates/").size());
-    World scratch;
-    BuildTemplate(scratch, data, doc, file, [](const std::string& id) { return id; }, entry.errors,
-                  &entry.requiredErrors, nullptr);
+    World scratch(World::Staging{});
+    BuildTemplate(scratch, data, entry.tmpl->doc(), file, OwnId, entry.errors, &entry.requiredErrors, nullptr);
 }
 
 std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
@@ -727,11 +761,7 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         return errors;
     }
     Json doc;
-    std::string err;
-    if (!ParseLevelJson(text, doc, err)) {
-        errors.push_back(path + ": " + err);
-        return errors;
-    }
+    if (!ParseFile(text, path, doc, errors)) return errors;
     std::string base = std::filesystem::path(path).filename().string();
     if (base == "build.json") {
         GameData other(std::filesystem::path(path).parent_path(), std::filesystem::path(path).parent_path().string());
@@ -747,8 +777,8 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         if (doc.is_object() && doc.contains("$schema")) doc.erase("$schema");
         return db.Load(doc, path);
     }
-    if (doc.is_object() && doc.contains("objects")) return CheckScene(data, text, path);
-    return CheckTemplate(data, text, path);
+    if (doc.is_object() && doc.contains("objects")) return CheckSceneDocument(data, doc, path);
+    return CheckTemplateDocument(data, doc, path);
 }
 
 }  // namespace LevelLoader

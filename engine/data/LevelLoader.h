@@ -39,7 +39,8 @@ namespace LevelLoader {
 // Loads a scene document ({"objects": [...]}) into the world. The whole file is checked first;
 // with any error the world is left as it was and every error is returned. Otherwise the objects
 // are created with their fields set and references bound, and then activated: all creation
-// steps, then all enabling steps.
+// steps, then all enabling steps. (The check is that creation, done once in a staging world
+// whose objects then move into this one.)
 // `beforeBuild` runs once the check has passed, just before the objects are created (the scene
 // manager clears the old scene there).
 SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text, const std::string& fileName,

@@ -38,6 +38,8 @@ World::World() {
     }
 }
 
+World::World(Staging) : m_staging(true) { log.clock = [this] { return m_time; }; }
+
 World::~World() {
     // Tear the scene down with the usual notifications, survivors included.
     for (auto& o : m_objects) o->dontDestroyOnLoad = false;
@@ -46,7 +48,7 @@ World::~World() {
         if (r->handle) r->handle.destroy();
     m_routines.clear();
     m_systems.clear();
-    s_current = m_previous;
+    if (!m_staging) s_current = m_previous;
 }
 
 // ---------------------------------------------------------------- objects
@@ -59,6 +61,36 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
     m_objects.push_back(std::move(go));
     if (parent) raw->transform()->SetParent(parent, false);
     return raw;
+}
+
+void World::AdoptObjects(World& staging) {
+    // Objects and components share one creation counter: take them over in the order they were
+    // made, so that searches and passes meet them as if built here.
+    struct Made {
+        uint64_t order;
+        GameObject* go;
+        Component* c;
+    };
+    std::vector<Made> made;
+    for (auto& o : staging.m_objects) {
+        made.push_back({o->m_order, o.get(), nullptr});
+        for (auto& c : o->m_components) made.push_back({c->m_order, nullptr, c.get()});
+    }
+    std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) { return a.order < b.order; });
+    for (auto& o : staging.m_objects) {
+        o->m_world = this;
+        m_objects.push_back(std::move(o));
+    }
+    staging.m_objects.clear();
+    staging.m_components.clear();
+    staging.m_updaters.clear();
+    staging.m_lateUpdaters.clear();
+    staging.m_pendingStart.clear();
+    staging.m_typeIndex.clear();
+    for (const Made& m : made) {
+        if (m.go) m.go->m_order = m_nextOrder++;
+        else RegisterComponent(m.c);
+    }
 }
 
 size_t World::NextTypeSlot() {

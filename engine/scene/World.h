@@ -32,6 +32,10 @@ public:
 class World {
 public:
     World();
+    // A world for building objects out of sight (the level loader builds a level there first and
+    // moves it over once it reads cleanly): no systems, and it never becomes the current world.
+    struct Staging {};
+    explicit World(Staging);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -53,6 +57,9 @@ public:
     // The same for several roots at once (a loaded scene): every creation step of all of them
     // first, then every enabling step.
     void Activate(const std::vector<GameObject*>& roots);
+    // Moves every object of a staging world (built there, none activated yet) into this one, in
+    // creation order and numbered as if they had been created here.
+    void AdoptObjects(World& staging);
     void Destroy(GameObject* go, float delay = 0);
     void Destroy(Component* c);
     GameObject* Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
@@ -207,6 +214,7 @@ private:
     static World* s_current;
     int m_deferActivation = 0;
     World* m_previous = nullptr;
+    bool m_staging = false;
 
     std::vector<std::unique_ptr<GameObject>> m_objects;
     std::vector<Component*> m_components;  // creation order; null once destroyed

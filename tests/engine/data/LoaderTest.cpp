@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,77 @@ TEST(LevelLoader, FailedLoadLeavesTheWorldAlone) {
                                     "bad.json");
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(w.LiveObjectCount(), 0u);
+}
+
+// A scene replacing another: the new objects come after the survivors, in file order, numbered
+// and searched as if they had been created in this world one by one, and they run.
+TEST(LevelLoader, LoadedSceneJoinsTheWorldAfterTheSurvivorsInFileOrder) {
+    World w;
+    auto data = MakeTestGameData(kTemplates);
+    GameObject* survivor = w.CreateObject("Survivor");
+    survivor->dontDestroyOnLoad = true;
+    auto* kept = survivor->AddComponent<TestTarget>();
+    w.CreateObject("Old")->AddComponent<TestTarget>();
+
+    auto r = LevelLoader::LoadScene(w, *data, R"({"objects": [
+        { "id": "a", "components": [ { "type": "TestTarget" }, { "type": "TestProbe", "count": 1 } ],
+          "children": [ { "id": "a.child", "components": [ { "type": "TestTarget" } ] } ] },
+        { "template": "templates/pair", "id": "p" },
+        { "id": "b", "components": [ { "type": "TestTarget" } ] } ]})",
+                                    "scene.json", [&] { w.ClearScene(); });
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.roots.size(), 3u);
+
+    std::vector<std::string> ids;
+    for (auto& o : w.Objects()) {
+        ids.push_back(o->name == "Survivor" ? "(survivor)" : o->id);
+        EXPECT_EQ(&o->world(), &w);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"(survivor)", "a", "a.child", "p", "p.part", "b"}));
+
+    auto targets = w.FindObjectsOfType<TestTarget>();
+    ASSERT_EQ(targets.size(), 5u);
+    EXPECT_EQ(targets[0], kept);
+    const std::vector<std::string> owners = {"a", "a.child", "p.part", "b"};
+    for (size_t i = 1; i < targets.size(); ++i) {
+        EXPECT_EQ(targets[i]->gameObject()->id, owners[i - 1]);
+        EXPECT_GT(targets[i]->CreationOrder(), targets[i - 1]->CreationOrder());
+        EXPECT_TRUE(targets[i]->isActiveAndEnabled());
+    }
+    EXPECT_EQ(w.FindObjectOfType<TestProbe>(), r.roots[0]->GetComponent<TestProbe>());
+
+    // Objects made after the load are numbered after it.
+    auto* later = w.CreateObject("Later")->AddComponent<TestTarget>();
+    EXPECT_GT(later->CreationOrder(), targets.back()->CreationOrder());
+    w.Step(1.0f / 60);
+    EXPECT_EQ(r.roots[0]->GetComponent<TestProbe>()->m_ticks, 1);
+}
+
+// Template copies without an id are numbered per world: a load goes on from the numbers already
+// taken, a failed load takes none, and copies placed while the old scene goes keep theirs.
+TEST(LevelLoader, UnnamedTemplateCopiesAreNumberedAcrossLoads) {
+    World w;
+    auto data = MakeTestGameData(kTemplates);
+    const std::string scene = R"({"objects": [ { "template": "templates/pair" } ]})";
+    const std::string broken = R"({"objects": [ { "template": "templates/pair" }, { "components": [ { "type": "Nope" } ] } ]})";
+    auto pairId = [&](const std::string& text, const std::function<void()>& beforeBuild) -> std::string {
+        auto r = LevelLoader::LoadScene(w, *data, text, "scene.json", [&] {
+            w.ClearScene();
+            if (beforeBuild) beforeBuild();
+        });
+        if (!r.ok()) return "(failed)";
+        return r.roots.at(0)->id + " " + r.roots.at(0)->transform()->GetChild(0)->gameObject()->id;
+    };
+    EXPECT_EQ(pairId(scene, {}), "pair@1 part@1");
+    EXPECT_EQ(pairId(broken, {}), "(failed)");
+    EXPECT_EQ(pairId(scene, {}), "pair@2 part@2");
+
+    GameObject* placed = nullptr;
+    auto placeOne = [&] { placed = w.Instantiate(*data->Template("templates/pair").tmpl); };
+    EXPECT_EQ(pairId(scene, placeOne), "pair@4 part@4");
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->id, "pair@3");
+    EXPECT_EQ(w.LiveObjectCount(), 4u);  // the placed copy and the scene's, each with its part
 }
 
 TEST(GameDataNames, StayInsideTheDataFolder) {
