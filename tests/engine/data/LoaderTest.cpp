@@ -11,6 +11,9 @@
 #include "engine/scene/World.h"
 #include "tests/support/SceneFixture.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace loader_test {
+
 // Test-only types, named so they cannot collide with the game's.
 namespace {
 
@@ -537,3 +540,5 @@ TEST(GameDataNames, StayInsideTheDataFolder) {
                             "templates/.", "~/x", "a/\n"})
         EXPECT_NE(GameData::CheckName(bad), "") << bad;
 }
+
+}  // namespace loader_test
