@@ -153,7 +153,12 @@ void Animator::Enter(int index, float seconds) {
 
 void Animator::Sync() {
     const AnimatorState* st = controller ? controller->State(m_stateIndex) : nullptr;
-    m_state = st ? st->name : "";
+    // Mostly the state of the last frame: then the name is already there.
+    if (st) {
+        if (m_state != st->name) m_state = st->name;
+    } else {
+        m_state.clear();
+    }
     m_normalizedTime = st ? m_time / st->length : 0;
 }
 
@@ -193,7 +198,8 @@ void Animator::Fire(const AnimationEvent& e) {
 
 void Animator::Advance(float seconds) {
     if (!controller || m_stateIndex < 0 || !(seconds >= 0)) return;
-    Ref<Animator> self(this);
+    // Events may destroy the animator: a reference to tell, taken before the first one fires.
+    Ref<Animator> self;
     TakeTransition();
     float remaining = seconds;
     // A bound on passes per frame, for very short looping states under a long frame.
@@ -207,6 +213,7 @@ void Animator::Advance(float seconds) {
         for (auto& e : st.events) {
             if (e.time < from) continue;
             if (e.time > end || (e.time == end && !reachesEnd)) break;
+            if (!self) self = Ref<Animator>(this);
             Fire(e);
             // The event may have switched the state, disabled or destroyed the animator.
             if (!self || !isActiveAndEnabled() || m_switches != entry) return;

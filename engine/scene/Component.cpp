@@ -1,8 +1,18 @@
 #include "engine/scene/Component.h"
 
+#include <unordered_map>
+
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
+
+uint32_t Component::ClassIdOf(const std::type_info& t) {
+    // By the address of the type's description: two descriptions of one class (possible across
+    // shared libraries) only cost a second id, never a wrong answer.
+    static std::unordered_map<const std::type_info*, uint32_t> ids;
+    auto [it, added] = ids.try_emplace(&t, static_cast<uint32_t>(ids.size() + 1));
+    return it->second;
+}
 
 Transform* Component::transform() const { return m_gameObject->transform(); }
 

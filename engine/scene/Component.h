@@ -1,6 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "engine/reflect/Arg.h"
 #include "engine/scene/Object.h"
@@ -64,6 +69,11 @@ public:
     uint64_t CreationOrder() const { return m_order; }
     bool started() const { return m_started; }
 
+    // A dense number for the component's most derived class, given when it is attached to an
+    // object (0 before): the key of the type tests of ComponentCast.
+    uint32_t classId() const { return m_class; }
+    static uint32_t ClassIdOf(const std::type_info& t);
+
 private:
     friend class World;
     friend class GameObject;
@@ -76,7 +86,58 @@ private:
     bool m_destroyed = false;
     bool m_noUpdate = false;      // keeps the empty Update
     bool m_noLateUpdate = false;  // keeps the empty LateUpdate
+    uint32_t m_class = 0;
     GameObject* m_gameObject = nullptr;
     const TypeInfo* m_type = nullptr;
     uint64_t m_order = 0;
 };
+
+// dynamic_cast<T*>(c) for components, without its cost on the hot paths: libstdc++ compares
+// type names as strings for every failed match. The answer depends only on the component's
+// most derived class, so it is worked out once per class (by dynamic_cast itself) and kept in a
+// table per T, indexed by the class id: not a T, or a T at this offset from the component.
+namespace component_cast {
+inline constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN;
+inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN + 1;
+template <class T>
+std::vector<std::ptrdiff_t>& Table() {
+    static std::vector<std::ptrdiff_t> table;
+    return table;
+}
+template <class T>
+T* Slow(Component* c) {
+    T* p = dynamic_cast<T*>(c);
+    uint32_t id = c->classId();
+    if (id == 0) return p;  // not attached yet: no class id to remember it by
+    auto& table = Table<T>();
+    if (table.size() <= id) table.resize(id + 1, kUnknown);
+    table[id] = p ? reinterpret_cast<const char*>(p) - reinterpret_cast<const char*>(c) : kNotA;
+    return p;
+}
+}  // namespace component_cast
+
+template <class T>
+inline T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const auto& table = component_cast::Table<T>();
+        uint32_t id = c->classId();
+        if (id < table.size()) {
+            std::ptrdiff_t e = table[id];
+            if (e == component_cast::kNotA) return nullptr;
+            if (e != component_cast::kUnknown) {
+                if constexpr (requires { static_cast<T*>(c); })
+                    return static_cast<T*>(c);  // the usual case: a class derived from Component
+                else
+                    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + e);
+            }
+        }
+        return component_cast::Slow<T>(c);
+    }
+}
+template <class T>
+inline const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
+}
