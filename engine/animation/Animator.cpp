@@ -44,6 +44,8 @@ void Animator::Reset() {
     m_hashes.clear();
     m_stateIndex = -1;
     m_state.clear();
+    m_nameOf = nullptr;
+    m_nameFrom.reset();
     m_time = 0;
     m_normalizedTime = 0;
     if (!controller) return;
@@ -153,11 +155,18 @@ void Animator::Enter(int index, float seconds) {
 
 void Animator::Sync() {
     const AnimatorState* st = controller ? controller->State(m_stateIndex) : nullptr;
-    // Mostly the state of the last frame: then the name is already there.
+    // Mostly the state of the last frame: then its name is already there. The controller the
+    // name came from is held, so that no other state can take its place at the same address.
     if (st) {
-        if (m_state != st->name) m_state = st->name;
+        if (st != m_nameOf || controller.ptr != m_nameFrom) {
+            m_state = st->name;
+            m_nameOf = st;
+            m_nameFrom = controller.ptr;
+        }
     } else {
         m_state.clear();
+        m_nameOf = nullptr;
+        m_nameFrom.reset();
     }
     m_normalizedTime = st ? m_time / st->length : 0;
 }

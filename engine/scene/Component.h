@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -69,6 +70,12 @@ public:
     uint64_t CreationOrder() const { return m_order; }
     bool started() const { return m_started; }
 
+    // Makes a component of class T. A class that keeps the empty Update or LateUpdate (no class
+    // from Component down to T declares it) is known to from the start, so the frame loop never
+    // lists it for that pass.
+    template <class T>
+    static std::unique_ptr<T> Create();
+
     // A dense number for the component's most derived class, given when it is attached to an
     // object (0 before): the key of the type tests of ComponentCast.
     uint32_t classId() const { return m_class; }
@@ -91,6 +98,19 @@ private:
     const TypeInfo* m_type = nullptr;
     uint64_t m_order = 0;
 };
+
+template <class T>
+std::unique_ptr<T> Component::Create() {
+    auto made = std::make_unique<T>();
+    Component* c = made.get();
+    // &T::Update names Component::Update exactly when no class on the way declares its own. A
+    // declaration out of reach (private) counts as one.
+    if constexpr (requires { &T::Update; })
+        if constexpr (std::is_same_v<decltype(&T::Update), void (Component::*)()>) c->m_noUpdate = true;
+    if constexpr (requires { &T::LateUpdate; })
+        if constexpr (std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) c->m_noLateUpdate = true;
+    return made;
+}
 
 // dynamic_cast<T*>(c) for components, without its cost on the hot paths: libstdc++ compares
 // type names as strings for every failed match. The answer depends only on the component's

@@ -83,8 +83,8 @@ void World::RegisterComponent(Component* c) {
     m_components.push_back(c);
     for (auto& index : m_typeIndex)
         if (index && index->test(c)) index->components.push_back(c);
-    m_updaters.push_back(c);
-    m_lateUpdaters.push_back(c);
+    if (!c->m_noUpdate) m_updaters.push_back(c);
+    if (!c->m_noLateUpdate) m_lateUpdaters.push_back(c);
     m_pendingStart.push_back(c);
 }
 

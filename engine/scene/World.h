@@ -245,7 +245,7 @@ private:
 
 template <class T>
 T* GameObject::AddComponent() {
-    return static_cast<T*>(Attach(std::make_unique<T>(), nullptr));
+    return static_cast<T*>(Attach(Component::Create<T>(), nullptr));
 }
 
 // Facades over the current world, in the engine's vocabulary.
