@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -24,6 +25,13 @@ struct TypeInfo;
 class Component : public Object {
 public:
     ~Component() override = default;
+
+    // Components come from pools by size (see Component.cpp): those made one after another lie
+    // side by side, which is what the update passes walk.
+    static void* operator new(std::size_t n);
+    static void operator delete(void* p, std::size_t n) noexcept;
+    static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { ::operator delete(p, n, a); }
 
     GameObject* gameObject() const { return m_gameObject; }
     Transform* transform() const;
@@ -77,23 +85,26 @@ public:
     static std::unique_ptr<T> Create();
 
     // A dense number for the component's most derived class, given when it is attached to an
-    // object (0 before): the key of the type tests of ComponentCast.
+    // object (0 before, and for classes beyond the first 65,535): the key of the type tests of
+    // ComponentCast, which without one asks dynamic_cast every time.
     uint32_t classId() const { return m_class; }
-    static uint32_t ClassIdOf(const std::type_info& t);
+    static uint16_t ClassIdOf(const std::type_info& t);
 
 private:
     friend class World;
     friend class GameObject;
     // The flags the frame loop reads for every component come first, next to the object's
     // header, so that a pass over scattered components mostly touches one cache line of each.
-    bool m_enabled = true;
-    bool m_awoken = false;
+    // (The flags the passes test are whole bytes; the others share one, so that the class id fits
+    // in the same eight bytes.)
     bool m_live = false;  // OnEnable called and not yet OnDisable
     bool m_started = false;
-    bool m_destroyed = false;
     bool m_noUpdate = false;      // keeps the empty Update
     bool m_noLateUpdate = false;  // keeps the empty LateUpdate
-    uint32_t m_class = 0;
+    bool m_enabled : 1 = true;
+    bool m_awoken : 1 = false;
+    bool m_destroyed : 1 = false;
+    uint16_t m_class = 0;
     GameObject* m_gameObject = nullptr;
     const TypeInfo* m_type = nullptr;
     uint64_t m_order = 0;
