@@ -51,7 +51,8 @@ void* Component::operator new(std::size_t n) {
         return b;
     }
     if (static_cast<std::size_t>(pool.end - pool.next) < size) {
-        pool.next = static_cast<char*>(::operator new(kSlab));
+        // On a cache line: a block of a line's size then takes exactly one.
+        pool.next = static_cast<char*>(::operator new(kSlab, std::align_val_t{64}));
         pool.end = pool.next + kSlab;
     }
     void* p = pool.next;
