@@ -25,6 +25,7 @@ struct Quaternion {
     Quaternion normalized() const {
         float m = std::sqrt(x * x + y * y + z * z + w * w);
         if (m < 1e-12f) return identity();
+        if (m == 1.0f) return *this;  // already of unit length: dividing by 1 changes no bit
         return {x / m, y / m, z / m, w / m};
     }
     Quaternion inverse() const { return {-x, -y, -z, w}; }
