@@ -44,6 +44,8 @@ void Animator::Reset() {
     m_hashes.clear();
     m_stateIndex = -1;
     m_state.clear();
+    m_nameOf = nullptr;
+    m_nameFrom.reset();
     m_time = 0;
     m_normalizedTime = 0;
     if (!controller) return;
@@ -153,7 +155,19 @@ void Animator::Enter(int index, float seconds) {
 
 void Animator::Sync() {
     const AnimatorState* st = controller ? controller->State(m_stateIndex) : nullptr;
-    m_state = st ? st->name : "";
+    // Mostly the state of the last frame: then its name is already there. The controller the
+    // name came from is held, so that no other state can take its place at the same address.
+    if (st) {
+        if (st != m_nameOf || controller.ptr != m_nameFrom) {
+            m_state = st->name;
+            m_nameOf = st;
+            m_nameFrom = controller.ptr;
+        }
+    } else {
+        m_state.clear();
+        m_nameOf = nullptr;
+        m_nameFrom.reset();
+    }
     m_normalizedTime = st ? m_time / st->length : 0;
 }
 
@@ -193,7 +207,8 @@ void Animator::Fire(const AnimationEvent& e) {
 
 void Animator::Advance(float seconds) {
     if (!controller || m_stateIndex < 0 || !(seconds >= 0)) return;
-    Ref<Animator> self(this);
+    // Events may destroy the animator: a reference to tell, taken before the first one fires.
+    Ref<Animator> self;
     TakeTransition();
     float remaining = seconds;
     // A bound on passes per frame, for very short looping states under a long frame.
@@ -207,6 +222,7 @@ void Animator::Advance(float seconds) {
         for (auto& e : st.events) {
             if (e.time < from) continue;
             if (e.time > end || (e.time == end && !reachesEnd)) break;
+            if (!self) self = Ref<Animator>(this);
             Fire(e);
             // The event may have switched the state, disabled or destroyed the animator.
             if (!self || !isActiveAndEnabled() || m_switches != entry) return;

@@ -89,6 +89,8 @@ private:
     std::set<std::string> m_warnedMethods;
 
     std::string m_state;
+    const AnimatorState* m_nameOf = nullptr;  // the state whose name m_state holds
+    std::shared_ptr<const AnimatorController> m_nameFrom;
     float m_normalizedTime = 0;
     std::vector<AnimatorParameter> m_parameters;
 };

@@ -16,13 +16,12 @@ std::string FormatNumber(double v) {
 std::string FormatPattern(std::string_view pattern, std::string_view arg0) {
     std::string out;
     out.reserve(pattern.size() + arg0.size());
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern.compare(i, 3, "{0}") == 0) {
-            out += arg0;
-            i += 2;
-        } else {
-            out += pattern[i];
-        }
+    size_t from = 0;
+    for (size_t at = pattern.find("{0}"); at != std::string_view::npos; at = pattern.find("{0}", from)) {
+        out.append(pattern.substr(from, at - from));
+        out.append(arg0);
+        from = at + 3;
     }
+    out.append(pattern.substr(from));
     return out;
 }

@@ -22,7 +22,12 @@ struct Quaternion {
     static float Dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
     Vector3 eulerAngles() const;  // degrees in [0, 360)
-    Quaternion normalized() const;
+    Quaternion normalized() const {
+        float m = std::sqrt(x * x + y * y + z * z + w * w);
+        if (m < 1e-12f) return identity();
+        if (m == 1.0f) return *this;  // already of unit length: dividing by 1 changes no bit
+        return {x / m, y / m, z / m, w / m};
+    }
     Quaternion inverse() const { return {-x, -y, -z, w}; }
 
     // A rotation of four zeros, which some spawns pass, is taken as the identity.
@@ -37,7 +42,12 @@ struct Quaternion {
                 w * o.z + z * o.w + x * o.y - y * o.x,
                 w * o.w - x * o.x - y * o.y - z * o.z};
     }
-    Vector3 operator*(const Vector3& v) const;
+    Vector3 operator*(const Vector3& v) const {
+        // v' = v + 2w(q x v) + 2 q x (q x v)
+        Vector3 q{x, y, z};
+        Vector3 t = Vector3::Cross(q, v) * 2.0f;
+        return v + t * w + Vector3::Cross(q, t);
+    }
     bool operator==(const Quaternion& o) const { return std::fabs(Dot(*this, o)) > 1.0f - 1e-6f; }
     bool operator!=(const Quaternion& o) const { return !(*this == o); }
 };

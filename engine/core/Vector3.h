@@ -34,6 +34,7 @@ struct Vector3 {
     float magnitude() const { return std::sqrt(sqrMagnitude()); }
     Vector3 normalized() const {
         float m = magnitude();
+        if (m == 1.0f) return *this;  // already of unit length: dividing by 1 changes no bit
         return m > 1e-5f ? *this / m : zero();
     }
 

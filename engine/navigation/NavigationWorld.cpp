@@ -104,7 +104,12 @@ std::filesystem::path NavigationWorld::DefaultCacheDirectory() {
     return {};
 }
 
+void NavigationWorld::ForgetNearest() const {
+    for (auto& a : m_nearest) a.used = false;
+}
+
 void NavigationWorld::FreeMesh() {
+    ForgetNearest();
     if (m_crowd) dtFreeCrowd(m_crowd);
     if (m_query) dtFreeNavMeshQuery(m_query);
     if (m_mesh) dtFreeNavMesh(m_mesh);
@@ -156,6 +161,30 @@ void NavigationWorld::ResetCrowd(int capacity) {
 bool NavigationWorld::Nearest(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance) const {
     ref = 0;
     if (!m_query) return false;
+    const float query[4] = {p.x, p.y, p.z, maxDistance};
+    uint32_t bits[4];
+    std::memcpy(bits, query, sizeof bits);
+    uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du ^ bits[3];
+    NearestAnswer& memo = m_nearest[(h ^ (h >> 15)) % kNearestMemory];
+    if (memo.used && std::memcmp(memo.query, query, sizeof query) == 0) {
+        ref = memo.ref;
+        if (memo.wrote) out = memo.point;
+        return memo.found;
+    }
+    memo.used = false;
+    bool wrote = false;
+    bool found = NearestOnMesh(p, ref, out, maxDistance, wrote);
+    std::memcpy(memo.query, query, sizeof query);
+    memo.ref = ref;
+    memo.found = found;
+    memo.wrote = wrote;
+    if (wrote) memo.point = out;
+    memo.used = true;
+    return found;
+}
+
+bool NavigationWorld::NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance,
+                                    bool& wrote) const {
     dtQueryFilter filter;
     const float pos[3] = {p.x, p.y, p.z};
     float nearest[3];
@@ -169,6 +198,7 @@ bool NavigationWorld::Nearest(const Vector3& p, unsigned int& ref, Vector3& out,
     }
     if (!ref) return false;
     out = V(nearest);
+    wrote = true;  // even when too far, as callers have always seen
     if (maxDistance >= 0 && (out - p).magnitude() > maxDistance) {
         ref = 0;
         return false;

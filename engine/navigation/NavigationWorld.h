@@ -65,6 +65,7 @@ private:
     void ResetCrowd(int capacity);
     void FreeMesh();
     bool Nearest(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance = -1) const;
+    bool NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance, bool& wrote) const;
     void RequestPath(NavMeshAgent* a);
     void ApplyVelocity(NavMeshAgent* a);
     void ApplyParams(NavMeshAgent* a);
@@ -72,6 +73,21 @@ private:
     void AfterCrowdUpdate(NavMeshAgent* a, float dt);
     void MoveWithoutMesh(NavMeshAgent* a, float dt);
     static void Turn(NavMeshAgent* a, const Vector3& velocity, float dt);
+
+    // The last answers of Nearest(), by the exact query: agents ask for the same points frame
+    // after frame (a destination set again, a path requested to it), and the answer depends only
+    // on the mesh, so the memory is dropped whenever the mesh goes.
+    struct NearestAnswer {
+        float query[4] = {};  // point, maxDistance
+        Vector3 point;
+        unsigned int ref = 0;
+        bool found = false;
+        bool wrote = false;  // `point` was given out (also when too far away)
+        bool used = false;
+    };
+    static constexpr size_t kNearestMemory = 16;
+    mutable NearestAnswer m_nearest[kNearestMemory];
+    void ForgetNearest() const;
 
     World& m_world;
     dtNavMesh* m_mesh = nullptr;

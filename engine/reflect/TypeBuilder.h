@@ -5,6 +5,7 @@
 
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
 
 // Describes a component or record type to the registry. A class's Describe() reads like its
@@ -98,7 +99,7 @@ template <class T>
 bool RegisterComponentType(const char* name) {
     TypeInfo& t = TypeRegistry::Get().Add(name, std::type_index(typeid(T)));
     t.isComponent = true;
-    t.create = [] { return std::unique_ptr<Component>(new T()); };
+    t.create = [] { return std::unique_ptr<Component>(Component::Create<T>()); };
     t.isInstance = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
     TypeBuilder<T> b(t);
     T::Describe(b);

@@ -31,8 +31,12 @@ const RoutineInfo* TypeInfo::FindRoutine(const std::string& n) const {
 }
 
 const TypeInfo* TypeInfo::Base() const {
+    // Types never leave the registry, so a base once found stays; one not registered yet is
+    // looked for again next time.
+    if (m_base) return m_base;
     if (baseType == std::type_index(typeid(void))) return nullptr;
-    return TypeRegistry::Get().Find(baseType);
+    m_base = TypeRegistry::Get().Find(baseType);
+    return m_base;
 }
 
 bool TypeInfo::IsA(const TypeInfo* other) const {

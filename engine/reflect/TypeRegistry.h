@@ -66,6 +66,9 @@ struct TypeInfo {
     bool IsA(const TypeInfo* other) const;
     // Fields of the whole chain, base first.
     std::vector<const FieldInfo*> AllFields() const;
+
+private:
+    mutable const TypeInfo* m_base = nullptr;  // Base(), once the base has been found
 };
 
 class TypeRegistry {

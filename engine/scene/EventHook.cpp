@@ -3,6 +3,7 @@
 #include "engine/reflect/TypeRegistry.h"
 
 void EventHook::Invoke() const {
+    if (calls.empty() && m_listeners.empty()) return;  // most hooks, most of the time
     // Copies: a call may change the hook's owner.
     auto calls_ = calls;
     auto listeners = m_listeners;

@@ -23,6 +23,7 @@ void GameObject::SetActive(bool on) {
 Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     Component* raw = c.get();
     raw->m_gameObject = this;
+    raw->m_class = Component::ClassIdOf(typeid(*raw));
     raw->m_type = type ? type : TypeRegistry::Get().Find(std::type_index(typeid(*raw)));
     m_components.push_back(std::move(c));
     m_world->RegisterComponent(raw);

@@ -34,7 +34,7 @@ public:
     T* GetComponent() const {
         for (auto& c : m_components)
             if (!c->m_destroyed)
-                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+                if (auto* p = ComponentCast<T>(c.get())) return p;
         return nullptr;
     }
     template <class T>
@@ -42,7 +42,7 @@ public:
         std::vector<T*> out;
         for (auto& c : m_components)
             if (!c->m_destroyed)
-                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                if (auto* p = ComponentCast<T>(c.get())) out.push_back(p);
         return out;
     }
     template <class T>

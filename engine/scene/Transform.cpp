@@ -4,15 +4,9 @@
 
 #include "engine/scene/World.h"
 
-Vector3 Transform::position() const {
-    if (!m_parent) return m_localPosition;
-    return m_parent->TransformPoint(m_localPosition);
-}
+Vector3 Transform::ParentedPosition() const { return m_parent->TransformPoint(m_localPosition); }
 
-Quaternion Transform::rotation() const {
-    if (!m_parent) return m_localRotation;
-    return (m_parent->rotation() * m_localRotation).normalized();
-}
+Quaternion Transform::ParentedRotation() const { return (m_parent->rotation() * m_localRotation).normalized(); }
 
 Vector3 Transform::lossyScale() const {
     if (!m_parent) return m_localScale;

@@ -24,8 +24,8 @@ public:
     Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
     void SetLocalEulerAngles(const Vector3& e) { m_localRotation = Quaternion::Euler(e); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const { return m_parent ? ParentedPosition() : m_localPosition; }
+    Quaternion rotation() const { return m_parent ? ParentedRotation() : m_localRotation; }
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
@@ -61,6 +61,9 @@ public:
 
 private:
     friend class World;
+    Vector3 ParentedPosition() const;
+    Quaternion ParentedRotation() const;
+
     GameObject* m_owner;
     Vector3 m_localPosition;
     Quaternion m_localRotation;

@@ -115,8 +115,8 @@ void World::RegisterComponent(Component* c) {
     m_components.push_back(c);
     for (auto& index : m_typeIndex)
         if (index && index->test(c)) index->components.push_back(c);
-    m_updaters.push_back(c);
-    m_lateUpdaters.push_back(c);
+    if (!c->m_noUpdate) m_updaters.push_back(c);
+    if (!c->m_noLateUpdate) m_lateUpdaters.push_back(c);
     m_pendingStart.push_back(c);
 }
 
@@ -187,6 +187,7 @@ void World::DestroyNow(GameObject* go) {
     std::vector<GameObject*> objs;
     CollectSubtree(go, objs);
     for (GameObject* o : objs) o->m_destroyAt = -2;  // dead: no more activation or scheduling
+    m_deadObjects.insert(m_deadObjects.end(), objs.begin(), objs.end());
     for (GameObject* o : objs)
         for (auto& c : o->m_components)
             if (c->m_live) {
@@ -198,6 +199,7 @@ void World::DestroyNow(GameObject* go) {
             if (c->m_destroyed) continue;
             if (c->m_awoken) c->OnDestroy();
             c->m_destroyed = true;
+            m_deadComponents.push_back(c.get());
             StopRoutines(c.get());
             CancelInvoke(c.get(), "");
         }
@@ -217,33 +219,70 @@ void World::DestroyComponentNow(Component* c) {
     }
     if (c->m_awoken) c->OnDestroy();
     c->m_destroyed = true;
+    m_deadComponents.push_back(c);
+    m_trimObjects.push_back(c->m_gameObject);
     StopRoutines(c);
     CancelInvoke(c, "");
     m_needsCompact = true;
 }
 
+namespace {
+// Removes `dead` (sorted by creation order) from `list` (also in creation order, as every list of
+// the world is), finding each by binary search: only the few dead entries and about log n others
+// are looked at, not every scattered component or object of the scene.
+template <class T, class Ptr, class Order>
+void RemoveSorted(std::vector<Ptr>& list, const std::vector<T*>& dead, Order order) {
+    size_t write = list.size(), next = 0;
+    for (T* d : dead) {
+        auto it = std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(next), list.end(), order(d),
+                                   [&](const Ptr& p, uint64_t o) { return order(p) < o; });
+        if (it == list.end()) break;
+        if (&**it != d) continue;
+        size_t at = static_cast<size_t>(it - list.begin());
+        if (write == list.size()) {
+            write = at;
+        } else {
+            for (size_t r = next; r < at; ++r) list[write++] = std::move(list[r]);
+        }
+        next = at + 1;
+    }
+    if (write == list.size()) return;
+    for (size_t r = next; r < list.size(); ++r) list[write++] = std::move(list[r]);
+    list.resize(write);
+}
+}  // namespace
+
 void World::Compact() {
     if (!m_needsCompact) return;
     m_needsCompact = false;
-    auto dead = [](Component* c) { return c == nullptr || c->m_destroyed; };
-    m_components.erase(std::remove_if(m_components.begin(), m_components.end(), dead), m_components.end());
+    auto order = [](const auto& p) { return p->m_order; };
+    auto byOrder = [](auto* a, auto* b) { return a->m_order < b->m_order; };
+    std::vector<Component*> dead = std::move(m_deadComponents);
+    m_deadComponents.clear();
+    std::sort(dead.begin(), dead.end(), byOrder);
+    RemoveSorted(m_components, dead, order);
     for (auto& index : m_typeIndex)
-        if (index) index->components.erase(std::remove_if(index->components.begin(), index->components.end(), dead),
-                                           index->components.end());
-    m_updaters.erase(std::remove_if(m_updaters.begin(), m_updaters.end(), dead), m_updaters.end());
-    m_lateUpdaters.erase(std::remove_if(m_lateUpdaters.begin(), m_lateUpdaters.end(), dead), m_lateUpdaters.end());
-    m_pendingStart.erase(std::remove_if(m_pendingStart.begin(), m_pendingStart.end(), dead), m_pendingStart.end());
+        if (index) RemoveSorted(index->components, dead, order);
+    RemoveSorted(m_updaters, dead, order);
+    RemoveSorted(m_lateUpdaters, dead, order);
+    RemoveSorted(m_pendingStart, dead, order);
     m_pendingDestroy.erase(std::remove_if(m_pendingDestroy.begin(), m_pendingDestroy.end(),
                                           [](GameObject* g) { return g->m_destroyAt == -2; }),
                            m_pendingDestroy.end());
     // Free destroyed components of surviving objects, then the destroyed objects.
-    for (auto& o : m_objects) {
+    std::vector<GameObject*> trim = std::move(m_trimObjects);
+    m_trimObjects.clear();
+    std::sort(trim.begin(), trim.end(), byOrder);
+    trim.erase(std::unique(trim.begin(), trim.end()), trim.end());
+    for (GameObject* o : trim) {
         if (o->m_destroyAt == -2) continue;
         auto& cs = o->m_components;
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->m_destroyed; }), cs.end());
     }
-    m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(), [](auto& o) { return o->m_destroyAt == -2; }),
-                    m_objects.end());
+    std::vector<GameObject*> deadObjects = std::move(m_deadObjects);
+    m_deadObjects.clear();
+    std::sort(deadObjects.begin(), deadObjects.end(), byOrder);
+    RemoveSorted(m_objects, deadObjects, order);
 }
 
 GameObject* World::Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,

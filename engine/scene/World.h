@@ -178,14 +178,11 @@ private:
     };
     template <class T>
     static bool IsA(Component* c) {
-        return dynamic_cast<T*>(c) != nullptr;
+        return ComponentCast<T>(c) != nullptr;
     }
     template <class T>
     static T* As(Component* c) {
-        if constexpr (std::is_base_of_v<Component, T>)
-            return static_cast<T*>(c);
-        else
-            return dynamic_cast<T*>(c);
+        return ComponentCast<T>(c);
     }
     static size_t NextTypeSlot();
     template <class T>
@@ -228,6 +225,10 @@ private:
     std::vector<GameObject*> m_pendingDestroy;
     std::vector<Component*> m_pendingComponentDestroy;
     bool m_needsCompact = false;
+    // Destroyed since the last compaction, for Compact() to take out of the lists.
+    std::vector<Component*> m_deadComponents;
+    std::vector<GameObject*> m_deadObjects;
+    std::vector<GameObject*> m_trimObjects;  // objects that lost a component but live on
 
     std::vector<DelayedCall> m_calls;
     std::vector<std::unique_ptr<RoutineRecord>> m_routines;
@@ -252,7 +253,7 @@ private:
 
 template <class T>
 T* GameObject::AddComponent() {
-    return static_cast<T*>(Attach(std::make_unique<T>(), nullptr));
+    return static_cast<T*>(Attach(Component::Create<T>(), nullptr));
 }
 
 // Facades over the current world, in the engine's vocabulary.

@@ -1,5 +1,7 @@
 #include "game/presentation/rotate.h"
 
+#include <cstring>
+
 #include "engine/scene/Transform.h"
 
 STONEWOOD_COMPONENT(rotate, "rotate");
@@ -10,4 +12,13 @@ void rotate::Describe(TypeBuilder<rotate>& t) {
     t.Field("ZSpeed", &rotate::ZSpeed);
 }
 
-void rotate::Update() { transform()->Rotate(Vector3(XSpeed, YSpeed, ZSpeed)); }
+void rotate::Update() {
+    // As Transform::Rotate, with the turn kept from the last frame while the speeds stay.
+    const float speeds[3] = {XSpeed, YSpeed, ZSpeed};
+    if (std::memcmp(speeds, m_turnFor, sizeof speeds) != 0) {
+        std::memcpy(m_turnFor, speeds, sizeof speeds);
+        m_turn = Quaternion::Euler(XSpeed, YSpeed, ZSpeed);
+    }
+    Transform* t = transform();
+    t->SetRotation(m_turn * t->rotation());
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Quaternion.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Component.h"
 
@@ -13,4 +14,10 @@ public:
     void Update() override;
 
     static void Describe(TypeBuilder<rotate>& t);
+
+private:
+    // The turn of the last frame and the speeds it was made from: the same speeds give the same
+    // turn, so its sines and cosines are worked out once.
+    float m_turnFor[3] = {};
+    Quaternion m_turn = Quaternion::Euler(0, 0, 0);
 };

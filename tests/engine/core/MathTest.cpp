@@ -90,6 +90,15 @@ TEST(Math, NumberFormat) {
     EXPECT_EQ(FormatPattern("Hold your base for {0} seconds", "15"), "Hold your base for 15 seconds");
 }
 
+TEST(Math, PatternReplacesEveryPlaceholderOnce) {
+    struct Case { const char* pattern; const char* arg; const char* out; } cases[] = {
+        {"{0}", "7", "7"},          {"no place", "7", "no place"}, {"{0} and {0}", "a", "a and a"},
+        {"{0}{0}", "ab", "abab"},  {"x{0", "7", "x{0"},            {"{{0}}", "7", "{7}"},
+        {"", "7", ""},             {"{0}", "{0}", "{0}"},          {"end {0}", "", "end "},
+        {"{1} {0}", "z", "{1} z"}};
+    for (auto c : cases) EXPECT_EQ(FormatPattern(c.pattern, c.arg), c.out) << c.pattern;
+}
+
 TEST(Math, HashIsFixed) {
     EXPECT_EQ(StringToHash("Gather"), StringToHash("Gather"));
     EXPECT_NE(StringToHash("Gather"), StringToHash("Move"));
