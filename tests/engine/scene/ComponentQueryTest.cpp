@@ -8,6 +8,9 @@
 
 #include "engine/scene/World.h"
 
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace component_query_test {
+
 namespace {
 
 struct QueryBase : Component {};
@@ -113,3 +116,5 @@ TEST(ComponentQuery, ListsStayInCreationOrderWithoutTheDestroyed) {
 }
 
 }  // namespace
+
+}  // namespace component_query_test
