@@ -1,33 +1,39 @@
 #include "engine/physics/GridBroadphase.h"
 
-void GridBroadphase::Build(const Aabb* boxes, int n) {
-    m_boxes = boxes;
-    m_count = std::max(n, 0);
-    const size_t count = static_cast<size_t>(m_count);
-    m_ranges.resize(count);
+GridBroadphase::Extents GridBroadphase::MeasureExtents(const Aabb* boxes, size_t count) {
+    Extents ex;
     m_extent.resize(count);
-    m_large.clear();
-
-    // Bounds of the finite boxes and their typical size. Outliers (big zones) would blow the cell
-    // size up for everyone, so the mean is taken again without them.
-    float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY;
-    double sum = 0;
-    int finite = 0;
     for (size_t i = 0; i < count; ++i) {
         const Aabb& b = boxes[i];
         if (!Finite(b)) {
             m_extent[i] = -1;
             continue;
         }
-        minX = std::min(minX, b.min.x);
-        minZ = std::min(minZ, b.min.z);
-        maxX = std::max(maxX, b.max.x);
-        maxZ = std::max(maxZ, b.max.z);
+        ex.minX = std::min(ex.minX, b.min.x);
+        ex.minZ = std::min(ex.minZ, b.min.z);
+        ex.maxX = std::max(ex.maxX, b.max.x);
+        ex.maxZ = std::max(ex.maxZ, b.max.z);
         float e = std::max(b.max.x - b.min.x, b.max.z - b.min.z);
         m_extent[i] = e;
-        sum += e;
-        ++finite;
+        ex.sum += e;
+        ++ex.finite;
     }
+    return ex;
+}
+
+void GridBroadphase::Build(const Aabb* boxes, int n) {
+    m_boxes = boxes;
+    m_count = std::max(n, 0);
+    const size_t count = static_cast<size_t>(m_count);
+    m_ranges.resize(count);
+    m_large.clear();
+
+    // Bounds of the finite boxes and their typical size. Outliers (big zones) would blow the cell
+    // size up for everyone, so the mean is taken again without them.
+    const Extents ex = MeasureExtents(boxes, count);
+    const float minX = ex.minX, minZ = ex.minZ, maxX = ex.maxX, maxZ = ex.maxZ;
+    const double sum = ex.sum;
+    const int finite = ex.finite;
     if (finite == 0) {
         for (auto& r : m_ranges) r = {kSkip, 0, 0, 0};
         m_cellsX = m_cellsZ = 1;
@@ -103,29 +109,14 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
 
 void GridBroadphase::BuildPairGrid(const Aabb* boxes, int n) {
     const size_t count = static_cast<size_t>(std::max(n, 0));
-    m_extent.resize(count);
     m_pCell.resize(count);
     m_wide.clear();
     constexpr uint32_t kNone = UINT32_MAX, kWide = UINT32_MAX - 1;
 
-    float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY;
-    double sum = 0;
-    int finite = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const Aabb& b = boxes[i];
-        if (!Finite(b)) {
-            m_extent[i] = -1;
-            continue;
-        }
-        minX = std::min(minX, b.min.x);
-        minZ = std::min(minZ, b.min.z);
-        maxX = std::max(maxX, b.max.x);
-        maxZ = std::max(maxZ, b.max.z);
-        float e = std::max(b.max.x - b.min.x, b.max.z - b.min.z);
-        m_extent[i] = e;
-        sum += e;
-        ++finite;
-    }
+    const Extents ex = MeasureExtents(boxes, count);
+    const float minX = ex.minX, minZ = ex.minZ, maxX = ex.maxX, maxZ = ex.maxZ;
+    const double sum = ex.sum;
+    const int finite = ex.finite;
     if (finite == 0) {
         std::fill(m_pCell.begin(), m_pCell.end(), kNone);
         m_pCellsX = m_pCellsZ = 1;

@@ -64,6 +64,14 @@ private:
         return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
                std::isfinite(b.min.y) && std::isfinite(b.max.y);
     }
+    // The XZ bounds of the finite boxes, their number and the sum of their extents; fills
+    // m_extent with each box's larger XZ side (-1 for a box that is not finite).
+    struct Extents {
+        float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY;
+        double sum = 0;
+        int finite = 0;
+    };
+    Extents MeasureExtents(const Aabb* boxes, size_t count);
     Range RangeOf(const Aabb& b) const {
         return {Cell(b.min.x, m_originX, m_inv, m_cellsX), Cell(b.min.z, m_originZ, m_inv, m_cellsZ),
                 Cell(b.max.x, m_originX, m_inv, m_cellsX), Cell(b.max.z, m_originZ, m_inv, m_cellsZ)};
