@@ -42,7 +42,9 @@ Pool& PoolOf(std::size_t rounded) {
 constexpr std::size_t Rounded(std::size_t n) { return (n + kGrain - 1) / kGrain * kGrain; }
 }  // namespace
 
-void* Component::operator new(std::size_t n) {
+// Not inlined: where the pools are off, g++ would otherwise pair the class's delete with the
+// global new it sees inside and warn of a mismatch that is not there.
+[[gnu::noinline]] void* Component::operator new(std::size_t n) {
     if (!STONEWOOD_COMPONENT_POOLS || n > kMaxPooled) return ::operator new(n);
     const std::size_t size = Rounded(n);
     Pool& pool = PoolOf(size);
@@ -60,7 +62,7 @@ void* Component::operator new(std::size_t n) {
     return p;
 }
 
-void Component::operator delete(void* p, std::size_t n) noexcept {
+[[gnu::noinline]] void Component::operator delete(void* p, std::size_t n) noexcept {
     if (!p) return;
     if (!STONEWOOD_COMPONENT_POOLS || n > kMaxPooled) {
         ::operator delete(p);
