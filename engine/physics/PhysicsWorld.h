@@ -22,7 +22,7 @@ class Collider;
 // the first collider's object hears it first.
 class PhysicsWorld : public WorldSystem {
 public:
-    explicit PhysicsWorld(World& world) : m_world(world) {}
+    explicit PhysicsWorld(World&) {}
     ~PhysicsWorld() override;
 
     void FixedStep(float dt) override;
@@ -76,7 +76,6 @@ private:
     static constexpr uint8_t kMoved = 4;     // shape, trigger flag or liveness changed at the last detection
     static constexpr uint8_t kInStatic = 8;  // in the static grid with the shape it has now
 
-    World& m_world;
     // One slot per registered collider, in registration order (null once gone), and what the
     // last detection saw of it. A collider whose world shape comes out bit for bit the same as
     // last time, still live and with the same trigger flag, keeps last step's pairs with the

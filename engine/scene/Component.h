@@ -31,7 +31,10 @@ public:
     static void* operator new(std::size_t n);
     static void operator delete(void* p, std::size_t n) noexcept;
     static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
-    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { ::operator delete(p, n, a); }
+    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept {
+        (void)n;  // the unsized form: clang declares the sized one only with -fsized-deallocation
+        ::operator delete(p, a);
+    }
 
     GameObject* gameObject() const { return m_gameObject; }
     Transform* transform() const;
