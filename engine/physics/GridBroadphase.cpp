@@ -1,5 +1,18 @@
 #include "engine/physics/GridBroadphase.h"
 
+float GridBroadphase::FitCells(float width, float depth, float maxCells, float cell, int& cellsX, int& cellsZ) {
+    for (;;) {
+        const float inv = 1.0f / cell;
+        double cx = std::ceil(static_cast<double>(width) * inv), cz = std::ceil(static_cast<double>(depth) * inv);
+        if (cx * cz <= 2.0 * maxCells && cx <= 65535 && cz <= 65535) {
+            cellsX = std::max(1, static_cast<int>(cx));
+            cellsZ = std::max(1, static_cast<int>(cz));
+            return cell;
+        }
+        cell *= 1.5f;  // a long thin arena: fewer, wider cells
+    }
+}
+
 GridBroadphase::Extents GridBroadphase::MeasureExtents(const Aabb* boxes, size_t count) {
     Extents ex;
     m_extent.resize(count);
@@ -56,16 +69,8 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     // Never more than about two cells per box.
     float maxCells = 2.0f * static_cast<float>(finite) + 16.0f;
     cell = std::max(cell, std::sqrt(width * depth / maxCells));
-    for (;;) {
-        m_inv = 1.0f / cell;
-        double cx = std::ceil(static_cast<double>(width) * m_inv), cz = std::ceil(static_cast<double>(depth) * m_inv);
-        if (cx * cz <= 2.0 * maxCells && cx <= 65535 && cz <= 65535) {
-            m_cellsX = std::max(1, static_cast<int>(cx));
-            m_cellsZ = std::max(1, static_cast<int>(cz));
-            break;
-        }
-        cell *= 1.5f;  // a long thin arena: fewer, wider cells
-    }
+    cell = FitCells(width, depth, maxCells, cell, m_cellsX, m_cellsZ);
+    m_inv = 1.0f / cell;
     m_cell = cell;
     m_originX = minX;
     m_originZ = minZ;
@@ -142,16 +147,8 @@ void GridBroadphase::BuildPairGrid(const Aabb* boxes, int n) {
     float cell = std::max(1.15f * widest, 1e-3f);
     const float maxCells = 2.0f * static_cast<float>(finite) + 16.0f;
     cell = std::max(cell, std::sqrt(width * depth / maxCells));
-    for (;;) {
-        m_pInv = 1.0f / cell;
-        double cxd = std::ceil(static_cast<double>(width) * m_pInv), czd = std::ceil(static_cast<double>(depth) * m_pInv);
-        if (cxd * czd <= 2.0 * maxCells && cxd <= 65535 && czd <= 65535) {
-            m_pCellsX = std::max(1, static_cast<int>(cxd));
-            m_pCellsZ = std::max(1, static_cast<int>(czd));
-            break;
-        }
-        cell *= 1.5f;
-    }
+    cell = FitCells(width, depth, maxCells, cell, m_pCellsX, m_pCellsZ);
+    m_pInv = 1.0f / cell;
     m_pOriginX = minX;
     m_pOriginZ = minZ;
     const size_t cells = static_cast<size_t>(m_pCellsX) * static_cast<size_t>(m_pCellsZ);

@@ -72,6 +72,9 @@ private:
         int finite = 0;
     };
     Extents MeasureExtents(const Aabb* boxes, size_t count);
+    // Grows `cell` until a width x depth area holds at most about 2 * maxCells cells of it;
+    // returns the cell size and sets the cell counts.
+    static float FitCells(float width, float depth, float maxCells, float cell, int& cellsX, int& cellsZ);
     Range RangeOf(const Aabb& b) const {
         return {Cell(b.min.x, m_originX, m_inv, m_cellsX), Cell(b.min.z, m_originZ, m_inv, m_cellsZ),
                 Cell(b.max.x, m_originX, m_inv, m_cellsX), Cell(b.max.z, m_originZ, m_inv, m_cellsZ)};
