@@ -112,7 +112,7 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     for (size_t i = 0; i < count; ++i) fill(i);
 }
 
-void GridBroadphase::BuildPairGrid(const Aabb* boxes, int n) {
+void GridBroadphase::BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n) {
     const size_t count = static_cast<size_t>(std::max(n, 0));
     m_pCell.resize(count);
     m_wide.clear();
@@ -176,15 +176,97 @@ void GridBroadphase::BuildPairGrid(const Aabb* boxes, int n) {
     }
     // Counting sort: m_pStart[c + 1] becomes the write position of cell c, then its end.
     for (size_t c = 2; c < cells + 2; ++c) m_pStart[c] += m_pStart[c - 1];
-    m_small.resize(m_pStart[cells + 1]);
+    // Past the last box, enough boxes that never meet anything (see Candidates).
+    m_small.resize(m_pStart[cells + 1] + std::max(kRowProbe, kBelowProbe));
+    const Aabb never{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+    for (size_t k = m_pStart[cells + 1]; k < m_small.size(); ++k) m_small[k] = Small::Of(never, -1, 0);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t c = m_pCell[i];
         if (c >= kWide) continue;
         const Aabb& b = boxes[i];
-        m_small[m_pStart[c + 1]++] = {b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, static_cast<int>(i), 0};
+        m_small[m_pStart[c + 1]++] = Small::Of(b, static_cast<int>(i), tags ? tags[i] : 0u);
     }
     m_pStart.pop_back();  // cells + 1 prefix sums remain
 }
+
+const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n) {
+    m_candidates.clear();
+    if (n < 2) return m_candidates;
+    BuildPairGrid(boxes, tags, n);
+    // Whether two boxes meet is a coin toss for the branch predictor, so every candidate is
+    // written and the write position advances only for those that meet.
+    std::vector<std::pair<int, int>>& cand = m_candidates;
+    size_t used = 0;
+    auto room = [&](size_t more) {
+        if (cand.size() < used + more) cand.resize(std::max(used + more, 2 * cand.size()));
+    };
+    const Small* e = m_small.data();
+    const uint32_t* start = m_pStart.data();
+    const uint32_t want = need;
+    auto meet = [want](const Small& a, const Small& b) { return Meet(a, b) & (((a.tag | b.tag) & want) == want); };
+    const int cx = m_pCellsX, cz = m_pCellsZ;
+    // Box by box, in cell order: the rest of its cell and the next one along the row, then the
+    // three cells below. Most of these runs are a few boxes long, so the first kProbe of each
+    // are tested whatever its length (the grid is padded so that reading past the end is safe,
+    // and the lanes past the run are masked off): that keeps the branch predictor out of it.
+    const uint32_t total = m_pStart[static_cast<size_t>(cx) * static_cast<size_t>(cz)];
+    auto run = [&]<uint32_t kProbe>(const Small& ea, uint32_t from, uint32_t to) {
+        const uint32_t len = to - from;
+        for (uint32_t k = 0; k < kProbe; ++k) {
+            const Small& eb = e[from + k];
+            cand[used] = {ea.index, eb.index};
+            used += meet(ea, eb) & (k < len);
+        }
+        if (len > kProbe) [[unlikely]] {
+            room(len);
+            for (uint32_t b = from + kProbe; b < to; ++b) {
+                cand[used] = {ea.index, e[b].index};
+                used += meet(ea, e[b]);
+            }
+        }
+    };
+    for (uint32_t a = 0; a < total; ++a) {
+        room(kRowProbe + kBelowProbe);
+        const Small& ea = e[a];
+        const int x = Cell(ea.lo[0], m_pOriginX, m_pInv, cx), z = Cell(ea.lo[1], m_pOriginZ, m_pInv, cz);
+        const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(cx) + static_cast<size_t>(x);
+        run.template operator()<kRowProbe>(ea, a + 1, start[x + 1 < cx ? cell + 2 : cell + 1]);
+        if (z + 1 < cz) {
+            const size_t next = cell - static_cast<size_t>(x) + static_cast<size_t>(cx);
+            run.template operator()<kBelowProbe>(ea, start[next + static_cast<size_t>(std::max(x - 1, 0))], start[next + static_cast<size_t>(std::min(x + 1, cx - 1)) + 1]);
+        }
+    }
+    // Wide boxes: against the small ones in every cell they reach (and one more on the low
+    // sides, where a small box may begin and reach in), then against each other.
+    for (size_t k = 0; k < m_wide.size(); ++k) {
+        const int i = m_wide[k];
+        const Aabb& b = boxes[i];
+        const uint32_t tag = tags ? tags[i] : 0;
+        const Small w = Small::Of(b, i, tag);
+        const int x0 = std::max(Cell(b.min.x, m_pOriginX, m_pInv, cx) - 1, 0), x1 = Cell(b.max.x, m_pOriginX, m_pInv, cx);
+        const int z0 = std::max(Cell(b.min.z, m_pOriginZ, m_pInv, cz) - 1, 0), z1 = Cell(b.max.z, m_pOriginZ, m_pInv, cz);
+        for (int z = z0; z <= z1; ++z) {
+            const size_t row = static_cast<size_t>(z) * static_cast<size_t>(cx);
+            const uint32_t from = start[row + static_cast<size_t>(x0)], to = start[row + static_cast<size_t>(x1) + 1];
+            room(to - from);
+            for (uint32_t q = from; q < to; ++q) {
+                cand[used] = {i, e[q].index};
+                used += meet(w, e[q]);
+            }
+        }
+        room(m_wide.size());
+        for (size_t l = k + 1; l < m_wide.size(); ++l) {
+            const int j = m_wide[l];
+            cand[used] = {i, j};
+            used += b.Overlaps(boxes[j]) & (((tag | (tags ? tags[j] : 0u)) & want) == want);
+        }
+    }
+    cand.resize(used);
+    for (auto& [i, j] : cand)
+        if (i > j) std::swap(i, j);
+    return cand;
+}
+
 
 void GridBroadphase::SortPairs(std::vector<std::pair<int, int>>& pairs, int n) {
     if (pairs.size() < 64) {

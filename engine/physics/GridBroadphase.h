@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "engine/physics/Shapes.h"
 
@@ -31,7 +34,19 @@ public:
     // accept(i, j), i < j, is called once for each pair whose boxes overlap; it decides whether
     // the pair is kept (filters and the exact shape test go there).
     template <class Accept>
-    void FindPairs(const Aabb* boxes, int n, std::vector<std::pair<int, int>>& out, Accept&& accept);
+    void FindPairs(const Aabb* boxes, int n, std::vector<std::pair<int, int>>& out, Accept&& accept) {
+        FindPairs(boxes, nullptr, 0, n, out, accept);
+    }
+    // The same, over the pairs whose tags together hold every bit of `need` (a cheap filter
+    // applied before accept sees them).
+    template <class Accept>
+    void FindPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n, std::vector<std::pair<int, int>>& out,
+                   Accept&& accept);
+    // FindPairs in two halves, for callers that run their own accept loop: the pairs of
+    // overlapping boxes (i < j, in no set order; valid until the next call), and the ordering of
+    // the accepted ones by (first, second).
+    const std::vector<std::pair<int, int>>& Candidates(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n);
+    void SortPairs(std::vector<std::pair<int, int>>& pairs, int n);
 
     // Bins the boxes. The array must stay unchanged while the grid is queried.
     void Build(const Aabb* boxes, int n);
@@ -92,20 +107,31 @@ private:
     std::vector<float> m_extent;
 
     // FindPairs' own grid: one entry per box that fits a cell, grouped by cell.
-    struct Small {
-        float minX, maxX, minZ, maxZ, minY, maxY;
+    // Lower corner (x, z, y) and the index, upper corner (x, z, y) and the tag: one 16-byte
+    // half each, so that two boxes meet when two four-wide comparisons agree on three lanes.
+    struct alignas(16) Small {
+        float lo[3];
         int index;
-        int unused;
+        float hi[3];
+        uint32_t tag;
+        static Small Of(const Aabb& b, int index, uint32_t tag) {
+            return {{b.min.x, b.min.z, b.min.y}, index, {b.max.x, b.max.z, b.max.y}, tag};
+        }
     };
-    void BuildPairGrid(const Aabb* boxes, int n);
-    // Orders pairs of indices below n by (first, second): by buckets of the first index.
-    void SortPairs(std::vector<std::pair<int, int>>& pairs, int n);
+    static bool Meet(const Small& a, const Small& b) {
+#if defined(__SSE2__)
+        const __m128 alo = _mm_load_ps(a.lo), ahi = _mm_load_ps(a.hi), blo = _mm_load_ps(b.lo), bhi = _mm_load_ps(b.hi);
+        return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(alo, bhi), _mm_cmple_ps(blo, ahi))) & 7) == 7;
+#else
+        return (a.lo[0] <= b.hi[0]) & (b.lo[0] <= a.hi[0]) & (a.lo[1] <= b.hi[1]) & (b.lo[1] <= a.hi[1]) &
+               (a.lo[2] <= b.hi[2]) & (b.lo[2] <= a.hi[2]);
+#endif
+    }
+    // Boxes of a run tested without a loop: runs within a row, runs in the row below.
+    static constexpr uint32_t kRowProbe = 4, kBelowProbe = 4;
+    void BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n);
     std::vector<uint32_t> m_bucket;
     std::vector<std::pair<int, int>> m_sorted;
-    static bool Meet(const Small& a, const Small& b) {
-        return !((a.minX > b.maxX) | (b.minX > a.maxX) | (a.minZ > b.maxZ) | (b.minZ > a.maxZ) | (a.minY > b.maxY) |
-                 (b.minY > a.maxY));
-    }
     float m_pOriginX = 0, m_pOriginZ = 0, m_pInv = 1;
     int m_pCellsX = 1, m_pCellsZ = 1;
     std::vector<uint32_t> m_pStart;  // prefix sums, cells + 1
@@ -116,76 +142,11 @@ private:
 };
 
 template <class Accept>
-void GridBroadphase::FindPairs(const Aabb* boxes, int n, std::vector<std::pair<int, int>>& out, Accept&& accept) {
+void GridBroadphase::FindPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n,
+                               std::vector<std::pair<int, int>>& out, Accept&& accept) {
     out.clear();
-    if (n < 2) return;
-    BuildPairGrid(boxes, n);
-    // Whether two boxes meet is a coin toss for the branch predictor, so every candidate is
-    // written and the write position advances only for those that meet.
-    std::vector<std::pair<int, int>>& cand = m_candidates;
-    cand.clear();
-    size_t used = 0;
-    auto room = [&](size_t more) {
-        if (cand.size() < used + more) cand.resize(std::max(used + more, 2 * cand.size()));
-    };
-    const Small* e = m_small.data();
-    const uint32_t* start = m_pStart.data();
-    const int cx = m_pCellsX, cz = m_pCellsZ;
-    for (int z = 0; z < cz; ++z) {
-        const size_t row = static_cast<size_t>(z) * static_cast<size_t>(cx);
-        const size_t next = row + static_cast<size_t>(cx);
-        for (int x = 0; x < cx; ++x) {
-            const size_t cell = row + static_cast<size_t>(x);
-            const uint32_t begin = start[cell], end = start[cell + 1];
-            if (begin == end) continue;
-            // The rest of this cell and the next one along the row; then the three cells below.
-            const uint32_t rowEnd = start[x + 1 < cx ? cell + 2 : cell + 1];
-            uint32_t below0 = 0, below1 = 0;
-            if (z + 1 < cz) {
-                below0 = start[next + static_cast<size_t>(std::max(x - 1, 0))];
-                below1 = start[next + static_cast<size_t>(std::min(x + 1, cx - 1)) + 1];
-            }
-            for (uint32_t a = begin; a < end; ++a) {
-                room((rowEnd - a) + (below1 - below0));
-                const Small& ea = e[a];
-                for (uint32_t b = a + 1; b < rowEnd; ++b) {
-                    cand[used] = {ea.index, e[b].index};
-                    used += Meet(ea, e[b]);
-                }
-                for (uint32_t b = below0; b < below1; ++b) {
-                    cand[used] = {ea.index, e[b].index};
-                    used += Meet(ea, e[b]);
-                }
-            }
-        }
-    }
-    // Wide boxes: against the small ones in every cell they reach (and one more on the low
-    // sides, where a small box may begin and reach in), then against each other.
-    for (size_t k = 0; k < m_wide.size(); ++k) {
-        const int i = m_wide[k];
-        const Aabb& b = boxes[i];
-        const Small w{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, i, 0};
-        const int x0 = std::max(Cell(b.min.x, m_pOriginX, m_pInv, cx) - 1, 0), x1 = Cell(b.max.x, m_pOriginX, m_pInv, cx);
-        const int z0 = std::max(Cell(b.min.z, m_pOriginZ, m_pInv, cz) - 1, 0), z1 = Cell(b.max.z, m_pOriginZ, m_pInv, cz);
-        for (int z = z0; z <= z1; ++z) {
-            const size_t row = static_cast<size_t>(z) * static_cast<size_t>(cx);
-            const uint32_t from = start[row + static_cast<size_t>(x0)], to = start[row + static_cast<size_t>(x1) + 1];
-            room(to - from);
-            for (uint32_t q = from; q < to; ++q) {
-                cand[used] = {i, e[q].index};
-                used += Meet(w, e[q]);
-            }
-        }
-        room(m_wide.size());
-        for (size_t l = k + 1; l < m_wide.size(); ++l) {
-            cand[used] = {i, m_wide[l]};
-            used += b.Overlaps(boxes[m_wide[l]]);
-        }
-    }
-    for (size_t q = 0; q < used; ++q) {
-        const int i = std::min(cand[q].first, cand[q].second), j = std::max(cand[q].first, cand[q].second);
+    for (auto [i, j] : Candidates(boxes, tags, need, n))
         if (accept(i, j)) out.emplace_back(i, j);
-    }
     SortPairs(out, n);
 }
 

@@ -112,6 +112,7 @@ void PhysicsWorld::Gather() {
     if (m_removed > 64 && m_removed * 4 > m_colliders.size()) Compact();
     m_dynamic.clear();
     m_dynamicBoxes.clear();
+    m_dynamicTags.clear();
     // Colliders and their transforms are scattered in memory: ask for the ones some places
     // ahead while this one is worked on (both addresses are at hand, so the requests overlap).
     const size_t n = m_colliders.size();
@@ -150,6 +151,7 @@ void PhysicsWorld::Gather() {
         if (!(now & kInStatic)) {
             m_dynamic.push_back(static_cast<uint32_t>(i));
             m_dynamicBoxes.push_back(m_boxes[i]);
+            m_dynamicTags.push_back(now & (kTrigger | kMoved));
         }
     }
 }
@@ -192,10 +194,26 @@ void PhysicsWorld::Detect() {
     m_fresh.clear();
     m_queried.clear();
     if (m_dynamic.size() >= 2) {
-        m_grid.FindPairs(m_dynamicBoxes.data(), static_cast<int>(m_dynamicBoxes.size()), m_dynamicPairs, [this](int i, int j) {
+        // The grid drops the pairs without a trigger and those of two unchanged colliders. The
+        // shapes of the candidates are scattered: the ones some places ahead are asked for early.
+        const int n = static_cast<int>(m_dynamicBoxes.size());
+        const auto& cand = m_grid.Candidates(m_dynamicBoxes.data(), m_dynamicTags.data(), kTrigger | kMoved, n);
+        m_dynamicPairs.clear();
+        constexpr size_t kAhead = 8;
+        auto shapeOf = [this](int i) -> const WorldShape& { return m_shapes[m_dynamic[static_cast<size_t>(i)]]; };
+        for (size_t q = 0; q < cand.size(); ++q) {
+            if (q + kAhead < cand.size()) {
+                for (int i : {cand[q + kAhead].first, cand[q + kAhead].second}) {
+                    const char* p = reinterpret_cast<const char*>(&shapeOf(i));
+                    __builtin_prefetch(p);
+                    __builtin_prefetch(p + sizeof(WorldShape) - 1);
+                }
+            }
+            const auto [i, j] = cand[q];
             const uint32_t a = m_dynamic[static_cast<size_t>(i)], b = m_dynamic[static_cast<size_t>(j)];
-            return ((m_flags[a] | m_flags[b]) & kMoved) && Qualifies(a, b);
-        });
+            if (m_objects[a] != m_objects[b] && Shapes::Overlap(m_shapes[a], m_shapes[b])) m_dynamicPairs.emplace_back(i, j);
+        }
+        m_grid.SortPairs(m_dynamicPairs, n);
         for (auto [i, j] : m_dynamicPairs) m_fresh.emplace_back(m_dynamic[static_cast<size_t>(i)], m_dynamic[static_cast<size_t>(j)]);
     }
     size_t stillOutside = 0;
@@ -309,8 +327,8 @@ void PhysicsWorld::Step() {
     // m_contacts does not change while notifications run, so the indices hold. The objects of
     // the contacts a few places ahead are asked for early: they are scattered in memory.
     auto run = [this](Event e, const std::vector<uint32_t>& list) {
-        // Three hops to reach a listener (object, its component list, the component), so the
-        // prefetches run at three distances ahead.
+        // Two hops to reach a listener (the object, then its component list) for the objects
+        // that have one, so the prefetches run at two distances ahead.
         auto listOf = [this, &list](size_t q) -> const Contact& { return m_contacts[list[q]]; };
         const size_t n = list.size();
         for (size_t q = 0; q < n; ++q) {
@@ -319,15 +337,9 @@ void PhysicsWorld::Step() {
                     __builtin_prefetch(&listOf(q + 6).objA->Components());
                     __builtin_prefetch(&listOf(q + 6).objB->Components());
                 }
-                if (q + 4 < n) {
-                    __builtin_prefetch(listOf(q + 4).objA->Components().data());
-                    __builtin_prefetch(listOf(q + 4).objB->Components().data());
-                }
-                if (q + 2 < n) {
-                    for (const GameObject* go : {listOf(q + 2).objA, listOf(q + 2).objB}) {
-                        const auto& comps = go->Components();
-                        for (size_t k = 0; k < comps.size() && k < 4; ++k) __builtin_prefetch(comps[k].get());
-                    }
+                if (q + 3 < n) {
+                    for (const GameObject* go : {listOf(q + 3).objA, listOf(q + 3).objB})
+                        if (go->HearsTriggers()) __builtin_prefetch(go->Components().data());
                 }
             }
             Deliver(e, listOf(q));
@@ -354,6 +366,9 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
             if (!live()) return;
             Collider* other = side == 0 ? c.rawB : c.rawA;
             GameObject* owner = side == 0 ? c.objA : c.objB;
+            // Nothing on it would do anything (checked as each side begins: the first side's
+            // handlers may have added a listener to the second).
+            if (n == 0 && !owner->HearsTriggers()) break;
             const auto& comps = owner->Components();
             if (n >= comps.size()) break;
             Component* comp = comps[n].get();

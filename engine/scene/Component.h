@@ -83,7 +83,8 @@ public:
 
     // Makes a component of class T. A class that keeps the empty Update or LateUpdate (no class
     // from Component down to T declares it) is known to from the start, so the frame loop never
-    // lists it for that pass.
+    // lists it for that pass; one that keeps all three trigger handlers is never called for
+    // trigger contacts.
     template <class T>
     static std::unique_ptr<T> Create();
 
@@ -107,6 +108,7 @@ private:
     bool m_enabled : 1 = true;
     bool m_awoken : 1 = false;
     bool m_destroyed : 1 = false;
+    bool m_noTriggerHandlers : 1 = false;  // keeps all three empty trigger handlers
     uint16_t m_class = 0;
     GameObject* m_gameObject = nullptr;
     const TypeInfo* m_type = nullptr;
@@ -123,6 +125,15 @@ std::unique_ptr<T> Component::Create() {
         if constexpr (std::is_same_v<decltype(&T::Update), void (Component::*)()>) c->m_noUpdate = true;
     if constexpr (requires { &T::LateUpdate; })
         if constexpr (std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) c->m_noLateUpdate = true;
+    if constexpr (requires {
+                      &T::OnTriggerEnter;
+                      &T::OnTriggerStay;
+                      &T::OnTriggerExit;
+                  })
+        if constexpr (std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> &&
+                      std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> &&
+                      std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
+            c->m_noTriggerHandlers = true;
     return made;
 }
 

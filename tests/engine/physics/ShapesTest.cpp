@@ -177,6 +177,15 @@ TEST(GridBroadphase, FindsTheSamePairsAsBruteForce) {
         std::vector<std::pair<int, int>> found;
         grid.FindPairs(boxes.data(), n, found, [](int i, int j) { return (i + j) % 3 != 0; });
         EXPECT_EQ(found, expected) << "round " << round;  // same pairs, same order
+
+        // With tags, only the pairs whose tags together hold both bits (the wide boxes too).
+        std::vector<uint8_t> tags;
+        for (int i = 0; i < n; ++i) tags.push_back(static_cast<uint8_t>(rng.Range(0, 4)));
+        std::vector<std::pair<int, int>> tagged;
+        for (auto [i, j] : expected)
+            if ((tags[static_cast<size_t>(i)] | tags[static_cast<size_t>(j)]) == 3) tagged.emplace_back(i, j);
+        grid.FindPairs(boxes.data(), tags.data(), 3, n, found, [](int i, int j) { return (i + j) % 3 != 0; });
+        EXPECT_EQ(found, tagged) << "round " << round << " with tags";
     }
 }
 

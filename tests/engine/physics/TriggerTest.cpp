@@ -261,6 +261,28 @@ TEST_F(Triggers, CallbacksThatDestroyDeactivateOrCreateAreSafe) {
     EXPECT_EQ(world.GetSystem<PhysicsWorld>()->colliderCount(), 0u);
 }
 
+TEST_F(Triggers, ObjectsHearOnlyOnceTheyHaveAHandlerEvenOneAddedMidContact) {
+    // The walker starts with no component that handles trigger contacts; the zone's handler
+    // gives it one while the contact is being told, and it hears that same contact.
+    GameObject* zone = Zone("Zone", {}, {4, 4, 4});
+    GameObject* w = Walker("W", {});
+    TriggerJournal* added = nullptr;
+    Listen(zone)->onEvent = [&](const std::string& what, Collider&) {
+        if (what == "Enter") (added = Listen(w));
+    };
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter W", "W Enter Zone"}));
+    // A destroyed handler hears until it is freed at the end of the frame, then nothing more;
+    // a new one hears the contact go on.
+    world.Destroy(added);
+    world.Step(World::kFixedStep);
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(Of("W"), (std::vector<std::string>{"W Enter Zone", "W Stay Zone"}));
+    Listen(w);
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(Of("W"), (std::vector<std::string>{"W Enter Zone", "W Stay Zone", "W Stay Zone"}));
+}
+
 TEST_F(Triggers, ContactsSurviveManySteps) {
     // A lasting contact keeps a single record, whatever the churn around it.
     GameObject* zone = Zone("Zone", {}, {4, 4, 4});
