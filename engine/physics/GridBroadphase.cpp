@@ -112,23 +112,13 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     for (size_t i = 0; i < count; ++i) fill(i);
 }
 
-void GridBroadphase::BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n) {
-    const size_t count = static_cast<size_t>(std::max(n, 0));
-    m_pCell.resize(count);
-    m_wide.clear();
-    constexpr uint32_t kNone = UINT32_MAX, kWide = UINT32_MAX - 1;
-
+bool GridBroadphase::ChoosePairLayout(const Aabb* boxes, size_t count) {
     const Extents ex = MeasureExtents(boxes, count);
     const float minX = ex.minX, minZ = ex.minZ, maxX = ex.maxX, maxZ = ex.maxZ;
     const double sum = ex.sum;
     const int finite = ex.finite;
-    if (finite == 0) {
-        std::fill(m_pCell.begin(), m_pCell.end(), kNone);
-        m_pCellsX = m_pCellsZ = 1;
-        m_pStart.assign(2, 0);
-        m_small.clear();
-        return;
-    }
+    m_pLayoutFor = 0;
+    if (finite == 0) return false;
     // The cell fits the widest of the ordinary boxes with some room; outliers (big zones) are
     // left to the wide list instead of making every cell crowded.
     const float mean = static_cast<float>(sum / finite);
@@ -148,32 +138,81 @@ void GridBroadphase::BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n
     const float maxCells = 2.0f * static_cast<float>(finite) + 16.0f;
     cell = std::max(cell, std::sqrt(width * depth / maxCells));
     cell = FitCells(width, depth, maxCells, cell, m_pCellsX, m_pCellsZ);
+    m_pCellSize = cell;
     m_pInv = 1.0f / cell;
     m_pOriginX = minX;
     m_pOriginZ = minZ;
-    const size_t cells = static_cast<size_t>(m_pCellsX) * static_cast<size_t>(m_pCellsZ);
-    m_pStart.assign(cells + 2, 0);
+    m_pWidest = widest;
+    m_pLayoutFor = count;
+    return true;
+}
 
+bool GridBroadphase::BinPairCells(const Aabb* boxes, size_t count, bool check) {
+    constexpr uint32_t kNone = UINT32_MAX, kWide = UINT32_MAX - 1;
+    m_wide.clear();
+    m_pStart.assign(static_cast<size_t>(m_pCellsX) * static_cast<size_t>(m_pCellsZ) + 2, 0);
     // A box no wider than 0.9 cell begins at most one cell before any box it meets, whatever the
-    // rounding; wider ones go to the wide list.
-    const float fits = 0.9f * cell;
+    // rounding (clamping at the grid's edges only brings cells closer); wider ones go to the
+    // wide list.
+    const float fits = 0.9f * m_pCellSize;
+    float minX = INFINITY, minZ = INFINITY, maxX = -INFINITY, maxZ = -INFINITY, maxFit = 0;
     for (size_t i = 0; i < count; ++i) {
-        const float e = m_extent[i];
-        if (e < 0) {
+        const Aabb& b = boxes[i];
+        if (!Finite(b)) {
             m_pCell[i] = kNone;
             continue;
         }
+        minX = std::min(minX, b.min.x);
+        minZ = std::min(minZ, b.min.z);
+        maxX = std::max(maxX, b.max.x);
+        maxZ = std::max(maxZ, b.max.z);
+        const float e = std::max(b.max.x - b.min.x, b.max.z - b.min.z);
         if (e > fits) {
             m_pCell[i] = kWide;
             m_wide.push_back(static_cast<int>(i));
             continue;
         }
-        const Aabb& b = boxes[i];
+        maxFit = std::max(maxFit, e);
         const uint32_t c = static_cast<uint32_t>(Cell(b.min.z, m_pOriginZ, m_pInv, m_pCellsZ)) * static_cast<uint32_t>(m_pCellsX) +
                            static_cast<uint32_t>(Cell(b.min.x, m_pOriginX, m_pInv, m_pCellsX));
         m_pCell[i] = c;
         ++m_pStart[c + 2];
     }
+    if (!check) {
+        m_pWidePlanned = m_wide.size();
+        return true;
+    }
+    // The layout still suits the boxes when about as many are too wide for it as when it was
+    // chosen, they still spread over most of the grid without running far past its edges, and
+    // the cells are not much larger than the boxes need.
+    const float gridW = static_cast<float>(m_pCellsX) * m_pCellSize, gridD = static_cast<float>(m_pCellsZ) * m_pCellSize;
+    const bool inside = minX >= m_pOriginX - m_pCellSize && minZ >= m_pOriginZ - m_pCellSize &&
+                        maxX <= m_pOriginX + gridW + m_pCellSize && maxZ <= m_pOriginZ + gridD + m_pCellSize;
+    return m_wide.size() <= m_pWidePlanned + count / 64 + 4 && inside &&
+           (maxX - minX) * (maxZ - minZ) >= 0.25f * gridW * gridD && maxFit >= 0.6f * m_pWidest;
+}
+
+void GridBroadphase::BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n) {
+    const size_t count = static_cast<size_t>(std::max(n, 0));
+    m_pCell.resize(count);
+    constexpr uint32_t kWide = UINT32_MAX - 1;
+    // Between two calls the boxes mostly move a little: the last layout is tried first and
+    // chosen anew only when it no longer suits them. (Any layout gives the same pairs; only the
+    // time it takes differs.)
+    const bool kept = m_pLayoutFor > 0 && count * 5 >= m_pLayoutFor * 4 && count * 4 <= m_pLayoutFor * 5 &&
+                      BinPairCells(boxes, count, true);
+    if (!kept) {
+        if (!ChoosePairLayout(boxes, count)) {
+            std::fill(m_pCell.begin(), m_pCell.end(), UINT32_MAX);
+            m_wide.clear();
+            m_pCellsX = m_pCellsZ = 1;
+            m_pStart.assign(2, 0);
+            m_small.clear();
+            return;
+        }
+        BinPairCells(boxes, count, false);
+    }
+    const size_t cells = static_cast<size_t>(m_pCellsX) * static_cast<size_t>(m_pCellsZ);
     // Counting sort: m_pStart[c + 1] becomes the write position of cell c, then its end.
     for (size_t c = 2; c < cells + 2; ++c) m_pStart[c] += m_pStart[c - 1];
     // Past the last box, enough boxes that never meet anything (see Candidates).

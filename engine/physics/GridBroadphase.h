@@ -130,9 +130,17 @@ private:
     // Boxes of a run tested without a loop: runs within a row, runs in the row below.
     static constexpr uint32_t kRowProbe = 4, kBelowProbe = 4;
     void BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n);
+    // Picks cell size and origin for these boxes; false when none is finite.
+    bool ChoosePairLayout(const Aabb* boxes, size_t count);
+    // Counts the boxes into the cells of the current layout; with `check`, false when the layout
+    // no longer suits them.
+    bool BinPairCells(const Aabb* boxes, size_t count, bool check);
     std::vector<uint32_t> m_bucket;
     std::vector<std::pair<int, int>> m_sorted;
-    float m_pOriginX = 0, m_pOriginZ = 0, m_pInv = 1;
+    float m_pOriginX = 0, m_pOriginZ = 0, m_pInv = 1, m_pCellSize = 1;
+    float m_pWidest = 0;          // the widest ordinary box when the layout was chosen
+    size_t m_pLayoutFor = 0;      // boxes the layout was chosen for (0: none yet)
+    size_t m_pWidePlanned = 0;    // boxes too wide for a cell then
     int m_pCellsX = 1, m_pCellsZ = 1;
     std::vector<uint32_t> m_pStart;  // prefix sums, cells + 1
     std::vector<uint32_t> m_pCell;   // per box: its cell, or a marker

@@ -117,6 +117,7 @@ void PhysicsWorld::Gather() {
     // ahead while this one is worked on (both addresses are at hand, so the requests overlap).
     const size_t n = m_colliders.size();
     constexpr size_t kAhead = 12;
+    bool copying = false;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && m_colliders[i + kAhead]) {
             const char* c = reinterpret_cast<const char*>(m_colliders[i + kAhead]);
@@ -149,11 +150,18 @@ void PhysicsWorld::Gather() {
         m_flags[i] = now;
         m_epochs[i] = c->m_epoch;
         if (!(now & kInStatic)) {
+            // While the slots outside the static grid are all the slots so far, m_boxes itself
+            // is the list of their boxes; it is copied from the first gap on.
+            if (!copying && m_dynamic.size() != i) {
+                m_dynamicBoxes.assign(m_boxes.begin(), m_boxes.begin() + static_cast<std::ptrdiff_t>(m_dynamic.size()));
+                copying = true;
+            }
+            if (copying) m_dynamicBoxes.push_back(m_boxes[i]);
             m_dynamic.push_back(static_cast<uint32_t>(i));
-            m_dynamicBoxes.push_back(m_boxes[i]);
             m_dynamicTags.push_back(now & (kTrigger | kMoved));
         }
     }
+    m_dynamicBoxData = copying ? m_dynamicBoxes.data() : m_boxes.data();
 }
 
 bool PhysicsWorld::Qualifies(uint32_t a, uint32_t b) const {
@@ -196,8 +204,8 @@ void PhysicsWorld::Detect() {
     if (m_dynamic.size() >= 2) {
         // The grid drops the pairs without a trigger and those of two unchanged colliders. The
         // shapes of the candidates are scattered: the ones some places ahead are asked for early.
-        const int n = static_cast<int>(m_dynamicBoxes.size());
-        const auto& cand = m_grid.Candidates(m_dynamicBoxes.data(), m_dynamicTags.data(), kTrigger | kMoved, n);
+        const int n = static_cast<int>(m_dynamic.size());
+        const auto& cand = m_grid.Candidates(m_dynamicBoxData, m_dynamicTags.data(), kTrigger | kMoved, n);
         m_dynamicPairs.clear();
         constexpr size_t kAhead = 8;
         auto shapeOf = [this](int i) -> const WorldShape& { return m_shapes[m_dynamic[static_cast<size_t>(i)]]; };

@@ -105,6 +105,7 @@ private:
     // Per-step working sets, kept to reuse their memory.
     std::vector<uint32_t> m_dynamic;  // live slots outside the static grid, ascending
     std::vector<Aabb> m_dynamicBoxes;
+    const Aabb* m_dynamicBoxData = nullptr;  // their boxes: m_dynamicBoxes, or m_boxes while they are all the slots
     std::vector<uint8_t> m_dynamicTags;  // their kTrigger and kMoved flags
     GridBroadphase m_grid;
     std::vector<std::pair<int, int>> m_dynamicPairs;
