@@ -12,11 +12,11 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
     t.Field("size", &BoxCollider::size);
 }
 
-WorldShape BoxCollider::ComputeWorldShape() const {
-    WorldPose pose(gameObject()->transform());
+void BoxCollider::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const {
     const Vector3& s = pose.scale;
     Vector3 half(std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f);
     Vector3 x, y, z;
     pose.Axes(x, y, z);
-    return WorldShape::Box(pose.Point(center), x, y, z, half);
+    shape = WorldShape::Box(pose.Point(center), x, y, z, half);
+    bounds = WorldShape::BoxBounds(shape.a, shape.axis, half);
 }

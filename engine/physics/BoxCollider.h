@@ -6,6 +6,6 @@ public:
     Vector3 size = Vector3::one();
 
     // An oriented box: the object's rotation, the size scaled per axis.
-    WorldShape ComputeWorldShape() const override;
+    void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const override;
     static void Describe(TypeBuilder<BoxCollider>& t);
 };

@@ -15,8 +15,7 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Field("direction", &CapsuleCollider::direction).Range(0, 2);
 }
 
-WorldShape CapsuleCollider::ComputeWorldShape() const {
-    WorldPose pose(gameObject()->transform());
+void CapsuleCollider::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const {
     const Vector3& s = pose.scale;
     int axis = std::clamp(direction, 0, 2);
     float sa = std::fabs(s[axis]);
@@ -27,5 +26,6 @@ WorldShape CapsuleCollider::ComputeWorldShape() const {
     local[axis] = 1;
     Vector3 dir = WorldPose::Rotate(pose.rotation, local);
     Vector3 c = pose.Point(center);
-    return WorldShape::Capsule(c - dir * halfSegment, c + dir * halfSegment, r);
+    shape = WorldShape::Capsule(c - dir * halfSegment, c + dir * halfSegment, r);
+    bounds = WorldShape::CapsuleBounds(shape.a, shape.b, r);
 }

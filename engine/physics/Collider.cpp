@@ -1,6 +1,8 @@
 #include "engine/physics/Collider.h"
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Pose.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
 // The base is registered so that level data and the schema know "Collider" (references such as
@@ -17,6 +19,13 @@ static const bool Collider_registered_ = [] {
 void Collider::Describe(TypeBuilder<Collider>& t) {
     t.Field("isTrigger", &Collider::isTrigger);
     t.Field("center", &Collider::center);
+}
+
+WorldShape Collider::ComputeWorldShape() const {
+    WorldShape shape;
+    Aabb box;
+    ShapeAt(WorldPose(gameObject()->transform()), shape, box);
+    return shape;
 }
 
 void Collider::Awake() {

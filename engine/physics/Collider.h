@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 
 class PhysicsWorld;
+struct WorldPose;
 
 // Base of every collider. The world shape follows the object's transform (position, rotation
 // and scale) and is recomputed whenever it is asked for. A trigger reports the colliders that
@@ -17,8 +18,10 @@ public:
     bool isTrigger = false;
     Vector3 center;  // in the object's local space
 
-    virtual WorldShape ComputeWorldShape() const = 0;
+    WorldShape ComputeWorldShape() const;
     Aabb bounds() const { return ComputeWorldShape().Bounds(); }
+    // The world shape and its bounds for the object standing at `pose` (its transform's).
+    virtual void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const = 0;
 
     void Awake() override;
     void OnDisable() override;

@@ -192,7 +192,7 @@ bool GridBroadphase::BinPairCells(const Aabb* boxes, size_t count, bool check) {
            (maxX - minX) * (maxZ - minZ) >= 0.25f * gridW * gridD && maxFit >= 0.6f * m_pWidest;
 }
 
-void GridBroadphase::BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n) {
+void GridBroadphase::BuildPairGrid(const Aabb* boxes, int n) {
     const size_t count = static_cast<size_t>(std::max(n, 0));
     m_pCell.resize(count);
     constexpr uint32_t kWide = UINT32_MAX - 1;
@@ -218,12 +218,12 @@ void GridBroadphase::BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n
     // Past the last box, enough boxes that never meet anything (see Candidates).
     m_small.resize(m_pStart[cells + 1] + std::max(kRowProbe, kBelowProbe));
     const Aabb never{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
-    for (size_t k = m_pStart[cells + 1]; k < m_small.size(); ++k) m_small[k] = Small::Of(never, -1, 0);
+    for (size_t k = m_pStart[cells + 1]; k < m_small.size(); ++k) m_small[k] = Small::Of(never, -1);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t c = m_pCell[i];
         if (c >= kWide) continue;
         const Aabb& b = boxes[i];
-        m_small[m_pStart[c + 1]++] = Small::Of(b, static_cast<int>(i), tags ? tags[i] : 0u);
+        m_small[m_pStart[c + 1]++] = Small::Of(b, static_cast<int>(i));
     }
     m_pStart.pop_back();  // cells + 1 prefix sums remain
 }
@@ -231,7 +231,7 @@ void GridBroadphase::BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n
 const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n) {
     m_candidates.clear();
     if (n < 2) return m_candidates;
-    BuildPairGrid(boxes, tags, n);
+    BuildPairGrid(boxes, n);
     // Whether two boxes meet is a coin toss for the branch predictor, so every candidate is
     // written and the write position advances only for those that meet.
     std::vector<std::pair<int, int>>& cand = m_candidates;
@@ -241,8 +241,6 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
     };
     const Small* e = m_small.data();
     const uint32_t* start = m_pStart.data();
-    const uint32_t want = need;
-    auto meet = [want](const Small& a, const Small& b) { return Meet(a, b) & (((a.tag | b.tag) & want) == want); };
     const int cx = m_pCellsX, cz = m_pCellsZ;
     // Box by box, in cell order: the rest of its cell and the next one along the row, then the
     // three cells below. Most of these runs are a few boxes long, so the first kProbe of each
@@ -251,21 +249,20 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
     const uint32_t total = m_pStart[static_cast<size_t>(cx) * static_cast<size_t>(cz)];
     auto run = [&]<uint32_t kProbe>(const Small& ea, uint32_t from, uint32_t to) {
         const uint32_t len = to - from;
+        room(std::max(len, kProbe));
         for (uint32_t k = 0; k < kProbe; ++k) {
             const Small& eb = e[from + k];
             cand[used] = {ea.index, eb.index};
-            used += meet(ea, eb) & (k < len);
+            used += Meet(ea, eb) & (k < len);
         }
         if (len > kProbe) [[unlikely]] {
-            room(len);
             for (uint32_t b = from + kProbe; b < to; ++b) {
                 cand[used] = {ea.index, e[b].index};
-                used += meet(ea, e[b]);
+                used += Meet(ea, e[b]);
             }
         }
     };
     for (uint32_t a = 0; a < total; ++a) {
-        room(kRowProbe + kBelowProbe);
         const Small& ea = e[a];
         const int x = Cell(ea.lo[0], m_pOriginX, m_pInv, cx), z = Cell(ea.lo[1], m_pOriginZ, m_pInv, cz);
         const size_t cell = static_cast<size_t>(z) * static_cast<size_t>(cx) + static_cast<size_t>(x);
@@ -280,8 +277,7 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
     for (size_t k = 0; k < m_wide.size(); ++k) {
         const int i = m_wide[k];
         const Aabb& b = boxes[i];
-        const uint32_t tag = tags ? tags[i] : 0;
-        const Small w = Small::Of(b, i, tag);
+        const Small w = Small::Of(b, i);
         const int x0 = std::max(Cell(b.min.x, m_pOriginX, m_pInv, cx) - 1, 0), x1 = Cell(b.max.x, m_pOriginX, m_pInv, cx);
         const int z0 = std::max(Cell(b.min.z, m_pOriginZ, m_pInv, cz) - 1, 0), z1 = Cell(b.max.z, m_pOriginZ, m_pInv, cz);
         for (int z = z0; z <= z1; ++z) {
@@ -290,19 +286,26 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
             room(to - from);
             for (uint32_t q = from; q < to; ++q) {
                 cand[used] = {i, e[q].index};
-                used += meet(w, e[q]);
+                used += Meet(w, e[q]);
             }
         }
         room(m_wide.size());
         for (size_t l = k + 1; l < m_wide.size(); ++l) {
             const int j = m_wide[l];
             cand[used] = {i, j};
-            used += b.Overlaps(boxes[j]) & (((tag | (tags ? tags[j] : 0u)) & want) == want);
+            used += b.Overlaps(boxes[j]);
         }
     }
-    cand.resize(used);
-    for (auto& [i, j] : cand)
-        if (i > j) std::swap(i, j);
+    // Ordered within each pair, and the tag filter (cheaper here, once per meeting pair, than
+    // in the search, once per pair tried).
+    size_t kept = 0;
+    for (size_t q = 0; q < used; ++q) {
+        const auto [a, b] = cand[q];
+        const int i = std::min(a, b), j = std::max(a, b);
+        cand[kept] = {i, j};
+        kept += !tags || ((tags[i] | tags[j]) & need) == need;
+    }
+    cand.resize(kept);
     return cand;
 }
 

@@ -107,16 +107,14 @@ private:
     std::vector<float> m_extent;
 
     // FindPairs' own grid: one entry per box that fits a cell, grouped by cell.
-    // Lower corner (x, z, y) and the index, upper corner (x, z, y) and the tag: one 16-byte
-    // half each, so that two boxes meet when two four-wide comparisons agree on three lanes.
+    // Lower corner (x, z, y) and the index, upper corner (x, z, y): one 16-byte half each, so
+    // that two boxes meet when two four-wide comparisons agree on three lanes.
     struct alignas(16) Small {
         float lo[3];
         int index;
         float hi[3];
-        uint32_t tag;
-        static Small Of(const Aabb& b, int index, uint32_t tag) {
-            return {{b.min.x, b.min.z, b.min.y}, index, {b.max.x, b.max.z, b.max.y}, tag};
-        }
+        int unused;
+        static Small Of(const Aabb& b, int index) { return {{b.min.x, b.min.z, b.min.y}, index, {b.max.x, b.max.z, b.max.y}, 0}; }
     };
     static bool Meet(const Small& a, const Small& b) {
 #if defined(__SSE2__)
@@ -128,8 +126,8 @@ private:
 #endif
     }
     // Boxes of a run tested without a loop: runs within a row, runs in the row below.
-    static constexpr uint32_t kRowProbe = 4, kBelowProbe = 4;
-    void BuildPairGrid(const Aabb* boxes, const uint8_t* tags, int n);
+    static constexpr uint32_t kRowProbe = 2, kBelowProbe = 4;
+    void BuildPairGrid(const Aabb* boxes, int n);
     // Picks cell size and origin for these boxes; false when none is finite.
     bool ChoosePairLayout(const Aabb* boxes, size_t count);
     // Counts the boxes into the cells of the current layout; with `check`, false when the layout

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Pose.h"
 #include "engine/scene/GameObject.h"
 
 static const bool PhysicsWorld_registered_ = [] {
@@ -134,8 +135,9 @@ void PhysicsWorld::Gather() {
             m_flags[i] = 0;
             continue;
         }
-        const WorldShape shape = c->ComputeWorldShape();
-        const Aabb box = shape.Bounds();
+        WorldShape shape;
+        Aabb box;
+        c->ShapeAt(WorldPose(m_transforms[i]), shape, box);
         const uint8_t trigger = c->isTrigger ? kTrigger : 0;
         uint8_t now;
         // Most moved colliders already differ in their bounds.

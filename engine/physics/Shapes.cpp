@@ -23,18 +23,6 @@ inline float Outside(float v, float h, float& clamped) {
 
 }  // namespace
 
-Aabb WorldShape::Bounds() const {
-    if (kind == Kind::Capsule) {
-        Vector3 r(radius, radius, radius);
-        return {Vector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)) - r,
-                Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)) + r};
-    }
-    Vector3 e(std::fabs(axis[0].x) * half.x + std::fabs(axis[1].x) * half.y + std::fabs(axis[2].x) * half.z,
-              std::fabs(axis[0].y) * half.x + std::fabs(axis[1].y) * half.y + std::fabs(axis[2].y) * half.z,
-              std::fabs(axis[0].z) * half.x + std::fabs(axis[1].z) * half.y + std::fabs(axis[2].z) * half.z);
-    return {a - e, a + e};
-}
-
 namespace Shapes {
 
 Vector3 ClosestPointOnSegment(const Vector3& p, const Vector3& a, const Vector3& b) {

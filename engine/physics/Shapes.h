@@ -1,4 +1,7 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Vector3.h"
 
 // World-space collision shapes and the exact tests between them. A sphere is a capsule whose
@@ -48,7 +51,18 @@ struct WorldShape {
         return s;
     }
 
-    Aabb Bounds() const;
+    Aabb Bounds() const { return kind == Kind::Capsule ? CapsuleBounds(a, b, radius) : BoxBounds(a, axis, half); }
+    static Aabb CapsuleBounds(const Vector3& p0, const Vector3& p1, float r) {
+        const Vector3 e(r, r, r);
+        return {Vector3(std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z)) - e,
+                Vector3(std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z)) + e};
+    }
+    static Aabb BoxBounds(const Vector3& c, const Vector3 (&ax)[3], const Vector3& h) {
+        const Vector3 e(std::fabs(ax[0].x) * h.x + std::fabs(ax[1].x) * h.y + std::fabs(ax[2].x) * h.z,
+                        std::fabs(ax[0].y) * h.x + std::fabs(ax[1].y) * h.y + std::fabs(ax[2].y) * h.z,
+                        std::fabs(ax[0].z) * h.x + std::fabs(ax[1].z) * h.y + std::fabs(ax[2].z) * h.z);
+        return {c - e, c + e};
+    }
 };
 
 namespace Shapes {

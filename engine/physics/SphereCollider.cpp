@@ -13,9 +13,9 @@ void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     t.Field("radius", &SphereCollider::radius).Min(0);
 }
 
-WorldShape SphereCollider::ComputeWorldShape() const {
-    WorldPose pose(gameObject()->transform());
+void SphereCollider::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const {
     const Vector3& s = pose.scale;
     float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return WorldShape::Sphere(pose.Point(center), radius * k);
+    shape = WorldShape::Sphere(pose.Point(center), radius * k);
+    bounds = WorldShape::CapsuleBounds(shape.a, shape.b, shape.radius);
 }

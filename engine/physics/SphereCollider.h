@@ -6,6 +6,6 @@ public:
     float radius = 0.5f;
 
     // The radius scales with the largest axis of the object's scale.
-    WorldShape ComputeWorldShape() const override;
+    void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const override;
     static void Describe(TypeBuilder<SphereCollider>& t);
 };

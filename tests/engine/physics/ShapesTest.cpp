@@ -211,6 +211,8 @@ TEST(GridBroadphase, AwkwardLayoutsFindTheSamePairsAsBruteForce) {
              if (i % 9 == 0) return Aabb{c - Vector3(r.Range(1.0f, 12.0f), 1, 0.2f), c + Vector3(r.Range(1.0f, 12.0f), 1, 0.2f)};
              return cube(c, r.Range(0.05f, 0.3f));
          }},
+        {"a dense crowd over a few cells",  // long runs in a row and in the row below, most boxes meeting
+         [&](int, RandomGenerator& r) { return cube({r.Range(0.0f, 3.0f), r.Range(0.0f, 0.5f), r.Range(0.0f, 3.0f)}, r.Range(0.3f, 0.5f)); }},
         {"stacked in height", [&](int i, RandomGenerator& r) { return cube({r.Range(0.0f, 3.0f), static_cast<float>(i) * 0.9f, 0}, 0.5f); }},
     };
     for (const Layout& layout : layouts) {
