@@ -3,7 +3,7 @@
 // filters and the same exact shape tests. The pair sets of the two are compared after each run.
 //
 //   TriggerStep/N        the whole fixed step: shapes from transforms, grid, exact tests, the
-//                        enter/stay/leave bookkeeping and the notifications to every component
+//                        enter/stay/leave bookkeeping and the notifications to the components
 //   TriggerPairs/N       detection only: shapes, grid, exact tests, the ordered pair list
 //   BulletDbvtPairs/N    detection only through Bullet: shapes, proxy updates, Bullet's pair
 //                        search, exact tests, the same ordered pair list

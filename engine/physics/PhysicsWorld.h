@@ -13,9 +13,10 @@ class Collider;
 // Trigger contacts, tested once per fixed step. Every pair of live colliders (enabled, on active
 // objects) on different objects, at least one of them a trigger, whose shapes overlap is a
 // contact. A new contact sends OnTriggerEnter to every component of both objects, a lasting one
-// OnTriggerStay, an ended one OnTriggerExit. A collider that stops being live (disabled, its
-// object deactivated or destroyed) loses its contacts silently; when it is live again everything
-// inside it enters anew.
+// OnTriggerStay, an ended one OnTriggerExit (objects whose components all keep the empty
+// handlers are skipped: telling them would do nothing). A collider that stops being live
+// (disabled, its object deactivated or destroyed) loses its contacts silently; when it is live
+// again everything inside it enters anew.
 //
 // Order within a step: all leaves, then all enters, then all stays; within each, by the
 // registration order of the first collider of the pair, then of the second; for each contact
