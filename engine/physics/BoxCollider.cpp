@@ -12,11 +12,10 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
     t.Field("size", &BoxCollider::size);
 }
 
-void BoxCollider::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const {
+WorldShape BoxCollider::ShapeAt(const WorldPose& pose) const {
     const Vector3& s = pose.scale;
     Vector3 half(std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f);
     Vector3 x, y, z;
     pose.Axes(x, y, z);
-    shape = WorldShape::Box(pose.Point(center), x, y, z, half);
-    bounds = WorldShape::BoxBounds(shape.a, shape.axis, half);
+    return WorldShape::Box(pose.Point(center), x, y, z, half);
 }

@@ -6,6 +6,6 @@ public:
     Vector3 size = Vector3::one();
 
     // An oriented box: the object's rotation, the size scaled per axis.
-    void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const override;
+    WorldShape ShapeAt(const WorldPose& pose) const override;
     static void Describe(TypeBuilder<BoxCollider>& t);
 };

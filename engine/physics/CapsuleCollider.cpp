@@ -15,7 +15,7 @@ void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Field("direction", &CapsuleCollider::direction).Range(0, 2);
 }
 
-void CapsuleCollider::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const {
+WorldShape CapsuleCollider::ShapeAt(const WorldPose& pose) const {
     const Vector3& s = pose.scale;
     int axis = std::clamp(direction, 0, 2);
     float sa = std::fabs(s[axis]);
@@ -26,6 +26,5 @@ void CapsuleCollider::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bo
     local[axis] = 1;
     Vector3 dir = WorldPose::Rotate(pose.rotation, local);
     Vector3 c = pose.Point(center);
-    shape = WorldShape::Capsule(c - dir * halfSegment, c + dir * halfSegment, r);
-    bounds = WorldShape::CapsuleBounds(shape.a, shape.b, r);
+    return WorldShape::Capsule(c - dir * halfSegment, c + dir * halfSegment, r);
 }

@@ -9,6 +9,6 @@ public:
 
     // The height scales with the object's scale along the capsule's axis, the radius with the
     // larger of the two other axes. A height below twice the radius makes a sphere.
-    void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const override;
+    WorldShape ShapeAt(const WorldPose& pose) const override;
     static void Describe(TypeBuilder<CapsuleCollider>& t);
 };

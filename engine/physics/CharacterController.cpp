@@ -20,13 +20,12 @@ void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
     t.State("velocity", &CharacterController::m_velocity);
 }
 
-void CharacterController::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const {
+WorldShape CharacterController::ShapeAt(const WorldPose& pose) const {
     const Vector3& s = pose.scale;
     float r = radius * std::max(std::fabs(s.x), std::fabs(s.z));
     float halfSegment = std::max(0.0f, height * std::fabs(s.y) * 0.5f - r);
     Vector3 c = pose.Point(center);
-    shape = WorldShape::Capsule(c - Vector3(0, halfSegment, 0), c + Vector3(0, halfSegment, 0), r);
-    bounds = WorldShape::CapsuleBounds(shape.a, shape.b, r);
+    return WorldShape::Capsule(c - Vector3(0, halfSegment, 0), c + Vector3(0, halfSegment, 0), r);
 }
 
 namespace {

@@ -14,7 +14,7 @@ public:
 
     static constexpr float kGravity = 9.81f;
 
-    void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const override;
+    WorldShape ShapeAt(const WorldPose& pose) const override;
 
     // Moves by a displacement at once, sliding along solid colliders and standing on the ground.
     // A disabled or inactive controller does not move.

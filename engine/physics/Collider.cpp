@@ -21,12 +21,7 @@ void Collider::Describe(TypeBuilder<Collider>& t) {
     t.Field("center", &Collider::center);
 }
 
-WorldShape Collider::ComputeWorldShape() const {
-    WorldShape shape;
-    Aabb box;
-    ShapeAt(WorldPose(gameObject()->transform()), shape, box);
-    return shape;
-}
+WorldShape Collider::ComputeWorldShape() const { return ShapeAt(WorldPose(gameObject()->transform())); }
 
 void Collider::Awake() {
     if (auto* physics = world().GetSystem<PhysicsWorld>()) physics->Register(this);

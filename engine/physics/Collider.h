@@ -20,8 +20,8 @@ public:
 
     WorldShape ComputeWorldShape() const;
     Aabb bounds() const { return ComputeWorldShape().Bounds(); }
-    // The world shape and its bounds for the object standing at `pose` (its transform's).
-    virtual void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const = 0;
+    // The world shape for the object standing at `pose` (its transform's).
+    virtual WorldShape ShapeAt(const WorldPose& pose) const = 0;
 
     void Awake() override;
     void OnDisable() override;

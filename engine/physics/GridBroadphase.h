@@ -43,8 +43,8 @@ public:
     void FindPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n, std::vector<std::pair<int, int>>& out,
                    Accept&& accept);
     // FindPairs in two halves, for callers that run their own accept loop: the pairs of
-    // overlapping boxes (i < j, in no set order; valid until the next call), and the ordering of
-    // the accepted ones by (first, second).
+    // overlapping boxes that pass the tag filter (i < j, in no set order; valid until the next
+    // call; tags may be null), and the ordering of the accepted ones by (first, second).
     const std::vector<std::pair<int, int>>& Candidates(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n);
     void SortPairs(std::vector<std::pair<int, int>>& pairs, int n);
 

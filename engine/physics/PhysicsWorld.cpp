@@ -135,9 +135,8 @@ void PhysicsWorld::Gather() {
             m_flags[i] = 0;
             continue;
         }
-        WorldShape shape;
-        Aabb box;
-        c->ShapeAt(WorldPose(m_transforms[i]), shape, box);
+        const WorldShape shape = c->ShapeAt(WorldPose(m_transforms[i]));
+        const Aabb box = shape.Bounds();
         const uint8_t trigger = c->isTrigger ? kTrigger : 0;
         uint8_t now;
         // Most moved colliders already differ in their bounds.
@@ -221,7 +220,7 @@ void PhysicsWorld::Detect() {
             }
             const auto [i, j] = cand[q];
             const uint32_t a = m_dynamic[static_cast<size_t>(i)], b = m_dynamic[static_cast<size_t>(j)];
-            if (m_objects[a] != m_objects[b] && Shapes::Overlap(m_shapes[a], m_shapes[b])) m_dynamicPairs.emplace_back(i, j);
+            if (Qualifies(a, b)) m_dynamicPairs.emplace_back(i, j);
         }
         m_grid.SortPairs(m_dynamicPairs, n);
         for (auto [i, j] : m_dynamicPairs) m_fresh.emplace_back(m_dynamic[static_cast<size_t>(i)], m_dynamic[static_cast<size_t>(j)]);

@@ -51,17 +51,16 @@ struct WorldShape {
         return s;
     }
 
-    Aabb Bounds() const { return kind == Kind::Capsule ? CapsuleBounds(a, b, radius) : BoxBounds(a, axis, half); }
-    static Aabb CapsuleBounds(const Vector3& p0, const Vector3& p1, float r) {
-        const Vector3 e(r, r, r);
-        return {Vector3(std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z)) - e,
-                Vector3(std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z)) + e};
-    }
-    static Aabb BoxBounds(const Vector3& c, const Vector3 (&ax)[3], const Vector3& h) {
-        const Vector3 e(std::fabs(ax[0].x) * h.x + std::fabs(ax[1].x) * h.y + std::fabs(ax[2].x) * h.z,
-                        std::fabs(ax[0].y) * h.x + std::fabs(ax[1].y) * h.y + std::fabs(ax[2].y) * h.z,
-                        std::fabs(ax[0].z) * h.x + std::fabs(ax[1].z) * h.y + std::fabs(ax[2].z) * h.z);
-        return {c - e, c + e};
+    Aabb Bounds() const {
+        if (kind == Kind::Capsule) {
+            const Vector3 r(radius, radius, radius);
+            return {Vector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)) - r,
+                    Vector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)) + r};
+        }
+        const Vector3 e(std::fabs(axis[0].x) * half.x + std::fabs(axis[1].x) * half.y + std::fabs(axis[2].x) * half.z,
+                        std::fabs(axis[0].y) * half.x + std::fabs(axis[1].y) * half.y + std::fabs(axis[2].y) * half.z,
+                        std::fabs(axis[0].z) * half.x + std::fabs(axis[1].z) * half.y + std::fabs(axis[2].z) * half.z);
+        return {a - e, a + e};
     }
 };
 

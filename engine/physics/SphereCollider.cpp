@@ -13,9 +13,8 @@ void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     t.Field("radius", &SphereCollider::radius).Min(0);
 }
 
-void SphereCollider::ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const {
+WorldShape SphereCollider::ShapeAt(const WorldPose& pose) const {
     const Vector3& s = pose.scale;
     float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    shape = WorldShape::Sphere(pose.Point(center), radius * k);
-    bounds = WorldShape::CapsuleBounds(shape.a, shape.b, shape.radius);
+    return WorldShape::Sphere(pose.Point(center), radius * k);
 }

@@ -6,6 +6,6 @@ public:
     float radius = 0.5f;
 
     // The radius scales with the largest axis of the object's scale.
-    void ShapeAt(const WorldPose& pose, WorldShape& shape, Aabb& bounds) const override;
+    WorldShape ShapeAt(const WorldPose& pose) const override;
     static void Describe(TypeBuilder<SphereCollider>& t);
 };
