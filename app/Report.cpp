@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "engine/core/Format.h"
@@ -61,4 +62,12 @@ std::string RenderReportSvg(const MatchTimeline& tl) {
     o << "<text x=\"" << left + 60 << "\" y=\"" << H - 12 << "\" fill=\"#e03b3b\">opponent</text>\n";
     o << "</svg>\n";
     return o.str();
+}
+
+bool WriteReportSvg(const std::string& file, const MatchTimeline& timeline) {
+    std::ofstream out(file, std::ios::trunc);
+    out << RenderReportSvg(timeline);
+    if (out) return true;
+    std::fprintf(stderr, "stonewood sim: %s: cannot write the report\n", file.c_str());
+    return false;
 }

@@ -20,3 +20,5 @@ struct MatchTimeline {
 };
 
 std::string RenderReportSvg(const MatchTimeline& timeline);
+// Writes the picture to `file`; false (with a line on stderr) when it cannot.
+bool WriteReportSvg(const std::string& file, const MatchTimeline& timeline);

@@ -2,13 +2,22 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "app/Autopilot.h"
+#include "app/FrameBench.h"
+#include "app/HeldStick.h"
+#include "app/InputRecorder.h"
 #include "app/InputScript.h"
+#include "app/MatchWatch.h"
 #include "app/Paths.h"
+#include "app/ProgressLine.h"
+#include "app/Report.h"
+#include "app/WidgetInput.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/data/GameData.h"
@@ -16,16 +25,25 @@
 #include "engine/data/StateDump.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
+#include "engine/services/Services.h"
 
-SimExtensions& SimHooks() {
-    static SimExtensions hooks;
-    return hooks;
-}
+namespace {
 
-static int Bad(const std::string& message) {
+using Clock = std::chrono::steady_clock;
+
+int Bad(const std::string& message) {
     std::fprintf(stderr, "stonewood sim: %s\n", message.c_str());
     return 2;
 }
+
+// The real services, writing events.jsonl in the user data dir; the --events file hears every
+// call as well.
+void InstallServices(World& world, const std::filesystem::path& userDir, const std::function<void(Json)>& writeEvent) {
+    auto services = InstallDefaultServices(world, userDir);
+    if (services && services->events) services->events->listener = [writeEvent](const ServiceCall& c) { writeEvent(c.ToJson()); };
+}
+
+}  // namespace
 
 int RunSim(const SimOptions& o) {
     if (o.level.empty() == o.scene.empty()) return Bad("give either --level NAME or --scene FILE");
@@ -60,22 +78,30 @@ int RunSim(const SimOptions& o) {
     world.random.Seed(o.seed);
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
 
-    // Copies of this may outlive `run`; it refers only to `events` and `world`.
+    // Copies of this may live as long as the world; it refers only to `events` and `world`.
     std::function<void(Json)> writeEvent = [&events, &world](Json line) {
         if (!events.is_open()) return;
         if (!line.contains("t")) line["t"] = std::stod(FormatNumber(world.time()));
         events << line.dump() << "\n";
         events.flush();
     };
-    SimRun run{world, o, userDir, data, writeEvent, {}};
     world.log.listener = [writeEvent](const LogLine& l) {
         Json line = {{"t", std::stod(FormatNumber(l.time))}, {"log", l.text}};
         if (l.error) line["error"] = true;
         writeEvent(line);
     };
 
+    // What plays and watches the match besides the script.
+    HeldStick stick;
+    const InputHooks input = WidgetInputHooks(stick);
+    std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
+    InputRecorder recorder(o.record);
+    MatchWatch watch;
+    FrameBench bench;
+    auto lastLine = Clock::now() - std::chrono::seconds(1);
+
     SceneManager::Install(world, data);
-    for (auto& h : SimHooks().beforeLoad) h(run);
+    InstallServices(world, userDir, writeEvent);
     bool loaded = o.level.empty() ? SceneManager::LoadFile(world, *data, o.scene) : SceneManager::LoadNow(world, *data, o.level);
     if (!loaded) return 2;
 
@@ -105,7 +131,7 @@ int RunSim(const SimOptions& o) {
                 dt = e.x;
                 continue;
             }
-            std::string err = ApplyInput(world, e);
+            std::string err = ApplyInput(world, e, input);
             if (err.empty()) {
                 ++applied;
             } else {
@@ -113,22 +139,44 @@ int RunSim(const SimOptions& o) {
                 Diag::Error(script.file + ":" + std::to_string(e.line) + ": " + err);
             }
         }
-        for (auto& h : SimHooks().beforeStep) h(run);
+        // The frame, in this order: the autopilot sets the stick and the recorder notes it, a
+        // held script stick is set again, the world steps, the watch looks at the match.
+        if (pilot) {
+            pilot->Tick(world);
+            recorder.Note(world.time(), pilot->stickH(), pilot->stickV());
+        }
+        bench.BeginFrame();
+        stick.Apply(world);
         world.Step(dt);
-        for (auto& h : SimHooks().afterStep) h(run);
+        if (o.bench) bench.EndFrame();
+        watch.Observe(world);
+        if (o.progress && Clock::now() - lastLine > std::chrono::milliseconds(300)) {
+            std::printf("%s\n", ProgressLine(world, pilot.get(), watch).c_str());
+            std::fflush(stdout);
+            lastLine = Clock::now();
+        }
+        bool stop = o.untilOutcome && watch.decided() && world.time() >= watch.outcomeAt() + 3;
         if (o.dumpEvery > 0 && world.time() + 1e-9 >= nextDump) {
             dump << StateDump::World(world).dump() << "\n";
             lastDumpTime = world.time();
             while (nextDump <= world.time() + 1e-9) nextDump += o.dumpEvery;
         }
-        if (run.stop) break;
+        if (stop) break;
         if (tty && !o.progress && (f + 1) % progressEvery == 0) {
             std::printf("\rsim: %s / %s s", FormatNumber(world.time()).c_str(), FormatNumber(o.seconds).c_str());
             std::fflush(stdout);
         }
     }
     if (tty && !o.progress && frames >= progressEvery) std::printf("\n");
-    for (auto& h : SimHooks().atEnd) h(run);
+    std::vector<std::string> summary;
+    if (!o.report.empty()) WriteReportSvg(o.report, watch.timeline());
+    if (o.bench) {
+        std::string line = bench.Summary(world.time());
+        if (!line.empty()) summary.push_back(line);
+    }
+    summary.push_back(ProgressLine(world, pilot.get(), watch));
+    summary.push_back("outcome: " + watch.outcome() +
+                      (watch.decided() ? " at " + FormatNumber(std::round(watch.outcomeAt() * 10) / 10) + " s" : ""));
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
 
     if (dump.is_open()) {
@@ -150,6 +198,6 @@ int RunSim(const SimOptions& o) {
     if (!script.events.empty())
         std::printf("input: %d of %zu lines applied%s\n", applied, script.events.size(),
                     failed ? (", " + std::to_string(failed) + " failed").c_str() : "");
-    for (auto& line : run.summary) std::printf("%s\n", line.c_str());
+    for (auto& line : summary) std::printf("%s\n", line.c_str());
     return failed ? 1 : 0;
 }

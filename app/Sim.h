@@ -1,15 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include "engine/reflect/FieldCodec.h"
-
-class World;
-class GameData;
 
 struct SimOptions {
     std::string level;     // a scene of the build list, by name
@@ -30,28 +21,6 @@ struct SimOptions {
     bool progress = false;      // a live progress line even when stdout is not a terminal
     bool bench = false;         // real-time factor and frame-time percentiles
 };
-
-// What a run offers to the parts an application wires in (outside services, autopilot, report).
-struct SimRun {
-    World& world;
-    const SimOptions& options;
-    std::filesystem::path userDataDir;
-    std::shared_ptr<GameData> data;
-    // Appends a line to the --events file (nothing without one); "t" is added when missing.
-    // It may be copied and kept for as long as the world lives.
-    std::function<void(Json)> writeEvent;
-    std::vector<std::string> summary;  // extra lines for the closing summary
-    bool stop = false;                 // set by a hook to end the run after this frame
-};
-
-// Extension points of `stonewood sim`, filled in at start-up by whoever provides them.
-struct SimExtensions {
-    std::vector<std::function<void(SimRun&)>> beforeLoad;  // the world exists, no scene yet
-    std::vector<std::function<void(SimRun&)>> beforeStep;  // before every frame
-    std::vector<std::function<void(SimRun&)>> afterStep;   // after every frame
-    std::vector<std::function<void(SimRun&)>> atEnd;       // after the last frame
-};
-SimExtensions& SimHooks();
 
 // Runs the sim; returns the exit code (0 fine, 1 runtime failure, 2 bad input).
 int RunSim(const SimOptions& options);

@@ -1,0 +1,16 @@
+#pragma once
+#include <fstream>
+#include <string>
+
+// Writes the stick of a headless run as an input script that `sim --input` replays: one
+// joystick line each time the deflection changes.
+class InputRecorder {
+public:
+    // No file, no recording. A file that cannot be written is reported once on stderr.
+    explicit InputRecorder(const std::string& file);
+    void Note(double time, float horizontal, float vertical);
+
+private:
+    std::ofstream m_out;
+    float m_h = 2, m_v = 2;  // outside the stick's range: the first note is always written
+};
