@@ -11,7 +11,7 @@
 #include "app/Autopilot.h"
 #include "app/FrameBench.h"
 #include "app/HeldStick.h"
-#include "app/InputRecorder.h"
+#include "app/StickRecorder.h"
 #include "app/InputScript.h"
 #include "app/MatchWatch.h"
 #include "app/Paths.h"
@@ -95,7 +95,7 @@ int RunSim(const SimOptions& o) {
     HeldStick stick;
     const InputHooks input = WidgetInputHooks(stick);
     std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
-    InputRecorder recorder(o.record);
+    StickRecorder recorder(o.record);
     MatchWatch watch;
     FrameBench bench;
     auto lastLine = Clock::now() - std::chrono::seconds(1);

@@ -4,10 +4,10 @@
 
 // Writes the stick of a headless run as an input script that `sim --input` replays: one
 // joystick line each time the deflection changes.
-class InputRecorder {
+class StickRecorder {
 public:
     // No file, no recording. A file that cannot be written is reported once on stderr.
-    explicit InputRecorder(const std::string& file);
+    explicit StickRecorder(const std::string& file);
     void Note(double time, float horizontal, float vertical);
 
 private:
