@@ -20,11 +20,15 @@ std::string TaskName(BehaviourFunctions b) {
 
 }  // namespace
 
+std::string AiTaskName() {
+    if (AiBrain* brain = AiBrain::Instance.get())
+        if (brain->HasTaskInProgress()) return TaskName(brain->inProgressTask.behaviourFunctions);
+    return "-";
+}
+
 std::string ProgressLine(World& world, const Autopilot* pilot, const MatchWatch& watch) {
     GameProgress* gp = GameProgress::Instance.get();
-    std::string task = "-";
-    if (AiBrain* brain = AiBrain::Instance.get())
-        if (brain->HasTaskInProgress()) task = TaskName(brain->inProgressTask.behaviourFunctions);
+    const std::string task = AiTaskName();
     char buf[256];
     std::snprintf(buf, sizeof buf, "t %6.1f s  player %5.1f  opponent %5.1f  AI %s%s%s", world.time(),
                   gp ? SliderValue(gp->playerSlider) : 0.0f, gp ? SliderValue(gp->enemySlider) : 0.0f, task.c_str(),

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "app/HeldStick.h"
 #include "app/StickRecorder.h"
 #include "app/InputScript.h"
+#include "app/MatchResult.h"
 #include "app/MatchWatch.h"
 #include "app/Paths.h"
 #include "app/ProgressLine.h"
@@ -28,8 +28,6 @@
 #include "engine/services/Services.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int Bad(const std::string& message) {
     std::fprintf(stderr, "stonewood sim: %s\n", message.c_str());
@@ -97,8 +95,13 @@ int RunSim(const SimOptions& o) {
     std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
     StickRecorder recorder(o.record);
     MatchWatch watch;
+    watch.timeline().seed = o.seed;
+    watch.timeline().autopilot = o.autopilot;
     FrameBench bench;
-    auto lastLine = Clock::now() - std::chrono::seconds(1);
+    // The progress line goes by game time, so it reads the same on every machine: every ten
+    // game seconds, and at every key moment the watch notes (stages, destructions, the outcome).
+    double nextLine = 0;
+    size_t marksShown = 0;
 
     SceneManager::Install(world, data);
     InstallServices(world, userDir, writeEvent);
@@ -150,10 +153,11 @@ int RunSim(const SimOptions& o) {
         world.Step(dt);
         if (o.bench) bench.EndFrame();
         watch.Observe(world);
-        if (o.progress && Clock::now() - lastLine > std::chrono::milliseconds(300)) {
+        if (o.progress && (world.time() + 1e-9 >= nextLine || watch.timeline().marks.size() > marksShown)) {
             std::printf("%s\n", ProgressLine(world, pilot.get(), watch).c_str());
             std::fflush(stdout);
-            lastLine = Clock::now();
+            marksShown = watch.timeline().marks.size();
+            while (nextLine <= world.time() + 1e-9) nextLine += 10;
         }
         bool stop = o.untilOutcome && watch.decided() && world.time() >= watch.outcomeAt() + 3;
         if (o.dumpEvery > 0 && world.time() + 1e-9 >= nextDump) {
@@ -169,6 +173,16 @@ int RunSim(const SimOptions& o) {
     }
     if (tty && !o.progress && frames >= progressEvery) std::printf("\n");
     std::vector<std::string> summary;
+    if (!o.result.empty()) {
+        MatchResult result{o.seed, watch.outcome(), watch.decided() ? watch.outcomeAt() : -1, watch.figures()};
+        std::ofstream out(o.result, std::ios::binary | std::ios::trunc);
+        out << result.ToJson().dump() << "\n";
+        out.flush();
+        if (!out) {
+            std::fprintf(stderr, "stonewood sim: %s: cannot write the result\n", o.result.c_str());
+            return 1;
+        }
+    }
     if (!o.report.empty()) WriteReportSvg(o.report, watch.timeline());
     if (o.bench) {
         std::string line = bench.Summary(world.time());

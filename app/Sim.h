@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <string>
 
+// How long --until-outcome runs when no --seconds is given: one game hour, then "undecided".
+constexpr double kUntilOutcomeCap = 3600;
+
 struct SimOptions {
     std::string level;     // a scene of the build list, by name
     std::string scene;     // or a scene file
@@ -20,6 +23,7 @@ struct SimOptions {
     bool untilOutcome = false;  // stop three seconds after the match is won or lost
     bool progress = false;      // a live progress line even when stdout is not a terminal
     bool bench = false;         // real-time factor and frame-time percentiles
+    std::string result;         // the match's figures as one JSON object (balance's workers)
 };
 
 // Runs the sim; returns the exit code (0 fine, 1 runtime failure, 2 bad input).

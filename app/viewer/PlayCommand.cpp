@@ -13,19 +13,41 @@
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
 
+namespace {
+
+// The flags given that only the window acts on, as "--frames, --tap".
+std::string WindowOnlyFlags(const PlayOptions& o) {
+    std::string list;
+    auto add = [&list](bool given, const char* flag) {
+        if (given) list += (list.empty() ? "" : ", ") + std::string(flag);
+    };
+    add(o.portrait, "--portrait");
+    add(o.frames != 0, "--frames");
+    add(!o.screenshot.empty(), "--screenshot");
+    add(!o.taps.empty(), "--tap");
+    add(!o.record.empty(), "--record");
+    return list;
+}
+
+}  // namespace
+
 int PlayInWindow(const PlayOptions& o) {
     std::string why;
     if (!ViewerAvailable(why)) {
         // No window here: run the headless demo instead, so `make play` always plays something.
-        std::printf("stonewood: %s; running a headless demo match of level 000 instead\n", why.c_str());
         SimOptions sim;
-        sim.level = o.level.empty() ? "000" : o.level;
-        sim.seconds = 20 * 60;
+        sim.level = o.scene.empty() ? (o.level.empty() ? "000" : o.level) : "";
+        sim.scene = o.scene;
+        std::printf("stonewood: %s; running a headless demo match of %s with the autopilot instead\n", why.c_str(),
+                    o.scene.empty() ? ("level " + sim.level).c_str() : o.scene.c_str());
+        std::string ignored = WindowOnlyFlags(o);
+        if (!ignored.empty()) std::printf("stonewood: without a window %s %s ignored\n", ignored.c_str(), ignored.find(',') == std::string::npos ? "is" : "are");
         sim.dataDir = o.dataDir;
         sim.gameData = o.gameData;
         sim.autopilot = true;
         sim.progress = true;
         sim.untilOutcome = true;
+        sim.seconds = kUntilOutcomeCap;
         return RunSim(sim);
     }
 
