@@ -190,6 +190,9 @@ std::string BalanceHistogramSvg(const std::vector<MatchResult>& results, const s
         (r.outcome == "won" ? won : lost)[b]++;
         tallest = std::max(tallest, won[b] + lost[b]);
     }
+    // Whole-match steps on the count axis, four of them.
+    const size_t step = (tallest + 3) / 4;
+    tallest = step * 4;
     const double plotW = W - left - right, plotH = H - top - bottom, barW = plotW / static_cast<double>(bins);
     auto Y = [&](double count) { return top + plotH * (1 - count / static_cast<double>(tallest)); };
     std::ostringstream o;
@@ -203,10 +206,10 @@ std::string BalanceHistogramSvg(const std::vector<MatchResult>& results, const s
         o << outcome << " " << n << "   ";
     }
     o << "(" << results.size() << " matches; undecided ones have no time)</text>\n";
-    for (int i = 0; i <= 4; ++i) {
-        double count = static_cast<double>(tallest) * i / 4;
+    for (size_t i = 0; i <= 4; ++i) {
+        double count = static_cast<double>(step * i);
         o << "<line x1=\"" << left << "\" x2=\"" << W - right << "\" y1=\"" << Y(count) << "\" y2=\"" << Y(count) << "\" stroke=\"#ddd\"/>";
-        o << "<text x=\"" << left - 8 << "\" y=\"" << Y(count) + 4 << "\" text-anchor=\"end\">" << FormatNumber(std::round(count * 10) / 10) << "</text>\n";
+        o << "<text x=\"" << left - 8 << "\" y=\"" << Y(count) + 4 << "\" text-anchor=\"end\">" << FormatNumber(count) << "</text>\n";
     }
     for (size_t b = 0; b < bins; ++b) {
         double x = left + barW * static_cast<double>(b);

@@ -13,6 +13,7 @@ struct PlayOptions {
     std::string gameData;  // the game's data folder
     std::string scene;     // or a scene file
     bool portrait = false;
+    bool watch = false;  // reload the level when one of its files is saved
     int frames = 0;
     std::string screenshot;
     std::string record;

@@ -18,6 +18,7 @@ namespace {
 
 float BarOf(const Ref<CustomSlider>& s) { return s ? s->value : 0.0f; }
 int SideOf(int teamId) { return teamId == 0 ? 0 : 1; }
+const char* Owner(int side) { return side == 0 ? "player's " : "opponent's "; }
 
 int StagesDone(const Building& b) {
     int done = 0;
@@ -80,12 +81,12 @@ void MatchWatch::WatchBuildings(World& world) {
         const int side = SideOf(b->teamId);
         const int done = StagesDone(*b);
         for (int stage = seen.stagesDone + 1; stage <= done; ++stage) {
-            m_timeline.marks.push_back({world.time(), b->gameObject()->name + " stage " + std::to_string(stage), side});
+            m_timeline.marks.push_back({world.time(), Owner(side) + b->gameObject()->name + " stage " + std::to_string(stage), side});
             ++m_figures.stages[side];
         }
         // A building that falls loses every stage at once.
         if (seen.stagesDone > 0 && done == 0) {
-            m_timeline.marks.push_back({world.time(), b->gameObject()->name + " destroyed by " + Destroyer(world, *b), side});
+            m_timeline.marks.push_back({world.time(), Owner(side) + b->gameObject()->name + " destroyed by " + Destroyer(world, *b), side});
             ++m_figures.buildingsLost[side];
         }
         seen.stagesDone = done;
@@ -99,7 +100,7 @@ void MatchWatch::WatchCatapult(World& world) {
     // Bought: it changes hands, or appears after the first second (a level may start with one).
     bool bought = side != -99 && ((m_catapultSide != -99 && side != m_catapultSide) || (m_catapultSide == -99 && world.time() > 1));
     if (bought) {
-        m_timeline.marks.push_back({world.time(), "catapult bought", side});
+        m_timeline.marks.push_back({world.time(), std::string("catapult bought by the ") + (SideOf(side) == 0 ? "player" : "opponent"), SideOf(side)});
         m_figures.catapultBought[SideOf(side)] = true;
     }
     m_catapultSide = side;

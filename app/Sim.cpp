@@ -17,6 +17,7 @@
 #include "app/Paths.h"
 #include "app/ProgressLine.h"
 #include "app/Report.h"
+#include "app/SceneFile.h"
 #include "app/WidgetInput.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -105,6 +106,7 @@ int RunSim(const SimOptions& o) {
 
     SceneManager::Install(world, data);
     InstallServices(world, userDir, writeEvent);
+    if (!o.scene.empty()) InstallSceneFile(world, data, o.scene);
     bool loaded = o.level.empty() ? SceneManager::LoadFile(world, *data, o.scene) : SceneManager::LoadNow(world, *data, o.level);
     if (!loaded) return 2;
 

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "app/Cli.h"
+#include "app/LiveReload.h"
 #include "app/Paths.h"
+#include "app/SceneFile.h"
 #include "app/Sim.h"
 #include "app/viewer/Viewer.h"
 #include "engine/data/GameData.h"
@@ -22,6 +24,7 @@ std::string WindowOnlyFlags(const PlayOptions& o) {
         if (given) list += (list.empty() ? "" : ", ") + std::string(flag);
     };
     add(o.portrait, "--portrait");
+    add(o.watch, "--watch");
     add(o.frames != 0, "--frames");
     add(!o.screenshot.empty(), "--screenshot");
     add(!o.taps.empty(), "--tap");
@@ -59,6 +62,7 @@ int PlayInWindow(const PlayOptions& o) {
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
     auto services = InstallDefaultServices(world, userDir);
     SceneManager::Install(world, data);
+    if (!o.scene.empty()) InstallSceneFile(world, data, o.scene);
     std::string first = o.level.empty() ? "startup" : o.level;
     bool loaded = o.scene.empty() ? SceneManager::LoadNow(world, *data, first) : SceneManager::LoadFile(world, *data, o.scene);
     if (!loaded) return 2;
@@ -69,6 +73,9 @@ int PlayInWindow(const PlayOptions& o) {
     vo.screenshot = o.screenshot;
     vo.record = o.record;
     vo.services = services;
+    LiveReload reload(world, data, o.scene);
+    vo.reload = &reload;
+    vo.watch = o.watch;
     for (auto& t : o.taps) {
         ViewerOptions::Tap tap{};
         if (std::sscanf(t.c_str(), "%d,%f,%f", &tap.frame, &tap.x, &tap.y) != 3) {

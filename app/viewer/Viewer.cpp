@@ -17,6 +17,7 @@
 #include "app/viewer/AudioOut.h"
 #include "app/viewer/DebugOverlay.h"
 #include "app/viewer/Hud.h"
+#include "app/viewer/ReloadOverlay.h"
 #include "app/viewer/Renderer.h"
 #include "app/viewer/Screenshot.h"
 #include "app/viewer/WorldView.h"
@@ -148,6 +149,7 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     WorldView view;
     Hud hud;
     DebugOverlay debug;
+    ReloadOverlay reloadOverlay;
     Recorder recorder;
     if (!recorder.Open(opt.record)) std::fprintf(stderr, "stonewood: error: cannot write %s\n", opt.record.c_str());
     SDL_GameController* pad = nullptr;
@@ -163,7 +165,7 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
         if (opt.services->review) opt.services->review->onLaunch = [&reviewDialog] { reviewDialog = true; };
     }
 
-    bool running = true, paused = false, screenshotNow = false;
+    bool running = true, paused = false, screenshotNow = false, reloadNow = false;
     bool dragging = false;
     float dragX = 0, dragY = 0, curX = 0, curY = 0;
     std::vector<double> frameMs, wallMs;  // rendering alone; whole frames (input, step, render, swap)
@@ -200,6 +202,7 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
                     if (k == SDLK_ESCAPE) paused = !paused;
                     else if (k == SDLK_F1) debug.visible = !debug.visible;
                     else if (k == SDLK_F12) screenshotNow = true;
+                    else if (k == SDLK_F5) reloadNow = true;
                     if (k == SDLK_a || k == SDLK_d) {
                         std::string name = KeyName(k);
                         Input::PressKey(name);
@@ -237,6 +240,8 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
             float x = tap.x * static_cast<float>(width), y = tap.y * static_cast<float>(height);
             press(x, y);
         }
+
+        reloadOverlay.BeforeFrame(opt.reload, std::exchange(reloadNow, false), opt.watch);
 
         // The joystick: drag, keys, or a controller's left stick.
         float h = 0, v = 0;
@@ -326,6 +331,7 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
             if (ImGui::Button("Not now", ImVec2(120, 0))) reviewDialog = false;
             ImGui::End();
         }
+        reloadOverlay.Draw(opt.reload, winW, winH);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glFinish();

@@ -5,6 +5,7 @@
 #include <vector>
 
 class World;
+class LiveReload;
 struct DefaultServices;
 
 struct ViewerOptions {
@@ -19,6 +20,8 @@ struct ViewerOptions {
     };
     std::vector<Tap> taps;
     std::shared_ptr<DefaultServices> services;  // haptics rumble a controller; reviews show a dialog
+    LiveReload* reload = nullptr;  // F5 reloads the level from disk
+    bool watch = false;            // and so does a saved file
 };
 
 // True when a window can be opened (a display is there and SDL's video starts).
