@@ -33,8 +33,8 @@ float FlatDistance(const Vector3& a, const Vector3& b) {
 }
 
 // Who knocked the building down, as far as can be seen from outside: the other side's leader
-// or player standing at it, else its troops there, else its catapult aiming at it.
-std::string Destroyer(World& world, const Building& b) {
+// or player standing at it, else its troops there, else the catapult aiming at it.
+std::string Destroyer(World& world, const Building& b, const Building* catapultAim) {
     constexpr float kAtTheBuilding = 3.0f;  // a little more than a strike's reach
     const Vector3 at = b.transform()->position();
     const int side = SideOf(b.teamId);
@@ -46,8 +46,10 @@ std::string Destroyer(World& world, const Building& b) {
     }
     for (NPC* troop : world.FindObjectsOfType<NPC>())
         if (SideOf(troop->teamId) != side && FlatDistance(troop->transform()->position(), at) <= kAtTheBuilding) return "troops";
+    // The catapult's aim of the frame before: by now it has turned to another building. It keeps
+    // its last target when the other side has nothing standing, even one of its own side's.
     if (auto* c = world.FindObjectOfType<Catapult>())
-        if (c->gameObject()->activeInHierarchy() && SideOf(c->teamId) != side && c->target() == &b) return "the catapult";
+        if (catapultAim == &b) return SideOf(c->teamId) != side ? "the catapult" : "its own side's catapult";
     return "unseen";
 }
 
@@ -86,7 +88,7 @@ void MatchWatch::WatchBuildings(World& world) {
         }
         // A building that falls loses every stage at once.
         if (seen.stagesDone > 0 && done == 0) {
-            m_timeline.marks.push_back({world.time(), Owner(side) + b->gameObject()->name + " destroyed by " + Destroyer(world, *b), side});
+            m_timeline.marks.push_back({world.time(), Owner(side) + b->gameObject()->name + " destroyed by " + Destroyer(world, *b, m_catapultAim.get()), side});
             ++m_figures.buildingsLost[side];
         }
         seen.stagesDone = done;
@@ -97,6 +99,7 @@ void MatchWatch::WatchCatapult(World& world) {
     auto* c = world.FindObjectOfType<Catapult>();
     if (!c) return;
     int side = c->gameObject()->activeInHierarchy() ? c->teamId : -99;
+    m_catapultAim = side != -99 && c->active ? c->target() : nullptr;
     // Bought: it changes hands, or appears after the first second (a level may start with one).
     bool bought = side != -99 && ((m_catapultSide != -99 && side != m_catapultSide) || (m_catapultSide == -99 && world.time() > 1));
     if (bought) {

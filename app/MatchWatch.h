@@ -49,6 +49,7 @@ private:
     std::string m_outcome = "undecided";
     std::vector<Seen> m_buildings;
     int m_catapultSide = -99;
+    Ref<Building> m_catapultAim;  // as the catapult aimed in the frame before
     Ref<EnemyController> m_leader;
     bool m_leaderDead = false, m_playerDead = false;
     std::string m_scene;
