@@ -1,32 +1,70 @@
 """A level in the order its file lists it: field, cameras, match, sound, the two characters,
 the bases, the middle of the field, purchases, signs, scripts and the HUD."""
 
+from dataclasses import dataclass
+
 from . import bases, characters, field, hud, match, scripts, world
 from .writer import scene_text
 
 
-class Level:
-    """What one level says about itself. Points are [x, y, z] on the player's half (negative
-    z) unless told otherwise; the opponent's side is the mirror of the player's.
+class LayoutError(Exception):
+    pass
 
-    number, title, next_level     file name, name on the banner, the level loaded after a win
+
+def _ids(objects):
+    for o in objects:
+        if "id" in o:
+            yield o["id"]
+        yield from _ids(o.get("children", []))
+
+
+@dataclass(kw_only=True)
+class Level:
+    """What one level says about itself. Points are [x, y, z]; the player's half is negative z,
+    and most of the opponent's side is the mirror of the player's (pieces.mirrored).
+
+    number, title, next_level     file name, name on the start banner, the level after a win
     width, depth                  the fenced field
     spawn, base_z                 the player's spawn point and the centre of its base disc
-    sites, progression_effect     the building sites (bases.Site) and each stage's share
+    sites, progression_effect     the player's building sites (bases.Site), mirrored for the
+                                  opponent, and the share of the progress bar each stage gives
     nodes                         resource nodes in file order (world.node, world.paired_nodes)
     middle                        the objects between the nodes and the catapult: walls,
                                   boulders, the fallen log, the bridge sign, loose pickups, forges
-    catapult, troops, sword       where the catapult, the player's troop zone and sword zone are
+    catapult, troops, sword       the catapult, the player's troop zone (mirrored for the
+                                  opponent) and the sword zone
     towers, enemy_towers          see bases.towers
-    stations                      axe, pickaxe and sword stations
+    stations                      the axe, pickaxe and sword stations
     signs                         hint signs (world.sign)
     enemy_view_z                  depth of the camera trigger that shows the enemy-base hint
     leader_speed, leader_damage, plan, wait_for_attack_building, opponent_names
-                                  how the opponent plays
+                                  how the opponent plays and what it is called
     """
 
-    def __init__(self, **fields):
-        self.__dict__.update(fields)
+    number: str
+    title: str
+    next_level: str
+    width: int
+    depth: int
+    spawn: list
+    base_z: int
+    sites: list
+    progression_effect: int
+    nodes: list
+    middle: list
+    catapult: list
+    troops: list
+    towers: list
+    enemy_towers: list
+    sword: list
+    stations: tuple
+    signs: list
+    enemy_view_z: int
+    leader_speed: float
+    leader_damage: int
+    plan: list
+    wait_for_attack_building: int
+    opponent_names: list
 
     def objects(self):
         sites = self.sites
@@ -60,6 +98,13 @@ class Level:
         return f"data/scenes/{self.number}.json"
 
     def text(self):
-        first_line = (f'Level {self.number} "{self.title}" - written by the level generator; '
-                      "see docs/levels.md, Levels.")
-        return scene_text(first_line, self.objects())
+        """The file as written; a LayoutError when two objects of the level share an id."""
+        objects = self.objects()
+        seen = set()
+        for id in _ids(objects):
+            if id in seen:
+                raise LayoutError(f'{self.file_name()}: two objects have the id "{id}"')
+            seen.add(id)
+        first_line = (f'Level {self.number} "{self.title}" - written by scripts/gen-levels, do not edit; '
+                      "see docs/levels.md, The level generator.")
+        return scene_text(first_line, objects)
