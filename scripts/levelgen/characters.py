@@ -107,6 +107,12 @@ def drops(spawn_range, **owner):
                 _spawnOffset=[0, 0.5, 0], _spawnRange=spawn_range, **owner)
 
 
+# How every leader opens: build, gather each resource, build again, raid the player's
+# buildings, hire the catapult. Each level adds its own closing moves.
+OPENING = ["Build", "GatheringStone", "GatheringGold", "GatheringWood", "Build",
+           "AttackPlayerBuildings", "HireCatapult"]
+
+
 def leader(spawn, speed, damage, resources, plan, player_buildings, own_buildings):
     """The opponent, starting on the mirror of the player's spawn and facing the player.
     `plan` is the AiBrain's list of functions, run in turn."""

@@ -4,11 +4,8 @@ the bases, the middle of the field, purchases, signs, scripts and the HUD."""
 from dataclasses import dataclass
 
 from . import bases, characters, field, hud, match, scripts, world
+from .pieces import LayoutError
 from .writer import scene_text
-
-
-class LayoutError(Exception):
-    pass
 
 
 def _ids(objects):

@@ -4,6 +4,10 @@ texts. Each returns plain dicts in the key order the level files use."""
 WORLD_OFFSET = [0, 0, 0]
 
 
+class LayoutError(Exception):
+    """A layout the generator cannot write; the message names the level file or the piece."""
+
+
 def obj(id=None, components=(), children=None, *, name=None, tag=None, active=None,
         position=None, rotation=None):
     """A scene object; fields left as None stay out of the file (the loader's defaults)."""

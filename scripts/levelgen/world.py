@@ -1,8 +1,10 @@
 """What lies between the bases: resource nodes, walls and boulders, the fallen log, the bridge
 sign, loose pickups, the catapult and the hint signs."""
 
+from collections import namedtuple
+
 from .bases import SFX, zone
-from .pieces import (box_collider, call, comp, health_bar, mirrored, obj, placed, ref,
+from .pieces import (LayoutError, box_collider, call, comp, health_bar, mirrored, obj, placed, ref,
                      set_active, shape, world_text)
 
 # Node kinds: the template each is a copy of. Stone, wood and gold are what the opponent's
@@ -12,12 +14,13 @@ NODE_TEMPLATES = {"rock": "rock", "tree": "tree", "gold": "gold_vein", "iron": "
 BRAIN_KINDS = ("rock", "tree", "gold")
 
 
-class Node:
-    def __init__(self, id, kind, position):
-        self.id, self.kind, self.position = id, kind, position
+Node = namedtuple("Node", "id kind position")
 
 
 def node(id, kind, position):
+    if kind not in NODE_TEMPLATES:
+        raise LayoutError(f'node "{id}": unknown kind "{kind}" '
+                          f'(one of {", ".join(NODE_TEMPLATES)})')
     return Node(id, kind, position)
 
 

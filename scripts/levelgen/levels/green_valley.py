@@ -2,6 +2,7 @@
 short walls across the centre line, the catapult on the left."""
 
 from ..bases import Site
+from ..characters import OPENING
 from ..pieces import mirrored
 from ..world import blocks, bridge_sign, fallen_log, loose, node, paired_nodes, sign
 from ..layout import Level
@@ -45,8 +46,7 @@ LEVEL = Level(
     ],
     enemy_view_z=6,
     leader_speed=3.2, leader_damage=12,
-    plan=["Build", "GatheringStone", "GatheringGold", "GatheringWood", "Build",
-          "AttackPlayerBuildings", "HireCatapult", "GatheringGold", "GatheringWood", "Build"],
+    plan=OPENING + ["GatheringGold", "GatheringWood", "Build"],
     wait_for_attack_building=40,
     opponent_names=["Rurik", "Astrid", "Bjorn", "Sigrid"],
 )

@@ -2,6 +2,7 @@
 on the flanks for the blacksmith and the armory, the catapult on the right."""
 
 from ..bases import Site
+from ..characters import OPENING
 from ..forges import forge
 from ..pieces import mirrored
 from ..world import (blocks, bridge_sign, fallen_log, loose, node, paired_nodes, sign,
@@ -57,8 +58,7 @@ LEVEL = Level(
     ],
     enemy_view_z=8,
     leader_speed=3.2, leader_damage=12,
-    plan=["Build", "GatheringStone", "GatheringGold", "GatheringWood", "Build",
-          "AttackPlayerBuildings", "HireCatapult", "GatheringGold", "GatheringWood", "Build"],
+    plan=OPENING + ["GatheringGold", "GatheringWood", "Build"],
     wait_for_attack_building=40,
     opponent_names=["Halvard", "Ingrid", "Ulf", "Yrsa"],
 )

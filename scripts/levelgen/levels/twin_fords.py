@@ -2,6 +2,7 @@
 a third enemy tower in front of the opponent's base, a quicker, harder-hitting leader."""
 
 from ..bases import Site
+from ..characters import OPENING
 from ..forges import forge
 from ..pieces import mirrored
 from ..world import bridge_sign, fallen_log, ford, loose, node, paired_nodes, sign, wall_line
@@ -65,8 +66,7 @@ LEVEL = Level(
     ],
     enemy_view_z=10,
     leader_speed=3.3, leader_damage=15,
-    plan=["Build", "GatheringStone", "GatheringGold", "GatheringWood", "Build",
-          "AttackPlayerBuildings", "HireCatapult", "Build", "GatheringWood", "GatheringStone"],
+    plan=OPENING + ["Build", "GatheringWood", "GatheringStone"],
     wait_for_attack_building=30,
     opponent_names=["Gudrun", "Leif", "Thyra", "Orm"],
 )
