@@ -137,7 +137,8 @@ def leader(spawn, speed, damage, resources, plan, player_buildings, own_building
         comp("EnemyController", teamId=1, respawnTime=6, _animator=ref("leader", "Animator"),
              _teamMaterial="Red", _heathSlider=ref("leader.hb", "HealthBar"),
              DeathMotion=["Death"],
-             bodyParts=[ref("leader.body", "CapsuleCollider"), ref("leader.head", "SphereCollider")],
+             bodyParts=[ref("leader.body", "CapsuleCollider"),
+                        ref("leader.head", "SphereCollider")],
              spawnPoint=ref("spawn.enemy"), **_shield_hooks("leader")),
     ]
     hit_zones = [

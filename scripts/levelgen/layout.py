@@ -102,6 +102,6 @@ class Level:
             if id in seen:
                 raise LayoutError(f'{self.file_name()}: two objects have the id "{id}"')
             seen.add(id)
-        first_line = (f'Level {self.number} "{self.title}" - written by scripts/gen-levels, do not edit; '
-                      "see docs/levels.md, The level generator.")
+        first_line = (f'Level {self.number} "{self.title}" - written by scripts/gen-levels, '
+                      "do not edit; see docs/levels.md, The level generator.")
         return scene_text(first_line, objects)

@@ -13,7 +13,8 @@ def _dump(value, indent):
     if isinstance(value, dict):
         if not value:
             return "{}"
-        items = [f'{pad} {json.dumps(key)}: {_dump(item, indent + 1)}' for key, item in value.items()]
+        items = [f"{pad} {json.dumps(key)}: {_dump(item, indent + 1)}"
+                 for key, item in value.items()]
         return "{\n" + ",\n".join(items) + "\n" + pad + "}"
     if isinstance(value, list):
         if not value:
