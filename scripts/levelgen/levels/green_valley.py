@@ -37,6 +37,7 @@ LEVEL = Level(
     catapult=[-20, 0, 0],
     troops=[18, 0, -21],
     towers=[([-4, 0, -17], -1), ([4, 0, -17], 1)],
+    # Straight across from the player's, numbered from the same (left) side.
     enemy_towers=[[-4, 0, 17], [4, 0, 17]],
     sword=[18, 0, -15],
     stations=([-18, 0, -15], [-18, 0, -19], [-18, 0, -23]),

@@ -56,7 +56,7 @@ LEVEL = Level(
     catapult=[0, 0, -4],
     troops=[18, 0, -28],
     towers=[([-6, 0, -20], -1), ([6, 0, -20], 1)],
-    # The third stands in front of the opponent's base, between the other two.
+    # Straight across from the player's; the third stands in front of the opponent's base.
     enemy_towers=[[-6, 0, 20], [6, 0, 20], [0, 0, 12]],
     sword=[-26, 0, -28],
     stations=([26, 0, -28], [26, 0, -24], [-26, 0, -24]),
