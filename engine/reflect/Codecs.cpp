@@ -209,11 +209,7 @@ void HookCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
             const TypeInfo* type = comp ? comp->type() : TypeRegistry::Get().Find("GameObject");
             const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
             if (!m) return "unknown method \"" + method + "\" on " + (type ? type->name : std::string("?"));
-            if (m->param == ArgKind::None && hasArg) return "method \"" + method + "\" takes no argument";
-            if (m->param != ArgKind::None && !hasArg)
-                return "method \"" + method + "\" needs a " + ArgKindName(m->param) + " argument";
-            if (hasArg && !m->Accepts(call->arg))
-                return "method \"" + method + "\" needs a " + ArgKindName(m->param) + " argument";
+            if (std::string problem = m->ArgProblem(call->arg, hasArg); !problem.empty()) return problem;
             call->method = m;
             if (comp) call->target = Ref<Object>(comp);
             else call->target = Ref<Object>(go);
