@@ -7,6 +7,9 @@ bool MethodInfo::Accepts(const Arg& a) const {
     if (std::holds_alternative<std::monostate>(a)) return false;
     if (param == ArgKind::String) return std::holds_alternative<std::string>(a);
     if (param == ArgKind::Enum) return enumeration && EnumArgValue(*enumeration, a).has_value();
+    // A float beyond int has no int to become.
+    if (auto* f = std::get_if<float>(&a); f && param == ArgKind::Int)
+        return *f >= -2147483648.0f && *f < 2147483648.0f;
     return !std::holds_alternative<std::string>(a);
 }
 

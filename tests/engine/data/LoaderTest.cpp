@@ -459,6 +459,17 @@ TEST(LevelLoader, HookPassesAnEnumerationArgumentByNameOrNumber) {
     EXPECT_EQ(f.Get<TestTarget>("target")->kinds, (std::vector<ProbeKind>{ProbeKind::Gamma, ProbeKind::Beta}));
 }
 
+TEST(LevelLoader, FilesMayNameTheSchemaAnEditorChecksThemAgainst) {
+    const std::string schema = R"("$schema": "../../build/level.schema.json")";
+    std::map<std::string, std::string> templates = {
+        {"templates/named", "{ " + schema + R"(, "id": "n", "components": [ { "type": "TestTarget" } ] })"}};
+    EXPECT_TRUE(LoadErrors("{ " + schema + R"(, "objects": [ { "template": "templates/named" } ] })", templates).empty());
+    // Only at the top of a file: inside, it is no key of a scene object.
+    auto errors = LoadErrors(R"({ "objects": [ { "id": "a", )" + schema + " } ] }");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("unknown key \"$schema\""), std::string::npos) << errors[0];
+}
+
 TEST(LevelLoader, EveryErrorOfAFileIsListed) {
     auto errors = LoadErrors(R"({"objects": [
         { "id": "a", "components": [ { "type": "Nope" }, { "type": "TestProbe", "count": "x", "speed": "y" } ] },
