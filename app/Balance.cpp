@@ -1,12 +1,12 @@
 #include "app/Balance.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -73,7 +73,23 @@ struct Worker {
     pid_t pid = -1;
 };
 
-bool Spawn(const std::string& self, const std::vector<std::string>& args, Worker& w, std::string& error) {
+// While the workers run, their ends and an interrupt (Ctrl-C, kill) are waited for as signals,
+// so that an interrupted run stops its workers and clears its folder.
+struct SignalsWaited {
+    sigset_t waited, before;
+    SignalsWaited() {
+        sigemptyset(&waited);
+        sigaddset(&waited, SIGCHLD);
+        sigaddset(&waited, SIGINT);
+        sigaddset(&waited, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &waited, &before);
+    }
+    ~SignalsWaited() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+    SignalsWaited(const SignalsWaited&) = delete;
+    SignalsWaited& operator=(const SignalsWaited&) = delete;
+};
+
+bool Spawn(const std::string& self, const std::vector<std::string>& args, const sigset_t& mask, Worker& w, std::string& error) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(self.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -84,7 +100,13 @@ bool Spawn(const std::string& self, const std::vector<std::string>& args, Worker
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    int rc = posix_spawn(&w.pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    // The worker gets the signal mask of before the run, so that an interrupt reaches it too.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    int rc = posix_spawn(&w.pid, self.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         error = "cannot start a worker: " + std::string(std::strerror(rc));
@@ -257,7 +279,8 @@ int RunBalance(const BalanceOptions& o) {
     std::map<pid_t, Worker> running;
     size_t next = 0, done = 0;
     const bool tty = ::isatty(STDOUT_FILENO);
-    bool stopLaunching = false;
+    bool stopLaunching = false, interrupted = false;
+    SignalsWaited signals;
     while (done < seeds.size() && (next < seeds.size() || !running.empty())) {
         while (!stopLaunching && running.size() < jobs && next < seeds.size()) {
             Worker w;
@@ -270,7 +293,7 @@ int RunBalance(const BalanceOptions& o) {
                                              "--data-dir", (w.dir / "user").string(), "--result", (w.dir / "result.json").string()};
             if (o.autopilot) args.push_back("--autopilot");
             if (!o.gameData.empty()) args.insert(args.end(), {"--game-data", o.gameData});
-            if (!Spawn(self, args, w, error)) {
+            if (!Spawn(self, args, signals.before, w, error)) {
                 failures.push_back(error);
                 failureCode = 1;
                 stopLaunching = true;
@@ -280,11 +303,17 @@ int RunBalance(const BalanceOptions& o) {
         }
         if (running.empty()) break;
         int status = 0;
-        pid_t pid = ::waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;
+        pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid == 0) {
+            // Nothing has ended yet: wait for a worker's end or an interrupt.
+            siginfo_t info;
+            if (::sigwaitinfo(&signals.waited, &info) > 0 && info.si_signo != SIGCHLD) {
+                interrupted = true;
+                break;
+            }
+            continue;
         }
+        if (pid < 0) break;
         auto it = running.find(pid);
         if (it == running.end()) continue;
         Worker w = it->second;
@@ -317,7 +346,13 @@ int RunBalance(const BalanceOptions& o) {
         if (tty) DrawProgress(done, seeds.size());
     }
     if (tty) std::printf("\n");
+    for (auto& [pid, w] : running) ::kill(pid, SIGTERM);
+    for (auto& [pid, w] : running) ::waitpid(pid, nullptr, 0);
     fs::remove_all(root, ec);
+    if (interrupted) {
+        std::fprintf(stderr, "stonewood balance: interrupted after %zu of %zu matches; no figures\n", done, seeds.size());
+        return 1;
+    }
 
     if (failureCode == 2) {
         std::fprintf(stderr, "stonewood balance: %s\n", badInput.c_str());
