@@ -251,7 +251,7 @@ std::string BalanceHistogramSvg(const std::vector<MatchResult>& results, const s
 
 int RunBalance(const BalanceOptions& o) {
     if (o.level.empty() == o.scene.empty()) return BalanceBad("give either --level NAME or --scene FILE");
-    if (!(o.seconds >= 0) || !std::isfinite(o.seconds)) return BalanceBad("--seconds must be above 0");
+    if (!(o.seconds >= 0) || !std::isfinite(o.seconds)) return BalanceBad("--seconds must be 0 or more (0: until the outcome)");
     if (o.jobs < 0) return BalanceBad("--jobs must be 1 or more");
     std::vector<uint64_t> seeds;
     std::string error;

@@ -101,4 +101,26 @@ TEST(Balance, UntilOutcomeAloneEndsAWonMatch) {
     EXPECT_EQ(SimOutcome(r.out).substr(0, 6), "won at") << r.out;
 }
 
+// The progress line goes by game time: every ten game seconds and at each key moment (a stage,
+// a destruction: a bar moves), so a run prints the same lines on any machine, however fast.
+TEST(Balance, ProgressLinesComeOnGameTime) {
+    TempDir dir;
+    auto r = RunStonewood({"sim", "--level", "000", "--seconds", "45", "--progress", "--data-dir", dir.path});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> tens;
+    std::string bars;  // the two bars of the line before
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line) && line.rfind("sim:", 0) != 0) {
+        if (line.rfind("t ", 0) != 0) continue;
+        std::string t = line.substr(2, line.find(" s ") - 2);
+        t.erase(0, t.find_first_not_of(' '));
+        std::string now = line.substr(line.find("player"), line.find("  AI") - line.find("player"));
+        if (t.size() > 2 && t.substr(t.size() - 2) == ".0" && std::stoi(t) % 10 == 0) tens.push_back(t);
+        else EXPECT_NE(now, bars) << "a line between the ten-second ones without a key moment: " << line;
+        bars = now;
+    }
+    EXPECT_EQ(tens, (std::vector<std::string>{"0.0", "10.0", "20.0", "30.0", "40.0"})) << r.out;
+}
+
 }  // namespace balance_test
