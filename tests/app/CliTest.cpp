@@ -88,6 +88,20 @@ TEST(Cli, AMisspeltFlagOrCommandGetsTheNearestKnownOne) {
     }
 }
 
+#ifdef STONEWOOD_HAS_VIEWER
+// Without a display the window's command plays the level it was asked for, headless, and says
+// which of its flags only a window could use.
+TEST(Cli, WithoutADisplayPlayNamesItsLevelAndTheFlagsItIgnores) {
+    TempDir dir;
+    auto r = RunStonewood({"play", "--level", "001", "--frames", "5", "--tap", "1,0.5,0.5", "--data-dir", dir.path},
+                          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("running a headless demo match of level 001 with the autopilot instead"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("without a window --frames, --tap are ignored"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sim: scene \"001\""), std::string::npos) << r.out;
+}
+#endif
+
 TEST(Cli, InputScriptErrorNamesFileAndLine) {
     TempDir dir;
     std::string scene = dir.Write("s.json", R"({"objects": []})");
