@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MatchResult.h"
 
 struct BalanceOptions {
     std::string level;       // a scene of the build list, by name
@@ -21,13 +20,6 @@ struct BalanceOptions {
 // for anything else.
 bool ParseSeedRange(const std::string& text, std::vector<uint64_t>& seeds, std::string& error);
 
-// Runs one `sim` worker process per seed, `jobs` at a time, and prints the counts, the rates and
-// the times to the outcome. Returns the exit code.
+// Plays the seeds in worker processes (see SimWorkers.h) and prints the counts, the rates and the
+// times to the outcome; writes the CSV and the histogram when asked. Returns the exit code.
 int RunBalance(const BalanceOptions& options);
-
-// The summary lines for a set of results (outcome counts and rates, times per outcome).
-std::vector<std::string> BalanceSummary(const std::vector<MatchResult>& results);
-// The CSV text, one header line and one line per result.
-std::string BalanceCsv(const std::vector<MatchResult>& results);
-// A histogram of the outcome times, one series per outcome, as SVG.
-std::string BalanceHistogramSvg(const std::vector<MatchResult>& results, const std::string& title);

@@ -6,7 +6,7 @@
 namespace {
 
 // Edits (insert, delete, replace, swap two neighbours) that turn a into b.
-size_t EditDistance(const std::string& a, const std::string& b) {
+size_t SpellingDistance(const std::string& a, const std::string& b) {
     std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
     for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
@@ -34,7 +34,7 @@ std::string NearestWord(const std::string& given, const std::vector<std::string>
     size_t bestDistance = 0;
     for (const std::string& k : known) {
         const std::string candidate = Bare(k);
-        size_t distance = EditDistance(word, candidate);
+        size_t distance = SpellingDistance(word, candidate);
         // A prefix ("--auto" for "--autopilot") is as near as one slip.
         if (candidate.size() > word.size() && word.size() >= 3 && candidate.compare(0, word.size(), word) == 0) distance = 1;
         if (best.empty() || distance < bestDistance) {
