@@ -15,7 +15,10 @@
 #include "app/viewer/DebugOverlay.h"
 #include "app/viewer/Hud.h"
 #include "app/viewer/InputRecorder.h"
+#include "app/viewer/PauseMenu.h"
+#include "app/viewer/ScreenLayout.h"
 #include "app/viewer/Screenshot.h"
+#include "app/viewer/ScriptedPlay.h"
 #include "app/viewer/ViewerWindow.h"
 #include "app/viewer/WorldView.h"
 #include "engine/input/Input.h"
@@ -74,7 +77,7 @@ private:
     void ReadStick();
     void Advance();
     void Draw();
-    void DrawPauseWindow();
+    void Choose(PauseMenu::Choice choice);
     void DrawReviewDialog();
     void EndFrame();
 
@@ -88,6 +91,8 @@ private:
     WorldView m_view;
     Hud m_hud;
     DebugOverlay m_debug;
+    PauseMenu m_menu;
+    ScreenLayout m_layout;
     InputRecorder m_recorder;
     SDL_GameController* m_pad = nullptr;
     bool m_setUp = false;
@@ -101,6 +106,7 @@ private:
     std::vector<double> m_frameMs, m_wallMs;  // rendering alone; whole frames (input, step, render, swap)
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
     int m_frame = 0;
+    float m_fixedDt = 1.0f / 60;
 };
 
 void ViewerSession::Setup() {
@@ -138,6 +144,9 @@ bool ViewerSession::Frame() {
     HandleEvents();
     for (auto& tap : m_opt.taps)
         if (tap.frame == m_frame) Press(tap.x * static_cast<float>(m_width), tap.y * static_cast<float>(m_height));
+    // Paused exactly while the menu is open, however it was opened (Esc, the level's Menu
+    // button, a script's click) and closed (Resume, the panel's own button).
+    m_paused = m_menu.IsOpen(m_world);
     ReadStick();
     Advance();
     Draw();
@@ -180,7 +189,10 @@ void ViewerSession::HandleEvents() {
 }
 
 void ViewerSession::HandleKey(SDL_Keycode k) {
-    if (k == SDLK_ESCAPE) m_paused = !m_paused;
+    if (k == SDLK_ESCAPE) {
+        if (m_menu.IsOpen(m_world)) m_menu.Close(m_world);
+        else m_menu.Open(m_world);
+    }
     else if (k == SDLK_F1) m_debug.visible = !m_debug.visible;
     else if (k == SDLK_F12) m_screenshotNow = true;
     if (k == SDLK_a || k == SDLK_d) {
@@ -191,9 +203,15 @@ void ViewerSession::HandleKey(SDL_Keycode k) {
 }
 
 void ViewerSession::HandleMouseDown(const SDL_MouseButtonEvent& b) {
-    if (ImGui::GetIO().WantCaptureMouse || m_paused) return;
+    if (ImGui::GetIO().WantCaptureMouse) return;
     float pxScale = m_win.PixelScale();
     float x = static_cast<float>(b.x) * pxScale, y = static_cast<float>(b.y) * pxScale;
+    if (m_menu.IsOpen(m_world)) {
+        PauseMenu::Choice choice = m_menu.Hit(x, y);
+        if (choice != PauseMenu::Choice::None) Choose(choice);
+        else Press(x, y);  // the panel's own toggles and buttons
+        return;
+    }
     float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
     if (m_debug.visible && b.button == SDL_BUTTON_RIGHT) {
         m_debug.Select(m_world, x, y, w, h, m_view.ViewProj());
@@ -254,8 +272,14 @@ void ViewerSession::Advance() {
     double wall = std::chrono::duration<double>(now - m_last).count();
     m_last = now;
     if (m_frame > 0) m_wallMs.push_back(wall * 1000.0);
-    float dt = m_opt.frames > 0 ? 1.0f / 60 : std::min(static_cast<float>(wall), 1.0f / 3);
+    // A frame budget or a script plays at the headless run's fixed frame time.
+    bool fixed = m_opt.frames > 0 || m_opt.script;
+    float dt = fixed ? m_fixedDt : std::min(static_cast<float>(wall), 1.0f / 3);
     if (!m_paused) {
+        if (m_opt.script) {
+            m_opt.script->BeforeStep(m_world, m_fixedDt);
+            dt = m_fixedDt;
+        }
         m_recorder.Frame(m_world.time(), dt);
         m_step(dt);
     }
@@ -270,10 +294,10 @@ void ViewerSession::Draw() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    m_layout.Clear();
     m_hud.Draw(m_world, ImGui::GetBackgroundDrawList(), m_win.bigFont(), static_cast<float>(m_width), static_cast<float>(m_height),
-               m_view.ViewProj());
+               m_view.ViewProj(), m_menu.IsOpen(m_world) ? &m_menu : nullptr, &m_layout);
     m_debug.DrawPanels(m_world);
-    if (m_paused) DrawPauseWindow();
     if (m_reviewDialog) DrawReviewDialog();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -281,22 +305,16 @@ void ViewerSession::Draw() {
     m_frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
 }
 
-void ViewerSession::DrawPauseWindow() {
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::Begin("Paused", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
-    if (ImGui::Button("Resume", ImVec2(200, 0))) m_paused = false;
-    if (ImGui::Button("Settings", ImVec2(200, 0))) {
-        // The level's own settings screen: the first button whose object is named like one.
-        for (auto* b : m_world.FindObjectsOfType<Button>(true))
-            if (b->gameObject()->name.find("Settings") != std::string::npos) {
-                b->Click();
-                break;
-            }
-        m_paused = false;
+void ViewerSession::Choose(PauseMenu::Choice choice) {
+    switch (choice) {
+        case PauseMenu::Choice::Resume: m_menu.Close(m_world); break;
+        case PauseMenu::Choice::Restart:
+            m_menu.Close(m_world);
+            if (m_opt.restart) m_opt.restart();
+            break;
+        case PauseMenu::Choice::Quit: m_running = false; break;
+        case PauseMenu::Choice::None: break;
     }
-    if (ImGui::Button("Quit", ImVec2(200, 0))) m_running = false;
-    ImGui::End();
 }
 
 void ViewerSession::DrawReviewDialog() {
@@ -324,8 +342,12 @@ void ViewerSession::EndFrame() {
         else std::printf("screenshot: %s (%dx%d)\n", path.c_str(), m_width, m_height);
         m_screenshotNow = false;
     }
-    m_win.Swap();
     if (lastFrame) m_running = false;
+    if (!m_running && !m_opt.layout.empty()) {
+        std::string err;
+        if (!m_layout.Write(m_opt.layout, m_width, m_height, m_menu.IsOpen(m_world), err)) std::fprintf(stderr, "stonewood: error: %s\n", err.c_str());
+    }
+    m_win.Swap();
 }
 
 void ViewerSession::PrintFrameTimes() const {

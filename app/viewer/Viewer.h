@@ -5,6 +5,7 @@
 #include <vector>
 
 class World;
+class ScriptedPlay;
 struct DefaultServices;
 
 struct ViewerOptions {
@@ -19,6 +20,9 @@ struct ViewerOptions {
     };
     std::vector<Tap> taps;
     std::shared_ptr<DefaultServices> services;  // haptics rumble a controller; reviews show a dialog
+    std::shared_ptr<ScriptedPlay> script;        // input lines played at a fixed frame time, as the sim plays them
+    std::string layout;                          // what the last frame drew, as JSON
+    std::function<void()> restart;               // the pause menu's Restart: load the playing scene again
 };
 
 // True when a window can be opened (a display is there and SDL's video starts).

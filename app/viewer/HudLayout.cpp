@@ -1,0 +1,201 @@
+#include "app/viewer/HudLayout.h"
+
+#include <cmath>
+#include <map>
+
+#include "engine/input/Joystick.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace {
+
+// The object a HUD block grows from: the child of the top-level object (a HUD's root holds no
+// widgets of its own), or the top-level object itself.
+GameObject* BlockSeed(GameObject* go) {
+    Transform* t = go->transform();
+    while (t->parent() && t->parent()->parent()) t = t->parent();
+    return t->gameObject();
+}
+
+struct Seed {
+    GameObject* root = nullptr;
+    std::vector<HudLayout::Item> items;
+    ScreenBox design;  // on a landscape canvas of the reference size: what the level drew together
+    float ax = 0, ay = 0;  // the anchor point, in window pixels
+    int group = -1;
+};
+
+ScreenBox DrawnBox(Widget* w, float width, float height, const HudLayout::Measure& measure) {
+    Widget::Rect r = w->ScreenRect(width, height);
+    ScreenBox box{r.x, r.y, r.width, r.height};
+    if (auto* t = dynamic_cast<Text*>(w)) {
+        // A text takes the room its letters take, centred in its rectangle.
+        float tw = 0, th = 0;
+        measure(t->text, std::max(t->fontSize * height / Widget::kCanvasHeight, 9.0f), tw, th);
+        box = {r.x + (r.width - tw) / 2, r.y + (r.height - th) / 2, tw, th};
+    }
+    return box;
+}
+
+// The canvas the levels are drawn for: 16:9 at the reference height.
+constexpr float kDesignWidth = Widget::kCanvasHeight * 16 / 9;
+
+int Find(std::vector<int>& parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i) i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    return i;
+}
+
+}  // namespace
+
+void HudLayout::Build(World& world, float width, float height, const Measure& measure) {
+    m_blocks.clear();
+    // Screen widgets in drawing order, grouped by the object they grow from.
+    std::vector<Seed> seeds;
+    std::map<GameObject*, size_t> seedOf;
+    for (Widget* w : world.FindObjectsOfType<Widget>()) {
+        if (!w->visible() || w->placement != WidgetPlacement::Screen) continue;
+        // The stick is drawn where the finger is, not where the level put its picture.
+        if (w->gameObject()->GetComponent<Joystick>()) continue;
+        GameObject* root = BlockSeed(w->gameObject());
+        auto [it, fresh] = seedOf.try_emplace(root, seeds.size());
+        if (fresh) {
+            Seed s;
+            s.root = root;
+            s.ax = w->anchor[0] * width;
+            s.ay = (1 - w->anchor[1]) * height;
+            seeds.push_back(s);
+        }
+        Seed& s = seeds[it->second];
+        Item item;
+        item.widget = w;
+        item.box = DrawnBox(w, width, height, measure);
+        ScreenBox design = DrawnBox(w, kDesignWidth, Widget::kCanvasHeight, measure);
+        s.design = s.items.empty() ? design : s.design.United(design);
+        s.items.push_back(item);
+    }
+
+    // Seeds whose drawings overlap on the level's own canvas are one block, whatever the window.
+    std::vector<int> parent(seeds.size());
+    for (size_t i = 0; i < seeds.size(); ++i) parent[i] = static_cast<int>(i);
+    for (size_t i = 0; i < seeds.size(); ++i)
+        for (size_t j = i + 1; j < seeds.size(); ++j)
+            if (seeds[i].design.Overlaps(seeds[j].design)) parent[static_cast<size_t>(Find(parent, static_cast<int>(j)))] = Find(parent, static_cast<int>(i));
+    std::map<int, size_t> blockOf;
+    std::vector<std::pair<float, float>> anchors;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        int g = Find(parent, static_cast<int>(i));
+        auto [it, fresh] = blockOf.try_emplace(g, m_blocks.size());
+        if (fresh) {
+            m_blocks.emplace_back();
+            anchors.push_back({seeds[i].ax, seeds[i].ay});
+        }
+        Block& b = m_blocks[it->second];
+        for (auto& item : seeds[i].items) b.items.push_back(item);
+    }
+
+    for (Block& b : m_blocks) {
+        bool onlyText = true, controls = false, covers = false;
+        b.bounds = b.items.front().box;
+        for (auto& item : b.items) {
+            b.bounds = b.bounds.United(item.box);
+            Widget* w = item.widget;
+            if (!dynamic_cast<Text*>(w)) onlyText = false;
+            if (dynamic_cast<Button*>(w) || dynamic_cast<Toggle*>(w)) controls = true;
+            if (dynamic_cast<Image*>(w) && item.box.w >= width * 0.98f && item.box.h >= height * 0.98f) covers = true;
+        }
+        if (covers) b.kind = Kind::Backdrop;
+        else if (controls && b.bounds.w * b.bounds.h >= width * height * 0.08f) b.kind = Kind::Panel;
+        else if (onlyText) b.kind = Kind::Hint;
+        // A picture behind later widgets of its block is their box: it is drawn around what
+        // is shown, so that it neither hangs beside its rows nor stays when they are gone.
+        if (b.kind == Kind::Plain)
+            for (size_t i = 0; i < b.items.size(); ++i) {
+                if (!dynamic_cast<Image*>(b.items[i].widget) || dynamic_cast<Button*>(b.items[i].widget)) continue;
+                if (b.items[i].widget->gameObject()->GetComponent<Button>()) continue;
+                for (size_t j = i + 1; j < b.items.size() && !b.items[i].background; ++j) {
+                    const ScreenBox& o = b.items[j].box;
+                    if (b.items[i].box.Contains(o.x + o.w / 2, o.y + o.h / 2)) b.items[i].background = true;
+                }
+            }
+        // What is drawn: a background box only around what it holds.
+        bool any = false, boxed = false;
+        ScreenBox shown;
+        for (auto& item : b.items) {
+            boxed = boxed || item.background;
+            if (item.background) continue;
+            shown = any ? shown.United(item.box) : item.box;
+            any = true;
+        }
+        b.empty = !any;
+        if (any) b.bounds = boxed ? shown.Grown(kBoxPadding) : shown;
+    }
+
+    // Fit: shrink about the anchor, then move inside the window.
+    auto transform = [](Block& b, float px, float py, float s, float dx, float dy) {
+        auto move = [&](ScreenBox& r) {
+            r = {px + (r.x - px) * s + dx, py + (r.y - py) * s + dy, r.w * s, r.h * s};
+        };
+        for (auto& item : b.items) {
+            move(item.box);
+            item.scale *= s;
+        }
+        move(b.bounds);
+    };
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        Block& b = m_blocks[i];
+        if (b.kind == Kind::Backdrop) continue;
+        float s = std::min({1.0f, (width - 2 * kMargin) / std::max(b.bounds.w, 1.0f), (height - 2 * kMargin) / std::max(b.bounds.h, 1.0f)});
+        transform(b, anchors[i].first, anchors[i].second, s, 0, 0);
+        float dx = 0, dy = 0;
+        if (b.bounds.x < kMargin) dx = kMargin - b.bounds.x;
+        else if (b.bounds.right() > width - kMargin) dx = width - kMargin - b.bounds.right();
+        if (b.bounds.y < kMargin) dy = kMargin - b.bounds.y;
+        else if (b.bounds.bottom() > height - kMargin) dy = height - kMargin - b.bounds.bottom();
+        transform(b, 0, 0, 1, dx, dy);
+    }
+
+    // Give way: corner blocks first, then the others in the level's order.
+    std::vector<size_t> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < m_blocks.size(); ++i) {
+            Kind k = m_blocks[i].kind;
+            if (k == Kind::Backdrop || k == Kind::Panel || m_blocks[i].empty) continue;
+            bool corner = std::fabs(anchors[i].first - width / 2) > 1;
+            if (corner == (pass == 0)) order.push_back(i);
+        }
+    std::vector<size_t> placed;
+    for (size_t i : order) {
+        Block& b = m_blocks[i];
+        bool upper = anchors[i].second <= height / 2;
+        for (int round = 0; round < 16; ++round) {
+            const Block* hit = nullptr;
+            for (size_t p : placed)
+                if (m_blocks[p].bounds.Overlaps(b.bounds, kMargin)) hit = &m_blocks[p];
+            if (!hit) break;
+            float dy = upper ? hit->bounds.bottom() + kMargin - b.bounds.y : hit->bounds.y - kMargin - b.bounds.bottom();
+            transform(b, 0, 0, 1, 0, dy);
+        }
+        placed.push_back(i);
+    }
+
+    for (Block& b : m_blocks) {
+        for (auto& item : b.items)
+            if (auto* t = dynamic_cast<Text*>(item.widget)) b.text += (b.text.empty() ? "" : "\n") + t->text;
+    }
+}
+
+const HudLayout::Block* HudLayout::modal() const {
+    const Block* top = nullptr;
+    for (auto& b : m_blocks)
+        if (b.kind == Kind::Panel) top = &b;
+    return top;
+}
+
+const HudLayout::Block* HudLayout::backdrop() const {
+    for (auto& b : m_blocks)
+        if (b.kind == Kind::Backdrop) return &b;
+    return nullptr;
+}
