@@ -24,6 +24,8 @@ struct Seed {
     GameObject* root = nullptr;
     std::vector<HudLayout::Item> items;
     ScreenBox design;  // on a landscape canvas of the reference size: what the level drew together
+    bool designed = false;
+    bool onlyText = true;  // hints and countdowns stand alone even where they cross a panel
     float ax = 0, ay = 0;  // the anchor point, in window pixels
     int group = -1;
 };
@@ -55,8 +57,10 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
     // Screen widgets in drawing order, grouped by the object they grow from.
     std::vector<Seed> seeds;
     std::map<GameObject*, size_t> seedOf;
-    for (Widget* w : world.FindObjectsOfType<Widget>()) {
-        if (!w->visible() || w->placement != WidgetPlacement::Screen) continue;
+    // Hidden widgets count for the grouping too: a box belongs to its rows even while the rows
+    // it was made for are hidden.
+    for (Widget* w : world.FindObjectsOfType<Widget>(true)) {
+        if (w->placement != WidgetPlacement::Screen) continue;
         // The stick is drawn where the finger is, not where the level put its picture.
         if (w->gameObject()->GetComponent<Joystick>()) continue;
         GameObject* root = BlockSeed(w->gameObject());
@@ -69,11 +73,14 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
             seeds.push_back(s);
         }
         Seed& s = seeds[it->second];
+        ScreenBox design = DrawnBox(w, kDesignWidth, Widget::kCanvasHeight, measure);
+        s.design = s.designed ? s.design.United(design) : design;
+        s.designed = true;
+        if (!dynamic_cast<Text*>(w)) s.onlyText = false;
+        if (!w->visible()) continue;
         Item item;
         item.widget = w;
         item.box = DrawnBox(w, width, height, measure);
-        ScreenBox design = DrawnBox(w, kDesignWidth, Widget::kCanvasHeight, measure);
-        s.design = s.items.empty() ? design : s.design.United(design);
         s.items.push_back(item);
     }
 
@@ -82,10 +89,11 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
     for (size_t i = 0; i < seeds.size(); ++i) parent[i] = static_cast<int>(i);
     for (size_t i = 0; i < seeds.size(); ++i)
         for (size_t j = i + 1; j < seeds.size(); ++j)
-            if (seeds[i].design.Overlaps(seeds[j].design)) parent[static_cast<size_t>(Find(parent, static_cast<int>(j)))] = Find(parent, static_cast<int>(i));
+            if (!seeds[i].onlyText && !seeds[j].onlyText && seeds[i].design.Overlaps(seeds[j].design)) parent[static_cast<size_t>(Find(parent, static_cast<int>(j)))] = Find(parent, static_cast<int>(i));
     std::map<int, size_t> blockOf;
     std::vector<std::pair<float, float>> anchors;
     for (size_t i = 0; i < seeds.size(); ++i) {
+        if (seeds[i].items.empty()) continue;
         int g = Find(parent, static_cast<int>(i));
         auto [it, fresh] = blockOf.try_emplace(g, m_blocks.size());
         if (fresh) {

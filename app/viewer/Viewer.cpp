@@ -376,7 +376,9 @@ bool ViewerAvailable(std::string& why) {
 
 int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(float)>& step) {
     ViewerWindow win;
-    if (!win.Open(opt.portrait ? 720 : 1280, opt.portrait ? 1280 : 720, opt.frames <= 0)) return 1;
+    int width = opt.width > 0 ? opt.width : (opt.portrait ? 720 : 1280);
+    int height = opt.height > 0 ? opt.height : (opt.portrait ? 1280 : 720);
+    if (!win.Open(width, height, opt.frames <= 0)) return 1;
     ViewerSession session(world, opt, step, win);
     session.Setup();
     while (session.Frame()) {
