@@ -92,9 +92,14 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         if (text && text->text.empty()) continue;
         Transform* root = w->transform()->root();
         Vector3 at = root->position();
+        // A lone label object is the title of whatever stands at its foot; pop-ups and other
+        // objects with parts of their own stay cards of their own.
+        auto lone = [](Transform* t) { return t->Children().empty(); };
         Group* g = nullptr;
         for (auto& other : groups)
-            if (other.root == root || (std::fabs(other.at.x - at.x) < 0.75f && std::fabs(other.at.z - at.z) < 0.75f)) g = &other;
+            if (other.root == root ||
+                ((lone(root) || lone(other.root)) && std::fabs(other.at.x - at.x) < 0.75f && std::fabs(other.at.z - at.z) < 0.75f))
+                g = &other;
         if (!g) {
             groups.push_back({root, at, {}});
             g = &groups.back();

@@ -24,6 +24,14 @@ ImU32 ToU32(const Color& c, float alphaScale = 1) {
 
 ImVec2 V(float x, float y) { return ImVec2(x, y); }
 
+// A filled rectangle with rounded corners. Corners of a pixel or so are drawn square: the
+// drawing list's arc table has no entry for them (a radius near 1 divides by zero).
+void Box(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 colour, float rounding) {
+    if (!(b.x > a.x) || !(b.y > a.y)) return;
+    rounding = std::min(rounding, std::min(b.x - a.x, b.y - a.y) * 0.5f - 1);
+    dl->AddRectFilled(a, b, colour, rounding >= 2 ? rounding : 0);
+}
+
 Color ImageColour(const Image& img) {
     Color c = img.color;
     if (img.picture) {
@@ -86,13 +94,16 @@ void Hud::DrawWorldBars(World& world, ImDrawList* dl, float width, float height,
         float x, y, rw, rh;
         if (!WidgetRect(*w, width, height, viewProj, x, y, rw, rh)) continue;
         if (x + rw < 0 || y + rh < 0 || x > width || y > height) continue;
+        // Right in front of the camera a bar would cover the window (and its corners would
+        // round at sizes the drawing list cannot take).
+        if (!std::isfinite(x + y + rw + rh) || rw > width * 0.5f || rh > height * 0.5f) continue;
         if (slider) {
             // Health bars stay thin and readable whatever the distance.
             rh = std::clamp(rh, 4.0f, 9.0f);
             float r = rh * 0.4f;
-            dl->AddRectFilled(V(x, y), V(x + rw, y + rh), IM_COL32(30, 30, 30, 180), r);
+            Box(dl, V(x, y), V(x + rw, y + rh), IM_COL32(30, 30, 30, 180), r);
             float f = slider->normalizedValue();
-            if (f > 0) dl->AddRectFilled(V(x + 1, y + 1), V(x + 1 + (rw - 2) * f, y + rh - 1), IM_COL32(90, 220, 90, 255), r);
+            if (f > 0) Box(dl, V(x + 1, y + 1), V(x + 1 + (rw - 2) * f, y + rh - 1), IM_COL32(90, 220, 90, 255), r);
         } else {
             float f = img->fillAmount();
             if (f <= 0) continue;
@@ -111,7 +122,7 @@ void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
     float a = c.alpha;
     float pad = CardLayout::Padding(c.fontPx), rowPx = CardLayout::RowFont(c.fontPx);
     const ScreenBox& b = c.box;
-    dl->AddRectFilled(V(b.x, b.y), V(b.right(), b.bottom()), IM_COL32(20, 26, 40, static_cast<int>(190 * a)), pad);
+    Box(dl, V(b.x, b.y), V(b.right(), b.bottom()), IM_COL32(20, 26, 40, static_cast<int>(190 * a)), pad);
     float y = b.y + pad;
     for (size_t i = 0; i < c.lines.size(); ++i) {
         const auto& l = c.lines[i];
@@ -129,7 +140,7 @@ void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
         ImVec2 cs = font->CalcTextSizeA(rowPx, FLT_MAX, 0, r.count.c_str());
         float h = std::max(ns.y, cs.y);
         float icon = rowPx * 0.7f;
-        dl->AddRectFilled(V(b.x + pad, y + (h - icon) / 2), V(b.x + pad + icon, y + (h + icon) / 2), ToU32(r.icon, a), icon * 0.25f);
+        Box(dl, V(b.x + pad, y + (h - icon) / 2), V(b.x + pad + icon, y + (h + icon) / 2), ToU32(r.icon, a), icon * 0.25f);
         ShadowedText(dl, font, rowPx, V(b.x + pad + rowPx * 1.2f, y), ToU32(r.nameColor, a), r.name, a);
         ShadowedText(dl, font, rowPx, V(b.right() - pad - cs.x, y), ToU32(r.countColor, a), r.count, a);
         y += h + 2;
@@ -147,7 +158,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
         }
     if (boxed) {
         const ScreenBox& b = blk.bounds;
-        dl->AddRectFilled(V(b.x, b.y), V(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * 1.5f);
+        Box(dl, V(b.x, b.y), V(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * 1.5f);
     }
     for (auto& item : blk.items) {
         if (item.background) continue;
@@ -158,7 +169,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             float f = img->fillAmount();
             if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
             else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
-            if (f > 0) dl->AddRectFilled(a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
+            if (f > 0) Box(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
             if (img->picture && !img->picture->label.empty()) {
                 const std::string& label = img->picture->label;
                 if (blk.kind == HudLayout::Kind::Backdrop) {
@@ -180,17 +191,17 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             ShadowedText(dl, font, fs, a, ToU32(t->color, alpha), t->text, alpha);
         } else if (auto* s = dynamic_cast<Slider*>(w)) {
             float rr = r.h * 0.4f;
-            dl->AddRectFilled(a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);
+            Box(dl, a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);
             float f = s->normalizedValue();
-            if (f > 0) dl->AddRectFilled(V(r.x + 2, r.y + 2), V(r.x + 2 + (r.w - 4) * f, r.bottom() - 2), IM_COL32(90, 220, 90, 255), rr);
+            if (f > 0) Box(dl, V(r.x + 2, r.y + 2), V(r.x + 2 + (r.w - 4) * f, r.bottom() - 2), IM_COL32(90, 220, 90, 255), rr);
         } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
-            dl->AddRectFilled(a, b, tg->isOn() ? IM_COL32(70, 190, 90, 255) : IM_COL32(120, 120, 120, 255), r.h * 0.5f);
+            Box(dl, a, b, tg->isOn() ? IM_COL32(70, 190, 90, 255) : IM_COL32(120, 120, 120, 255), r.h * 0.5f);
             float kx = tg->isOn() ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
             dl->AddCircleFilled(V(kx, r.y + r.h * 0.5f), r.h * 0.42f, IM_COL32(250, 250, 250, 255));
         } else if (auto* btn = dynamic_cast<Button*>(w)) {
             // A button draws its own face only when no image on its object does.
             if (!btn->gameObject()->GetComponent<Image>())
-                dl->AddRectFilled(a, b, btn->interactable ? IM_COL32(250, 180, 40, 255) : IM_COL32(150, 150, 150, 255), r.h * 0.25f);
+                Box(dl, a, b, btn->interactable ? IM_COL32(250, 180, 40, 255) : IM_COL32(150, 150, 150, 255), r.h * 0.25f);
         }
     }
 }
@@ -228,7 +239,7 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         DrawBlock(b, dl, font, width, height, 1);
         if (layout) layout->Add({BlockKind(b.kind), b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
     }
-    if (dim) dl->AddRectFilled(V(0, 0), V(width, height), IM_COL32(8, 10, 18, 150));
+    if (dim) Box(dl, V(0, 0), V(width, height), IM_COL32(8, 10, 18, 150), 0);
     if (modal) {
         DrawBlock(*modal, dl, font, width, height, 1);
         if (layout) layout->Add({"panel", modal->text, modal->bounds.x, modal->bounds.y, modal->bounds.w, modal->bounds.h});

@@ -38,7 +38,7 @@ TEST(ScriptedPlay, TheWindowPlaysTheHeadlessGameFrameForFrame) {
     std::string window = dir.Read("window.json"), sim = dir.Read("sim.json");
     ASSERT_FALSE(sim.empty());
     EXPECT_TRUE(window == sim) << "the window's dump differs from the headless run's";
-    // The walk went somewhere: the player is not at its spawn point.
+    // Every frame was played.
     auto state = ReadJson(dir.path + "/window.json");
     EXPECT_EQ(state["frame"], 600);
 }
@@ -63,6 +63,102 @@ TEST(ScriptedPlay, WhileThePauseMenuIsOpenTheWorldClockStands) {
     for (auto& i : layout["items"])
         if (i["kind"] == "menu") menu = i["text"].get<std::string>().find("Resume") != std::string::npos;
     EXPECT_TRUE(menu) << layout.dump(1);
+}
+
+struct Box {
+    double x, y, w, h;
+    std::string kind, text;
+};
+
+// The cards and HUD blocks of a --layout file.
+std::vector<Box> Shown(const nlohmann::json& layout) {
+    std::vector<Box> out;
+    for (auto& i : layout["items"]) {
+        std::string kind = i["kind"];
+        if (kind != "card" && kind != "hud") continue;
+        auto& r = i["rect"];
+        out.push_back({r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>(), kind, i["text"]});
+    }
+    return out;
+}
+
+std::string Describe(const Box& b) {
+    return b.kind + " \"" + b.text + "\" at " + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
+           std::to_string(b.h);
+}
+
+TEST(ScriptedPlay, LabelsAndHudNeitherOverlapNorLeaveTheWindow) {
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    std::string walk = dir.Write("walk.jsonl", kWalk);
+    struct Shape {
+        std::vector<std::string> args;
+        int width, height;
+    };
+    const Shape shapes[] = {{{}, 1280, 720}, {{"--portrait"}, 720, 1280}, {{"--size", "1024x768"}, 1024, 768}};
+    for (const char* level : {"000", "001", "002"})
+        for (const Shape& shape : shapes)
+            for (bool walking : {false, true}) {
+                std::string name = std::string(level) + (shape.args.empty() ? "" : shape.args.back()) + (walking ? " after a walk" : " at the start");
+                SCOPED_TRACE(name);
+                std::vector<std::string> args = {"--level", level, "--frames", walking ? "480" : "90", "--layout", dir.path + "/layout.json",
+                                                 "--data-dir", dir.path + "/u"};
+                args.insert(args.end(), shape.args.begin(), shape.args.end());
+                if (walking) args.insert(args.end(), {"--input", walk});
+                auto r = PlayUnderXvfb(args);
+                ASSERT_EQ(r.code, 0) << r.out << r.err;
+                auto layout = ReadJson(dir.path + "/layout.json");
+                ASSERT_TRUE(layout.is_object());
+                EXPECT_EQ(layout["width"], shape.width);
+                EXPECT_EQ(layout["height"], shape.height);
+                auto shown = Shown(layout);
+                size_t cards = 0;
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    const Box& a = shown[i];
+                    cards += a.kind == "card";
+                    EXPECT_TRUE(a.x >= -0.5 && a.y >= -0.5 && a.x + a.w <= shape.width + 0.5 && a.y + a.h <= shape.height + 0.5)
+                        << Describe(a) << " leaves the window";
+                    for (size_t j = i + 1; j < shown.size(); ++j) {
+                        const Box& b = shown[j];
+                        bool overlap = a.x < b.x + b.w - 0.5 && b.x < a.x + a.w - 0.5 && a.y < b.y + b.h - 0.5 && b.y < a.y + a.h - 0.5;
+                        EXPECT_FALSE(overlap) << Describe(a) << " overlaps " << Describe(b);
+                    }
+                }
+                EXPECT_GT(cards, 0u) << "no world label was drawn";
+            }
+}
+
+TEST(ScriptedPlay, AfterAWinOrALossNoNumberOnScreenIsNegative) {
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    // A full bar starts the side's 15-second hold; the match ends, and the race counts on.
+    struct Outcome {
+        const char* call;
+        const char* title;
+        const char* counted;  // the race's own text, still counting below zero
+    };
+    const Outcome outcomes[] = {{"IncreasePlayerProgress", "Victory!", "Hold your base for -"},
+                                {"IncreaseEnemyProgress", "Defeat", "You have -"}};
+    const std::regex negative(R"((^|[^0-9A-Za-z])-[0-9])");
+    for (auto [call, title, counted] : outcomes) {
+        SCOPED_TRACE(call);
+        std::string script = dir.Write("end.jsonl", std::string("{\"t\": 0.2, \"call\": \"#match:GameProgress.") + call + "\", \"arg\": 100}\n");
+        auto r = PlayUnderXvfb({"--level", "000", "--frames", "1260", "--input", script, "--layout", dir.path + "/layout.json", "--dump",
+                                dir.path + "/state.json", "--data-dir", dir.path + "/u"});
+        ASSERT_EQ(r.code, 0) << r.out << r.err;
+        auto layout = ReadJson(dir.path + "/layout.json");
+        ASSERT_TRUE(layout.is_object());
+        bool panel = false;
+        for (auto& i : layout["items"]) {
+            std::string text = i["text"];
+            EXPECT_FALSE(std::regex_search(text, negative)) << i["kind"] << " shows \"" << text << "\"";
+            if (i["kind"] == "panel" && text.find(title) != std::string::npos) panel = true;
+        }
+        EXPECT_TRUE(panel) << "no " << title << " panel on screen";
+        // The race itself did count below zero: only the screen is spared it.
+        std::string state = dir.Read("state.json");
+        EXPECT_NE(state.find(counted), std::string::npos);
+    }
 }
 
 }  // namespace
