@@ -53,6 +53,7 @@ int RunCli(int argc, char** argv) {
         a->add_option("--game-data", play.gameData, "The game's data folder (default: data/)");
         a->add_option("--scene", play.scene, "Start in this scene file instead");
         a->add_flag("--portrait", play.portrait, "A phone-shaped 720x1280 window");
+        a->add_flag("--debug", play.debug, "Open the debug overlay and inspector (F1) from the start");
         a->add_option("--size", play.size, "WIDTHxHEIGHT: a window of this size, for example 1024x768");
         a->add_option("--frames", play.frames, "Quit after this many frames (and print frame times)");
         a->add_option("--screenshot", play.screenshot, "Save a PNG of the last frame (with --frames)");

@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/economy/CollectableScoreVisualizer.h"
 
 namespace {
 
@@ -92,13 +93,13 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         if (text && text->text.empty()) continue;
         Transform* root = w->transform()->root();
         Vector3 at = root->position();
-        // A lone label object is the title of whatever stands at its foot; pop-ups and other
-        // objects with parts of their own stay cards of their own.
-        auto lone = [](Transform* t) { return t->Children().empty(); };
+        // What stands at one spot is one card (a zone, its title, its requirement panel);
+        // a pop-up that rises there keeps a card of its own.
+        auto popUp = [](Transform* t) { return t->gameObject()->GetComponent<CollectableScoreVisualizer>() != nullptr; };
         Group* g = nullptr;
         for (auto& other : groups)
-            if (other.root == root ||
-                ((lone(root) || lone(other.root)) && std::fabs(other.at.x - at.x) < 0.75f && std::fabs(other.at.z - at.z) < 0.75f))
+            if (other.root == root || (!popUp(root) && !popUp(other.root) && std::fabs(other.at.x - at.x) < 0.75f &&
+                                       std::fabs(other.at.z - at.z) < 0.75f))
                 g = &other;
         if (!g) {
             groups.push_back({root, at, {}});

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/viewer/Renderer.h"
+#include "engine/core/Format.h"
 #include "engine/data/StateDump.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/CharacterController.h"
@@ -35,8 +36,29 @@ float PickRadius(const GameObject& go, float pixelsPerUnit) {
     return std::max(r * pixelsPerUnit, 14.0f);
 }
 
+// A field's value as a person reads it: numbers with up to 7 digits, lists in brackets.
+std::string Readable(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_float()) return FormatNumber(v.get<double>());
+    if (v.is_array()) {
+        std::string s = "[";
+        for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + Readable(v[i]);
+        return s + "]";
+    }
+    if (v.is_object()) {
+        std::string s = "{";
+        bool first = true;
+        for (auto& [k, x] : v.items()) {
+            s += (first ? "" : ", ") + k + ": " + Readable(x);
+            first = false;
+        }
+        return s + "}";
+    }
+    return v.dump();
+}
+
 std::string ShortValue(const Json& v) {
-    std::string s = v.is_string() ? v.get<std::string>() : v.dump();
+    std::string s = Readable(v);
     if (s.size() > 120) s = s.substr(0, 117) + "...";
     return s;
 }

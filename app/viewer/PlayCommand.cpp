@@ -78,6 +78,7 @@ int PlayInWindow(const PlayOptions& o) {
     if (!loaded) return 2;
 
     vo.portrait = o.portrait;
+    vo.debug = o.debug;
     vo.frames = o.frames;
     vo.screenshot = o.screenshot;
     vo.record = o.record;

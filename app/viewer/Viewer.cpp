@@ -73,6 +73,7 @@ private:
     void HandleEvents();
     void HandleKey(SDL_Keycode k);
     void HandleMouseDown(const SDL_MouseButtonEvent& b);
+    void Tap(float x, float y, bool secondary, bool canDrag);
     bool Press(float x, float y);  // a press on a HUD button or toggle; false when none is there
     void ReadStick();
     void Advance();
@@ -111,6 +112,7 @@ private:
 
 void ViewerSession::Setup() {
     m_setUp = true;
+    m_debug.visible = m_opt.debug;
     std::string noAudio;
     m_haveAudio = m_audio.Open(noAudio);
     if (!m_haveAudio) std::fprintf(stderr, "stonewood: no sound output (%s); playing without sound\n", noAudio.c_str());
@@ -143,7 +145,7 @@ bool ViewerSession::Frame() {
     m_win.DrawableSize(m_width, m_height);
     HandleEvents();
     for (auto& tap : m_opt.taps)
-        if (tap.frame == m_frame) Press(tap.x * static_cast<float>(m_width), tap.y * static_cast<float>(m_height));
+        if (tap.frame == m_frame) Tap(tap.x * static_cast<float>(m_width), tap.y * static_cast<float>(m_height), false, false);
     // Paused exactly while the menu is open, however it was opened (Esc, the level's Menu
     // button, a script's click) and closed (Resume, the panel's own button).
     m_paused = m_menu.IsOpen(m_world);
@@ -205,7 +207,12 @@ void ViewerSession::HandleKey(SDL_Keycode k) {
 void ViewerSession::HandleMouseDown(const SDL_MouseButtonEvent& b) {
     if (ImGui::GetIO().WantCaptureMouse) return;
     float pxScale = m_win.PixelScale();
-    float x = static_cast<float>(b.x) * pxScale, y = static_cast<float>(b.y) * pxScale;
+    Tap(static_cast<float>(b.x) * pxScale, static_cast<float>(b.y) * pxScale, b.button == SDL_BUTTON_RIGHT, true);
+}
+
+// A press of the window, by mouse or by a --tap: the pause menu, the HUD, the inspector's pick,
+// or the start of a joystick drag (a mouse press only).
+void ViewerSession::Tap(float x, float y, bool secondary, bool canDrag) {
     if (m_menu.IsOpen(m_world)) {
         PauseMenu::Choice choice = m_menu.Hit(x, y);
         if (choice != PauseMenu::Choice::None) Choose(choice);
@@ -213,13 +220,13 @@ void ViewerSession::HandleMouseDown(const SDL_MouseButtonEvent& b) {
         return;
     }
     float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
-    if (m_debug.visible && b.button == SDL_BUTTON_RIGHT) {
+    if (m_debug.visible && secondary) {
         m_debug.Select(m_world, x, y, w, h, m_view.ViewProj());
         return;
     }
     if (Press(x, y)) return;
     if (m_debug.visible) m_debug.Select(m_world, x, y, w, h, m_view.ViewProj());
-    if (y > h * 0.5f) {
+    if (y > h * 0.5f && canDrag) {
         m_dragging = true;
         m_dragX = m_curX = x;
         m_dragY = m_curY = y;

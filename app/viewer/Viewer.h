@@ -11,6 +11,7 @@ struct DefaultServices;
 struct ViewerOptions {
     bool portrait = false;        // a phone-shaped 720x1280 window
     int width = 0, height = 0;    // or this size
+    bool debug = false;           // the debug overlay open from the start
     int frames = 0;               // stop after this many frames (0: until closed)
     std::string screenshot;       // PNG written after the last frame
     std::string record;           // input script of the session, in the sim's replay format
