@@ -169,7 +169,10 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             float f = img->fillAmount();
             if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
             else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
-            if (f > 0) Box(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
+            if (blk.kind == HudLayout::Kind::Backdrop && item.box.w >= width && item.box.h >= height)
+                Box(dl, V(0, 0), V(width, height), ToU32(ImageColour(*img), alpha), 0);  // edge to edge
+            else if (f > 0)
+                Box(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
             if (img->picture && !img->picture->label.empty()) {
                 const std::string& label = img->picture->label;
                 if (blk.kind == HudLayout::Kind::Backdrop) {

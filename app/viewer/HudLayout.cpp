@@ -25,6 +25,7 @@ struct Seed {
     std::vector<HudLayout::Item> items;
     ScreenBox design;  // on a landscape canvas of the reference size: what the level drew together
     bool designed = false;
+    Transform* canvas = nullptr;  // the top-level object: blocks never span two of them
     bool onlyText = true;  // hints and countdowns stand alone even where they cross a panel
     float ax = 0, ay = 0;  // the anchor point, in window pixels
     int group = -1;
@@ -68,6 +69,7 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         if (fresh) {
             Seed s;
             s.root = root;
+            s.canvas = root->transform()->root();
             s.ax = w->anchor[0] * width;
             s.ay = (1 - w->anchor[1]) * height;
             seeds.push_back(s);
@@ -89,7 +91,7 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
     for (size_t i = 0; i < seeds.size(); ++i) parent[i] = static_cast<int>(i);
     for (size_t i = 0; i < seeds.size(); ++i)
         for (size_t j = i + 1; j < seeds.size(); ++j)
-            if (!seeds[i].onlyText && !seeds[j].onlyText && seeds[i].design.Overlaps(seeds[j].design)) parent[static_cast<size_t>(Find(parent, static_cast<int>(j)))] = Find(parent, static_cast<int>(i));
+            if (seeds[i].canvas == seeds[j].canvas && !seeds[i].onlyText && !seeds[j].onlyText && seeds[i].design.Overlaps(seeds[j].design)) parent[static_cast<size_t>(Find(parent, static_cast<int>(j)))] = Find(parent, static_cast<int>(i));
     std::map<int, size_t> blockOf;
     std::vector<std::pair<float, float>> anchors;
     for (size_t i = 0; i < seeds.size(); ++i) {
@@ -154,7 +156,24 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
     };
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         Block& b = m_blocks[i];
-        if (b.kind == Kind::Backdrop) continue;
+        if (b.kind == Kind::Backdrop) {
+            // What stands on a backdrop (title, bar, tip) shrinks about the middle to fit.
+            bool any = false;
+            ScreenBox on;
+            for (auto& item : b.items)
+                if (!(item.box.w >= width * 0.98f && item.box.h >= height * 0.98f)) {
+                    on = any ? on.United(item.box) : item.box;
+                    any = true;
+                }
+            float s = any ? std::min(1.0f, (width - 2 * kMargin) / std::max(on.w, 1.0f)) : 1.0f;
+            for (auto& item : b.items)
+                if (!(item.box.w >= width * 0.98f && item.box.h >= height * 0.98f)) {
+                    ScreenBox& r = item.box;
+                    r = {width / 2 + (r.x - width / 2) * s, height / 2 + (r.y - height / 2) * s, r.w * s, r.h * s};
+                    item.scale *= s;
+                }
+            continue;
+        }
         float s = std::min({1.0f, (width - 2 * kMargin) / std::max(b.bounds.w, 1.0f), (height - 2 * kMargin) / std::max(b.bounds.h, 1.0f)});
         transform(b, anchors[i].first, anchors[i].second, s, 0, 0);
         float dx = 0, dy = 0;
