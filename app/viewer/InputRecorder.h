@@ -13,6 +13,7 @@ public:
     void Stick(double t, float h, float v);
     void Key(double t, const std::string& k) { Line({{"t", t}, {"key", k}}); }
     void Click(double t, const std::string& target) { Line({{"t", t}, {"click", target}}); }
+    void Call(double t, const std::string& call, bool arg) { Line({{"t", t}, {"call", call}, {"arg", arg}}); }
 
 private:
     void Line(const nlohmann::ordered_json& j);

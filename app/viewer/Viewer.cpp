@@ -79,6 +79,7 @@ private:
     void Advance();
     void Draw();
     void Choose(PauseMenu::Choice choice);
+    void ShowMenu(bool open);
     void DrawReviewDialog();
     void EndFrame();
 
@@ -191,10 +192,7 @@ void ViewerSession::HandleEvents() {
 }
 
 void ViewerSession::HandleKey(SDL_Keycode k) {
-    if (k == SDLK_ESCAPE) {
-        if (m_menu.IsOpen(m_world)) m_menu.Close(m_world);
-        else m_menu.Open(m_world);
-    }
+    if (k == SDLK_ESCAPE) ShowMenu(!m_menu.IsOpen(m_world));
     else if (k == SDLK_F1) m_debug.visible = !m_debug.visible;
     else if (k == SDLK_F12) m_screenshotNow = true;
     if (k == SDLK_a || k == SDLK_d) {
@@ -312,11 +310,20 @@ void ViewerSession::Draw() {
     m_frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
 }
 
+// Opens or closes the pause menu. The level's panel going on or off is part of the game's state,
+// so a recording says so, as a call a replay makes in the same frame.
+void ViewerSession::ShowMenu(bool open) {
+    if (open) m_menu.Open(m_world);
+    else m_menu.Close(m_world);
+    GameObject* panel = PauseMenu::SettingsPanel(m_world);
+    if (panel && !panel->id.empty()) m_recorder.Call(m_world.time(), "#" + panel->id + ".SetActive", open);
+}
+
 void ViewerSession::Choose(PauseMenu::Choice choice) {
     switch (choice) {
-        case PauseMenu::Choice::Resume: m_menu.Close(m_world); break;
+        case PauseMenu::Choice::Resume: ShowMenu(false); break;
         case PauseMenu::Choice::Restart:
-            m_menu.Close(m_world);
+            ShowMenu(false);
             if (m_opt.restart) m_opt.restart();
             break;
         case PauseMenu::Choice::Quit: m_running = false; break;
