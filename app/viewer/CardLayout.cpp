@@ -13,7 +13,7 @@
 namespace {
 
 // One colour per resource, the same on every level.
-Color ResourceColour(const std::string& name) {
+Color CardResourceColour(const std::string& name) {
     static const std::map<std::string, Color> colours = {{"Wood", {0.63f, 0.44f, 0.24f}},
                                                          {"Stone", {0.55f, 0.55f, 0.55f}},
                                                          {"Gold", {0.91f, 0.75f, 0.25f}},
@@ -23,23 +23,23 @@ Color ResourceColour(const std::string& name) {
     return it == colours.end() ? Color{0.8f, 0.8f, 0.8f} : it->second;
 }
 
-bool IsCount(const std::string& s) {
+bool CardIsCount(const std::string& s) {
     static const std::regex count(R"(\s*-?\d+\s*/\s*-?\d+\s*)");
     return std::regex_match(s, count);
 }
 
-struct Piece {
+struct CardPiece {
     Widget* widget;
     float height;  // world y of the widget
 };
 
-struct Group {
+struct CardGroup {
     Transform* root;
     Vector3 at;  // the root's world position
-    std::vector<Piece> pieces;
+    std::vector<CardPiece> pieces;
 };
 
-bool Project(const Mat4& viewProj, const Vector3& p, float width, float height, float& sx, float& sy, float& ppu) {
+bool CardProject(const Mat4& viewProj, const Vector3& p, float width, float height, float& sx, float& sy, float& ppu) {
     float clip[4];
     viewProj.Project(p, clip);
     if (clip[3] <= 0.05f) return false;
@@ -84,7 +84,7 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
     m_cards.clear();
     // The widgets of one place: one top-level object, and those standing right above it (a
     // zone and its title, a building and its name).
-    std::vector<Group> groups;
+    std::vector<CardGroup> groups;
     for (Widget* w : world.FindObjectsOfType<Widget>()) {
         if (!w->visible() || w->placement != WidgetPlacement::World) continue;
         auto* text = dynamic_cast<Text*>(w);
@@ -96,7 +96,7 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         // What stands at one spot is one card (a zone, its title, its requirement panel);
         // a pop-up that rises there keeps a card of its own.
         auto popUp = [](Transform* t) { return t->gameObject()->GetComponent<CollectableScoreVisualizer>() != nullptr; };
-        Group* g = nullptr;
+        CardGroup* g = nullptr;
         for (auto& other : groups)
             if (other.root == root || (!popUp(root) && !popUp(other.root) && std::fabs(other.at.x - at.x) < 0.75f &&
                                        std::fabs(other.at.z - at.z) < 0.75f))
@@ -117,10 +117,10 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         // ("woodLabel" names "wood"), else by the nearest name under the same parent.
         std::vector<Text*> names, others;
         std::vector<Text*> counts;
-        const Piece* top = &g.pieces.front();
+        const CardPiece* top = &g.pieces.front();
         for (auto& p : g.pieces) {
             if (p.height > top->height) top = &p;
-            if (auto* t = dynamic_cast<Text*>(p.widget)) (IsCount(t->text) ? counts : others).push_back(t);
+            if (auto* t = dynamic_cast<Text*>(p.widget)) (CardIsCount(t->text) ? counts : others).push_back(t);
         }
         std::vector<Text*> used;
         for (Text* count : counts) {
@@ -138,7 +138,7 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
                 }
             }
             if (name) used.push_back(name);
-            Row r{name ? name->text : "", count->text, name ? name->color : Color::white(), count->color, ResourceColour(name ? name->text : "")};
+            Row r{name ? name->text : "", count->text, name ? name->color : Color::white(), count->color, CardResourceColour(name ? name->text : "")};
             bool same = false;
             for (auto& other : c.rows) same = same || (other.name == r.name && other.count == r.count);
             if (!same) c.rows.push_back(r);
@@ -146,14 +146,14 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         std::vector<std::pair<float, Line>> lines;
         for (auto& p : g.pieces) {
             auto* t = dynamic_cast<Text*>(p.widget);
-            if (t && !IsCount(t->text) && std::find(used.begin(), used.end(), t) == used.end()) {
+            if (t && !CardIsCount(t->text) && std::find(used.begin(), used.end(), t) == used.end()) {
                 bool same = false;
                 for (auto& l : lines) same = same || l.second.text == t->text;
                 if (!same) lines.push_back({p.height, {t->text, t->color}});
             }
             if (auto* img = dynamic_cast<Image*>(p.widget); img && !c.hasTag) {
                 c.hasTag = true;
-                c.tag = ResourceColour(img->picture->label);
+                c.tag = CardResourceColour(img->picture->label);
                 if (!img->picture->label.empty() && c.tag.r == 0.8f) c.tag = img->picture->color;
             }
         }
@@ -163,7 +163,7 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         for (auto& r : c.rows) c.text += (c.text.empty() ? "" : "\n") + r.name + " " + r.count;
 
         float sx, sy, ppu;
-        if (!Project(viewProj, top->widget->WorldPosition(), width, height, sx, sy, ppu)) continue;
+        if (!CardProject(viewProj, top->widget->WorldPosition(), width, height, sx, sy, ppu)) continue;
         // Readable at any distance: the size follows the distance only within a range.
         c.fontPx = std::clamp(ppu * 0.32f, 12.0f * unit, 20.0f * unit);
         c.anchorX = sx;

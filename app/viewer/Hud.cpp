@@ -22,11 +22,11 @@ ImU32 ToU32(const Color& c, float alphaScale = 1) {
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alphaScale));
 }
 
-ImVec2 V(float x, float y) { return ImVec2(x, y); }
+ImVec2 Pt(float x, float y) { return ImVec2(x, y); }
 
 // A filled rectangle with rounded corners. Corners of a pixel or so are drawn square: the
 // drawing list's arc table has no entry for them (a radius near 1 divides by zero).
-void Box(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 colour, float rounding) {
+void RoundedBox(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 colour, float rounding) {
     if (!(b.x > a.x) || !(b.y > a.y)) return;
     rounding = std::min(rounding, std::min(b.x - a.x, b.y - a.y) * 0.5f - 1);
     dl->AddRectFilled(a, b, colour, rounding >= 2 ? rounding : 0);
@@ -42,7 +42,7 @@ Color ImageColour(const Image& img) {
 }
 
 void ShadowedText(ImDrawList* dl, ImFont* font, float fs, ImVec2 p, ImU32 colour, const std::string& s, float alpha = 1) {
-    dl->AddText(font, fs, V(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, static_cast<int>(140 * alpha)), s.c_str());
+    dl->AddText(font, fs, Pt(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, static_cast<int>(140 * alpha)), s.c_str());
     dl->AddText(font, fs, p, colour, s.c_str());
 }
 
@@ -101,9 +101,9 @@ void Hud::DrawWorldBars(World& world, ImDrawList* dl, float width, float height,
             // Health bars stay thin and readable whatever the distance.
             rh = std::clamp(rh, 4.0f, 9.0f);
             float r = rh * 0.4f;
-            Box(dl, V(x, y), V(x + rw, y + rh), IM_COL32(30, 30, 30, 180), r);
+            RoundedBox(dl, Pt(x, y), Pt(x + rw, y + rh), IM_COL32(30, 30, 30, 180), r);
             float f = slider->normalizedValue();
-            if (f > 0) Box(dl, V(x + 1, y + 1), V(x + 1 + (rw - 2) * f, y + rh - 1), IM_COL32(90, 220, 90, 255), r);
+            if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), IM_COL32(90, 220, 90, 255), r);
         } else {
             float f = img->fillAmount();
             if (f <= 0) continue;
@@ -122,27 +122,27 @@ void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
     float a = c.alpha;
     float pad = CardLayout::Padding(c.fontPx), rowPx = CardLayout::RowFont(c.fontPx);
     const ScreenBox& b = c.box;
-    Box(dl, V(b.x, b.y), V(b.right(), b.bottom()), IM_COL32(20, 26, 40, static_cast<int>(190 * a)), pad);
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), IM_COL32(20, 26, 40, static_cast<int>(190 * a)), pad);
     float y = b.y + pad;
     for (size_t i = 0; i < c.lines.size(); ++i) {
         const auto& l = c.lines[i];
         ImVec2 ts = font->CalcTextSizeA(c.fontPx, FLT_MAX, 0, l.text.c_str());
         float tag = (i == 0 && c.hasTag) ? c.fontPx * 1.1f : 0;
         float x = b.x + (b.w - ts.x - tag) / 2;
-        if (tag > 0) dl->AddCircleFilled(V(x + c.fontPx * 0.4f, y + ts.y / 2), c.fontPx * 0.38f, ToU32(c.tag, a));
-        ShadowedText(dl, font, c.fontPx, V(x + tag, y), ToU32(l.color, a), l.text, a);
+        if (tag > 0) dl->AddCircleFilled(Pt(x + c.fontPx * 0.4f, y + ts.y / 2), c.fontPx * 0.38f, ToU32(c.tag, a));
+        ShadowedText(dl, font, c.fontPx, Pt(x + tag, y), ToU32(l.color, a), l.text, a);
         y += ts.y;
     }
-    if (c.lines.empty() && c.hasTag) dl->AddCircleFilled(V(b.x + b.w / 2, b.y + b.h / 2), c.fontPx * 0.4f, ToU32(c.tag, a));
+    if (c.lines.empty() && c.hasTag) dl->AddCircleFilled(Pt(b.x + b.w / 2, b.y + b.h / 2), c.fontPx * 0.4f, ToU32(c.tag, a));
     // Rows: icon, name, then the count at the right edge.
     for (auto& r : c.rows) {
         ImVec2 ns = font->CalcTextSizeA(rowPx, FLT_MAX, 0, r.name.c_str());
         ImVec2 cs = font->CalcTextSizeA(rowPx, FLT_MAX, 0, r.count.c_str());
         float h = std::max(ns.y, cs.y);
         float icon = rowPx * 0.7f;
-        Box(dl, V(b.x + pad, y + (h - icon) / 2), V(b.x + pad + icon, y + (h + icon) / 2), ToU32(r.icon, a), icon * 0.25f);
-        ShadowedText(dl, font, rowPx, V(b.x + pad + rowPx * 1.2f, y), ToU32(r.nameColor, a), r.name, a);
-        ShadowedText(dl, font, rowPx, V(b.right() - pad - cs.x, y), ToU32(r.countColor, a), r.count, a);
+        RoundedBox(dl, Pt(b.x + pad, y + (h - icon) / 2), Pt(b.x + pad + icon, y + (h + icon) / 2), ToU32(r.icon, a), icon * 0.25f);
+        ShadowedText(dl, font, rowPx, Pt(b.x + pad + rowPx * 1.2f, y), ToU32(r.nameColor, a), r.name, a);
+        ShadowedText(dl, font, rowPx, Pt(b.right() - pad - cs.x, y), ToU32(r.countColor, a), r.count, a);
         y += h + 2;
     }
 }
@@ -158,7 +158,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
         }
     if (boxed) {
         const ScreenBox& b = blk.bounds;
-        Box(dl, V(b.x, b.y), V(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * 1.5f);
+        RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * 1.5f);
     }
     for (auto& item : blk.items) {
         if (item.background) continue;
@@ -170,9 +170,9 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
             else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
             if (blk.kind == HudLayout::Kind::Backdrop && item.box.w >= width && item.box.h >= height)
-                Box(dl, V(0, 0), V(width, height), ToU32(ImageColour(*img), alpha), 0);  // edge to edge
+                RoundedBox(dl, Pt(0, 0), Pt(width, height), ToU32(ImageColour(*img), alpha), 0);  // edge to edge
             else if (f > 0)
-                Box(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
+                RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
             if (img->picture && !img->picture->label.empty()) {
                 const std::string& label = img->picture->label;
                 if (blk.kind == HudLayout::Kind::Backdrop) {
@@ -180,12 +180,12 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
                     float fs = std::max(16.0f, std::min(width, height) * 0.035f);
                     ImVec2 ts = font->CalcTextSizeA(fs, width * 0.9f, width * 0.9f, label.c_str());
                     ImVec2 p(width / 2 - ts.x / 2, height * 0.62f - ts.y / 2);
-                    dl->AddText(font, fs, V(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, 140), label.c_str(), nullptr, width * 0.9f);
+                    dl->AddText(font, fs, Pt(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, 140), label.c_str(), nullptr, width * 0.9f);
                     dl->AddText(font, fs, p, IM_COL32(235, 235, 235, 255), label.c_str(), nullptr, width * 0.9f);
                 } else {
                     float fs = std::max(10.0f, r.h * 0.3f);
                     ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, label.c_str());
-                    dl->AddText(font, fs, V(r.x + (r.w - ts.x) / 2, r.bottom() - ts.y - 1), IM_COL32(40, 40, 40, static_cast<int>(255 * alpha)),
+                    dl->AddText(font, fs, Pt(r.x + (r.w - ts.x) / 2, r.bottom() - ts.y - 1), IM_COL32(40, 40, 40, static_cast<int>(255 * alpha)),
                                 label.c_str());
                 }
             }
@@ -194,17 +194,17 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             ShadowedText(dl, font, fs, a, ToU32(t->color, alpha), t->text, alpha);
         } else if (auto* s = dynamic_cast<Slider*>(w)) {
             float rr = r.h * 0.4f;
-            Box(dl, a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);
+            RoundedBox(dl, a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);
             float f = s->normalizedValue();
-            if (f > 0) Box(dl, V(r.x + 2, r.y + 2), V(r.x + 2 + (r.w - 4) * f, r.bottom() - 2), IM_COL32(90, 220, 90, 255), rr);
+            if (f > 0) RoundedBox(dl, Pt(r.x + 2, r.y + 2), Pt(r.x + 2 + (r.w - 4) * f, r.bottom() - 2), IM_COL32(90, 220, 90, 255), rr);
         } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
-            Box(dl, a, b, tg->isOn() ? IM_COL32(70, 190, 90, 255) : IM_COL32(120, 120, 120, 255), r.h * 0.5f);
+            RoundedBox(dl, a, b, tg->isOn() ? IM_COL32(70, 190, 90, 255) : IM_COL32(120, 120, 120, 255), r.h * 0.5f);
             float kx = tg->isOn() ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
-            dl->AddCircleFilled(V(kx, r.y + r.h * 0.5f), r.h * 0.42f, IM_COL32(250, 250, 250, 255));
+            dl->AddCircleFilled(Pt(kx, r.y + r.h * 0.5f), r.h * 0.42f, IM_COL32(250, 250, 250, 255));
         } else if (auto* btn = dynamic_cast<Button*>(w)) {
             // A button draws its own face only when no image on its object does.
             if (!btn->gameObject()->GetComponent<Image>())
-                Box(dl, a, b, btn->interactable ? IM_COL32(250, 180, 40, 255) : IM_COL32(150, 150, 150, 255), r.h * 0.25f);
+                RoundedBox(dl, a, b, btn->interactable ? IM_COL32(250, 180, 40, 255) : IM_COL32(150, 150, 150, 255), r.h * 0.25f);
         }
     }
 }
@@ -242,7 +242,7 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         DrawBlock(b, dl, font, width, height, 1);
         if (layout) layout->Add({BlockKind(b.kind), b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
     }
-    if (dim) Box(dl, V(0, 0), V(width, height), IM_COL32(8, 10, 18, 150), 0);
+    if (dim) RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, 150), 0);
     if (modal) {
         DrawBlock(*modal, dl, font, width, height, 1);
         if (layout) layout->Add({"panel", modal->text, modal->bounds.x, modal->bounds.y, modal->bounds.w, modal->bounds.h});
@@ -254,8 +254,8 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     }
     if (m_stickActive && !dim && !backdrop) {
         float radius = height * 0.07f;
-        dl->AddCircle(V(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);
-        dl->AddCircleFilled(V(m_kx, m_ky), radius * 0.45f, IM_COL32(255, 255, 255, 200));
+        dl->AddCircle(Pt(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);
+        dl->AddCircleFilled(Pt(m_kx, m_ky), radius * 0.45f, IM_COL32(255, 255, 255, 200));
         if (layout) layout->Add({"joystick", "", m_ox - radius, m_oy - radius, 2 * radius, 2 * radius});
     }
 }

@@ -1,5 +1,6 @@
 #include "app/viewer/HudLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -14,24 +15,25 @@ namespace {
 
 // The object a HUD block grows from: the child of the top-level object (a HUD's root holds no
 // widgets of its own), or the top-level object itself.
-GameObject* BlockSeed(GameObject* go) {
+GameObject* HudSeedObject(GameObject* go) {
     Transform* t = go->transform();
     while (t->parent() && t->parent()->parent()) t = t->parent();
     return t->gameObject();
 }
 
-struct Seed {
+struct HudSeed {
     GameObject* root = nullptr;
     std::vector<HudLayout::Item> items;
     ScreenBox design;  // on a landscape canvas of the reference size: what the level drew together
     bool designed = false;
+    std::vector<std::pair<Widget*, ScreenBox>> drawn;  // every widget, hidden ones too, on that canvas
     Transform* canvas = nullptr;  // the top-level object: blocks never span two of them
     bool onlyText = true;  // hints and countdowns stand alone even where they cross a panel
     float ax = 0, ay = 0;  // the anchor point, in window pixels
     int group = -1;
 };
 
-ScreenBox DrawnBox(Widget* w, float width, float height, const HudLayout::Measure& measure) {
+ScreenBox HudDrawnBox(Widget* w, float width, float height, const HudLayout::Measure& measure) {
     Widget::Rect r = w->ScreenRect(width, height);
     ScreenBox box{r.x, r.y, r.width, r.height};
     if (auto* t = dynamic_cast<Text*>(w)) {
@@ -44,10 +46,10 @@ ScreenBox DrawnBox(Widget* w, float width, float height, const HudLayout::Measur
 }
 
 // The canvas the levels are drawn for: 16:9 at the reference height.
-constexpr float kDesignWidth = Widget::kCanvasHeight * 16 / 9;
+constexpr float kHudDesignWidth = Widget::kCanvasHeight * 16 / 9;
 
-int Find(std::vector<int>& parent, int i) {
-    while (parent[static_cast<size_t>(i)] != i) i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+size_t HudGroupOf(std::vector<size_t>& parent, size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
     return i;
 }
 
@@ -56,7 +58,7 @@ int Find(std::vector<int>& parent, int i) {
 void HudLayout::Build(World& world, float width, float height, const Measure& measure) {
     m_blocks.clear();
     // Screen widgets in drawing order, grouped by the object they grow from.
-    std::vector<Seed> seeds;
+    std::vector<HudSeed> seeds;
     std::map<GameObject*, size_t> seedOf;
     // Hidden widgets count for the grouping too: a box belongs to its rows even while the rows
     // it was made for are hidden.
@@ -64,39 +66,43 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         if (w->placement != WidgetPlacement::Screen) continue;
         // The stick is drawn where the finger is, not where the level put its picture.
         if (w->gameObject()->GetComponent<Joystick>()) continue;
-        GameObject* root = BlockSeed(w->gameObject());
+        GameObject* root = HudSeedObject(w->gameObject());
         auto [it, fresh] = seedOf.try_emplace(root, seeds.size());
         if (fresh) {
-            Seed s;
+            HudSeed s;
             s.root = root;
             s.canvas = root->transform()->root();
             s.ax = w->anchor[0] * width;
             s.ay = (1 - w->anchor[1]) * height;
             seeds.push_back(s);
         }
-        Seed& s = seeds[it->second];
-        ScreenBox design = DrawnBox(w, kDesignWidth, Widget::kCanvasHeight, measure);
+        HudSeed& s = seeds[it->second];
+        ScreenBox design = HudDrawnBox(w, kHudDesignWidth, Widget::kCanvasHeight, measure);
         s.design = s.designed ? s.design.United(design) : design;
         s.designed = true;
         if (!dynamic_cast<Text*>(w)) s.onlyText = false;
+        s.drawn.push_back({w, design});
         if (!w->visible()) continue;
         Item item;
         item.widget = w;
-        item.box = DrawnBox(w, width, height, measure);
+        item.box = HudDrawnBox(w, width, height, measure);
         s.items.push_back(item);
     }
 
     // Seeds whose drawings overlap on the level's own canvas are one block, whatever the window.
-    std::vector<int> parent(seeds.size());
-    for (size_t i = 0; i < seeds.size(); ++i) parent[i] = static_cast<int>(i);
+    std::vector<size_t> parent(seeds.size());
+    for (size_t i = 0; i < seeds.size(); ++i) parent[i] = i;
+    auto together = [](const HudSeed& a, const HudSeed& b) {
+        return a.canvas == b.canvas && !a.onlyText && !b.onlyText && a.design.Overlaps(b.design);
+    };
     for (size_t i = 0; i < seeds.size(); ++i)
         for (size_t j = i + 1; j < seeds.size(); ++j)
-            if (seeds[i].canvas == seeds[j].canvas && !seeds[i].onlyText && !seeds[j].onlyText && seeds[i].design.Overlaps(seeds[j].design)) parent[static_cast<size_t>(Find(parent, static_cast<int>(j)))] = Find(parent, static_cast<int>(i));
-    std::map<int, size_t> blockOf;
+            if (together(seeds[i], seeds[j])) parent[HudGroupOf(parent, j)] = HudGroupOf(parent, i);
+    std::map<size_t, size_t> blockOf;
     std::vector<std::pair<float, float>> anchors;
     for (size_t i = 0; i < seeds.size(); ++i) {
         if (seeds[i].items.empty()) continue;
-        int g = Find(parent, static_cast<int>(i));
+        size_t g = HudGroupOf(parent, i);
         auto [it, fresh] = blockOf.try_emplace(g, m_blocks.size());
         if (fresh) {
             m_blocks.emplace_back();
@@ -105,8 +111,16 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         Block& b = m_blocks[it->second];
         for (auto& item : seeds[i].items) b.items.push_back(item);
     }
+    // The level's whole drawing of each block, for telling its boxes from what they hold.
+    std::vector<std::vector<std::pair<Widget*, ScreenBox>>> designs(m_blocks.size());
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        auto it = blockOf.find(HudGroupOf(parent, i));
+        if (it == blockOf.end()) continue;
+        designs[it->second].insert(designs[it->second].end(), seeds[i].drawn.begin(), seeds[i].drawn.end());
+    }
 
-    for (Block& b : m_blocks) {
+    for (size_t bi = 0; bi < m_blocks.size(); ++bi) {
+        Block& b = m_blocks[bi];
         bool onlyText = true, controls = false, covers = false;
         b.bounds = b.items.front().box;
         for (auto& item : b.items) {
@@ -119,15 +133,18 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         if (covers) b.kind = Kind::Backdrop;
         else if (controls && b.bounds.w * b.bounds.h >= width * height * 0.08f) b.kind = Kind::Panel;
         else if (onlyText) b.kind = Kind::Hint;
-        // A picture behind later widgets of its block is their box: it is drawn around what
-        // is shown, so that it neither hangs beside its rows nor stays when they are gone.
+        // A picture behind later widgets of its block (shown or not) is their box: it is drawn
+        // around what is shown, so that it neither hangs beside its rows nor stays without them.
         if (b.kind == Kind::Plain)
-            for (size_t i = 0; i < b.items.size(); ++i) {
-                if (!dynamic_cast<Image*>(b.items[i].widget) || dynamic_cast<Button*>(b.items[i].widget)) continue;
-                if (b.items[i].widget->gameObject()->GetComponent<Button>()) continue;
-                for (size_t j = i + 1; j < b.items.size() && !b.items[i].background; ++j) {
-                    const ScreenBox& o = b.items[j].box;
-                    if (b.items[i].box.Contains(o.x + o.w / 2, o.y + o.h / 2)) b.items[i].background = true;
+            for (auto& item : b.items) {
+                if (!dynamic_cast<Image*>(item.widget) || item.widget->gameObject()->GetComponent<Button>()) continue;
+                auto& design = designs[bi];
+                auto self = std::find_if(design.begin(), design.end(), [&](auto& d) { return d.first == item.widget; });
+                if (self == design.end()) continue;
+                for (auto later = self + 1; later != design.end() && !item.background; ++later) {
+                    const ScreenBox& o = later->second;
+                    if (self->second.Contains(o.x + o.w / 2, o.y + o.h / 2) && !later->first->gameObject()->GetComponent<Button>())
+                        item.background = true;
                 }
             }
         // What is drawn: a background box only around what it holds.
