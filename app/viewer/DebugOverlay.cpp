@@ -143,20 +143,20 @@ void DebugOverlay::DrawPanels(World& world) {
             if (!c->type()) continue;
             Json dumped = StateDump::Component(*c);
             bool enabled = dumped.value("enabled", true);
-            if (!ImGui::CollapsingHeader((c->type()->name + (enabled ? "" : " (disabled)") + "##" + std::to_string(reinterpret_cast<uintptr_t>(c.get()))).c_str(),
-                                         ImGuiTreeNodeFlags_DefaultOpen))
-                continue;
-            if (!ImGui::BeginTable(("f" + std::to_string(reinterpret_cast<uintptr_t>(c.get()))).c_str(), 2,
-                                   ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp))
-                continue;
-            for (auto& [name, value] : dumped["fields"].items()) {
-                ImGui::TableNextRow();
-                ImGui::TableSetColumnIndex(0);
-                ImGui::TextUnformatted(name.c_str());
-                ImGui::TableSetColumnIndex(1);
-                ImGui::TextWrapped("%s", ShortValue(value).c_str());
+            ImGui::PushID(c.get());
+            std::string header = c->type()->name + (enabled ? "" : " (disabled)") + "###" + c->type()->name;
+            if (ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen) &&
+                ImGui::BeginTable("fields", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
+                for (auto& [name, value] : dumped["fields"].items()) {
+                    ImGui::TableNextRow();
+                    ImGui::TableSetColumnIndex(0);
+                    ImGui::TextUnformatted(name.c_str());
+                    ImGui::TableSetColumnIndex(1);
+                    ImGui::TextWrapped("%s", ShortValue(value).c_str());
+                }
+                ImGui::EndTable();
             }
-            ImGui::EndTable();
+            ImGui::PopID();
         }
     }
     ImGui::End();
