@@ -27,11 +27,13 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
 
 void Transform::SetPosition(const Vector3& p) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    PoseChanged();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     Quaternion r = q.sanitized().normalized();
     m_localRotation = m_parent ? (m_parent->rotation().inverse() * r).normalized() : r;
+    PoseChanged();
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
@@ -63,6 +65,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         m_localScale = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
     }
+    PoseChanged();
     if (m_owner) m_owner->world().RefreshActivation(m_owner);  // activity may have changed
 }
 
