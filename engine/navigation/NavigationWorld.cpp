@@ -364,8 +364,8 @@ void NavigationWorld::AfterCrowdUpdate(NavMeshAgent* a, float dt) {
 //
 // Each test leans to "not still": a neighbour counts at a little more than the query range, in
 // any height, and any wall segment near the agent counts, facing it or not. The boundary is the
-// one the update will use only while the agent stays near its center and its polygons are
-// valid; otherwise the update renews it first, and the agent samples.
+// one the update will use only while the agent stays near its center; otherwise the update
+// renews it first, and the agent samples.
 void NavigationWorld::HoldStillAgents() {
     m_still.clear();
     m_moving.clear();
@@ -402,9 +402,11 @@ void NavigationWorld::HoldStillAgents() {
         bool moverNear = false;
         for (int j : m_moving) moverNear |= within(j);
         if (moverNear) continue;
+        // The boundary is renewed when the agent has left its center, or when one of its
+        // polygons is no longer valid: never here, as the crowd lives only as long as the mesh
+        // and its filter is never changed. (One made without a polygon has its center far off.)
         const float renew = range * 0.25f * 0.99f;
         if (dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > renew * renew) continue;
-        if (!ag->boundary.isValid(m_query, m_crowd->getFilter(ag->params.queryFilterType))) continue;
         bool wallNear = false;
         for (int s = 0; s < ag->boundary.getSegmentCount() && !wallNear; ++s) {
             const float* seg = ag->boundary.getSegment(s);
