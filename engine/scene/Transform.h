@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Quaternion.h"
@@ -92,4 +93,8 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     uint32_t m_poseVersion = 0;
+    // The last LookAt: what it was asked and the pose version it left.
+    bool m_lookedAt = false;
+    uint32_t m_lookVersion = 0;
+    float m_lookAsk[6] = {};
 };
