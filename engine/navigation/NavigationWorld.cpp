@@ -355,8 +355,9 @@ void NavigationWorld::AfterCrowdUpdate(NavMeshAgent* a, float dt) {
 // segment, for every walking agent, also for one that stands still with nowhere to go. For such
 // an agent the answer is known: with no desired and no current horizontal velocity, the zero
 // candidate (sampled first) has no speed penalties and the least time-of-impact penalty there
-// is, unless a moving neighbour could be in range (it would give the zero candidate a side or
-// impact penalty) or a wall is within a hair of the agent (counted as an impact at once).
+// is, unless a moving neighbour in range comes nearer or passes by (it could give the zero
+// candidate a side or impact penalty) or a wall is within a hair of the agent (counted as an
+// impact at once).
 // Every other candidate's penalty is at least as large, and a tie keeps the first, so the
 // sampled velocity is exactly zero: what the crowd gives without avoidance when the desired
 // velocity is zero. So avoidance is switched off for those agents during the update, which
@@ -399,8 +400,19 @@ void NavigationWorld::HoldStillAgents() {
         } else {
             continue;  // following a path: the steering decides
         }
+        // A mover in range leaves the zero candidate alone only while it walks away, at least
+        // 1 unit a second straight away, clear of the agent: then its side term is below zero
+        // (clamped to nothing) and its sweep finds the meeting behind, in the past.
+        // (The side term measures the direction in all three axes, the sweep on the ground.)
+        auto walksAway = [&](int j) {
+            const dtCrowdAgent* nb = m_crowd->getAgent(j);
+            const float px = nb->npos[0] - ag->npos[0], py = nb->npos[1] - ag->npos[1], pz = nb->npos[2] - ag->npos[2];
+            const float flat = std::sqrt(px * px + pz * pz), full = std::sqrt(px * px + py * py + pz * pz);
+            const float clear = (ag->params.radius + nb->params.radius) * 1.01f + 0.01f;
+            return flat > clear && px * nb->vel[0] + pz * nb->vel[2] >= 1.02f * full + 0.01f;
+        };
         bool moverNear = false;
-        for (int j : m_moving) moverNear |= within(j);
+        for (int j : m_moving) moverNear |= within(j) && !walksAway(j);
         if (moverNear) continue;
         // The boundary is renewed when the agent has left its center, or when one of its
         // polygons is no longer valid: never here, as the crowd lives only as long as the mesh
