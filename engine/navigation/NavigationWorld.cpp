@@ -373,8 +373,13 @@ void NavigationWorld::HoldStillAgents() {
     const int n = m_crowd->getAgentCount();
     for (int i = 0; i < n; ++i) {
         const dtCrowdAgent* ag = m_crowd->getAgent(i);
-        if (ag->active && (ag->vel[0] != 0 || ag->vel[2] != 0)) m_moving.push_back(i);
+        if (!ag->active || (ag->vel[0] == 0 && ag->vel[2] == 0)) continue;
+        if (!std::isfinite(ag->npos[0])) return;  // nowhere to be sorted: nobody is held
+        m_moving.push_back({ag->npos[0], i});
     }
+    // By x, so that each standing agent looks only at the movers within reach along x (the
+    // window a little wider than the reach, against rounding).
+    std::sort(m_moving.begin(), m_moving.end());
     auto zero = [](const float* v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; };
     for (int i = 0; i < n; ++i) {
         dtCrowdAgent* ag = m_crowd->getEditableAgent(i);
@@ -412,7 +417,10 @@ void NavigationWorld::HoldStillAgents() {
             return flat > clear && px * nb->vel[0] + pz * nb->vel[2] >= 1.02f * full + 0.01f;
         };
         bool moverNear = false;
-        for (int j : m_moving) moverNear |= within(j) && !walksAway(j);
+        const float window = reach + 0.01f + 1e-5f * std::fabs(ag->npos[0]);
+        auto from = std::lower_bound(m_moving.begin(), m_moving.end(), std::make_pair(ag->npos[0] - window, -1));
+        for (auto m = from; m != m_moving.end() && m->first <= ag->npos[0] + window && !moverNear; ++m)
+            moverNear = within(m->second) && !walksAway(m->second);
         if (moverNear) continue;
         // The boundary is renewed when the agent has left its center, or when one of its
         // polygons is no longer valid: never here, as the crowd lives only as long as the mesh

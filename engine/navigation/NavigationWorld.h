@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Vector3.h"
@@ -107,7 +108,7 @@ private:
     std::vector<NavMeshAgent*> m_agents;  // creation order; null once gone
     bool m_skipStillAvoidance = true;
     std::vector<int> m_still;   // crowd indices whose avoidance is off for this update
-    std::vector<int> m_moving;  // crowd indices of agents with a horizontal velocity
+    std::vector<std::pair<float, int>> m_moving;  // x and crowd index of agents with a horizontal velocity
     int m_stillCount = 0;
     bool m_needsBuild = true;
     bool m_fromCache = false;
