@@ -376,10 +376,11 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
     for (int side = 0; side < 2; ++side) {
         Collider* other = side == 0 ? c.rawB : c.rawA;
         GameObject* owner = side == 0 ? c.objA : c.objB;
-        // Read again before every call: a handler may add a listener to either object.
-        const auto& listeners = owner->TriggerListeners();
-        for (size_t n = 0; n < listeners.size(); ++n) {
-            if (!live()) return;
+        for (size_t n = 0;; ++n) {
+            if (!live()) return;  // before the object is touched: a handler may have freed it
+            // Read again before every call: a handler may add a listener to either object.
+            const auto& listeners = owner->TriggerListeners();
+            if (n >= listeners.size()) break;
             Component* comp = listeners[n];
             switch (e) {
                 case Event::Enter: comp->OnTriggerEnter(*other); break;
