@@ -32,26 +32,28 @@ public:
     static void Describe(TypeBuilder<Collider>& t);
 
 protected:
+    Collider() { ShapeFields(); }
     // Each kind names, once in its constructor, the 32-bit fields its shape is made from besides
-    // `center` (at most kShapeWords of them).
+    // `center` (at most kShapeWords of them; the places left over read `center` again).
     template <class... F>
     void ShapeFields(const F*... fields) {
         static_assert(sizeof...(F) <= kShapeWords && ((sizeof(F) == sizeof(uint32_t)) && ...));
+        for (auto& o : m_shapeOffsets) o = OffsetOf(&center.x);
         size_t k = 0;
-        ((m_shapeOffsets[k++] = static_cast<uint16_t>(reinterpret_cast<const char*>(fields) - reinterpret_cast<const char*>(this))), ...);
-        m_shapeWords = static_cast<uint8_t>(k);
+        ((m_shapeOffsets[k++] = OffsetOf(fields)), ...);
     }
 
 private:
     friend class PhysicsWorld;
     static constexpr size_t kShapeWords = 3;
     static constexpr size_t kSeenWords = 3 + kShapeWords;
+    uint16_t OffsetOf(const void* field) const {
+        return static_cast<uint16_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(this));
+    }
     void TakeShapeFields(uint32_t out[kSeenWords]) const {
+        const char* self = reinterpret_cast<const char*>(this);
         std::memcpy(out, &center, sizeof center);
-        for (size_t k = 0; k < kShapeWords; ++k) {
-            out[3 + k] = 0;
-            if (k < m_shapeWords) std::memcpy(out + 3 + k, reinterpret_cast<const char*>(this) + m_shapeOffsets[k], sizeof(uint32_t));
-        }
+        for (size_t k = 0; k < kShapeWords; ++k) std::memcpy(out + 3 + k, self + m_shapeOffsets[k], sizeof(uint32_t));
     }
     // Whether the shape is the one worked out when the pose version was `pose` and the fields
     // were as they are now, bit for bit.
@@ -73,7 +75,6 @@ private:
     uint32_t m_serial = 0;  // registration order, the order contacts are reported in
     uint32_t m_epoch = 0;   // bumped each time the collider stops being live
     uint16_t m_shapeOffsets[kShapeWords] = {};
-    uint8_t m_shapeWords = 0;
     bool m_seenValid = false;
     uint32_t m_seenPose = 0;
     uint32_t m_seen[kSeenWords] = {};
