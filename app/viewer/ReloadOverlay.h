@@ -10,7 +10,7 @@ public:
     // Before the frame's step. `asked`: F5 was pressed.
     void BeforeFrame(LiveReload* reload, bool asked, bool watch);
     // With the other ImGui windows of the frame.
-    void Draw(const LiveReload* reload, int windowWidth, int windowHeight);
+    void Draw(const LiveReload* reload);
 
 private:
     double m_confirmUntil = 0;
