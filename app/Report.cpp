@@ -63,8 +63,9 @@ std::string RenderReportSvg(const MatchTimeline& tl) {
         double x = X(m.t);
         o << "<line x1=\"" << x << "\" x2=\"" << x << "\" y1=\"" << top << "\" y2=\"" << plotBottom << "\" stroke=\"" << c
           << "\" stroke-dasharray=\"3,3\" stroke-opacity=\"0.6\"/>";
-        // Labels of late marks go to the left of their line so that they stay in the picture.
-        bool late = x > W - right - 170;
+        // A label that would run off the right edge goes to the left of its line (about 5.6
+        // pixels a character at this size).
+        bool late = x + 3 + 5.6 * static_cast<double>(m.text.size()) > W - right;
         o << "<text x=\"" << (late ? x - 3 : x + 3) << "\" y=\"" << top + 12 + 13 * (row++ % 10) << "\" fill=\"" << c
           << "\" font-size=\"10\"" << (late ? " text-anchor=\"end\"" : "") << ">" << SvgEscape(m.text) << "</text>\n";
     }
