@@ -5,10 +5,7 @@ class BoxCollider : public Collider {
 public:
     BoxCollider() { ShapeFields(&m_size.x, &m_size.y, &m_size.z); }
     const Vector3& size() const { return m_size; }
-    void SetSize(const Vector3& size) {
-        m_size = size;
-        ShapeChanged();
-    }
+    void SetSize(const Vector3& size) { Reshape(m_size, size); }
 
     // An oriented box: the object's rotation, the size scaled per axis.
     WorldShape ShapeAt(const WorldPose& pose) const override;

@@ -7,18 +7,9 @@ public:
     float radius() const { return m_radius; }
     float height() const { return m_height; }  // end to end, caps included
     int direction() const { return m_direction; }  // local axis of the capsule: 0 = X, 1 = Y, 2 = Z
-    void SetRadius(float r) {
-        m_radius = r;
-        ShapeChanged();
-    }
-    void SetHeight(float h) {
-        m_height = h;
-        ShapeChanged();
-    }
-    void SetDirection(int axis) {
-        m_direction = axis;
-        ShapeChanged();
-    }
+    void SetRadius(float r) { Reshape(m_radius, r); }
+    void SetHeight(float h) { Reshape(m_height, h); }
+    void SetDirection(int axis) { Reshape(m_direction, axis); }
 
     // The height scales with the object's scale along the capsule's axis, the radius with the
     // larger of the two other axes. A height below twice the radius makes a sphere.

@@ -11,14 +11,8 @@ public:
     CharacterController() { ShapeFields(&m_radius, &m_height); }
     float radius() const { return m_radius; }
     float height() const { return m_height; }  // end to end, caps included
-    void SetRadius(float r) {
-        m_radius = r;
-        ShapeChanged();
-    }
-    void SetHeight(float h) {
-        m_height = h;
-        ShapeChanged();
-    }
+    void SetRadius(float r) { Reshape(m_radius, r); }
+    void SetHeight(float h) { Reshape(m_height, h); }
     float slopeLimit = 45.0f;  // steepest surface (degrees) that counts as ground
 
     static constexpr float kGravity = 9.81f;

@@ -23,15 +23,9 @@ struct WorldPose;
 class Collider : public Component {
 public:
     bool isTrigger() const { return m_isTrigger; }
-    void SetTrigger(bool trigger) {
-        m_isTrigger = trigger;
-        ShapeChanged();
-    }
+    void SetTrigger(bool trigger) { Reshape(m_isTrigger, trigger); }
     const Vector3& center() const { return m_center; }  // in the object's local space
-    void SetCenter(const Vector3& c) {
-        m_center = c;
-        ShapeChanged();
-    }
+    void SetCenter(const Vector3& c) { Reshape(m_center, c); }
 
     WorldShape ComputeWorldShape() const;
     Aabb bounds() const { return ComputeWorldShape().Bounds(); }
@@ -51,6 +45,11 @@ protected:
     Collider() { ShapeFields(); }
     // Tells the physics world that the shape or the trigger flag may have changed.
     void ShapeChanged();
+    template <class T>
+    void Reshape(T& field, const T& value) {
+        field = value;
+        ShapeChanged();
+    }
     // Each kind names, once in its constructor, the 32-bit fields its shape is made from besides
     // `center` (at most kShapeWords of them; the places left over read `center` again).
     template <class... F>

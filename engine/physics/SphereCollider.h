@@ -5,10 +5,7 @@ class SphereCollider : public Collider {
 public:
     SphereCollider() { ShapeFields(&m_radius); }
     float radius() const { return m_radius; }
-    void SetRadius(float r) {
-        m_radius = r;
-        ShapeChanged();
-    }
+    void SetRadius(float r) { Reshape(m_radius, r); }
 
     // The radius scales with the largest axis of the object's scale.
     WorldShape ShapeAt(const WorldPose& pose) const override;
