@@ -36,7 +36,10 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-    void OnPoseChanged() override { ShapeChanged(); }
+    // Moves come many times a frame; after the first the collider is already queued.
+    void OnPoseChanged() override {
+        if (!m_queued) ShapeChanged();
+    }
     void FieldsWritten() override { ShapeChanged(); }
 
     static void Describe(TypeBuilder<Collider>& t);
