@@ -133,14 +133,13 @@ void PhysicsWorld::Gather() {
     // it had, so looking at it would change nothing.
     const size_t n = m_colliders.size();
     m_visit.clear();
-    if (m_visitAll) {
-        for (Collider* c : m_colliders)
-            if (c) c->m_queued = false;
+    for (uint32_t s : m_changed)
+        if (Collider* c = m_colliders[s]) c->m_queued = false;
+    // When most of them changed, sorting the list costs more than looking at every slot.
+    if (m_visitAll || m_changed.size() * 4 > n) {
         m_visit.resize(n);
         for (size_t i = 0; i < n; ++i) m_visit[i] = static_cast<uint32_t>(i);
     } else {
-        for (uint32_t s : m_changed)
-            if (Collider* c = m_colliders[s]) c->m_queued = false;
         std::sort(m_changed.begin(), m_changed.end());
         m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
         std::set_union(m_dynamic.begin(), m_dynamic.end(), m_changed.begin(), m_changed.end(), std::back_inserter(m_visit));
