@@ -52,34 +52,34 @@ struct Arena {
             switch (i % 4) {
                 case 0: {
                     auto* s = go->AddComponent<SphereCollider>();
-                    s->radius = rng.Range(0.3f, 0.8f);
+                    s->SetRadius(rng.Range(0.3f, 0.8f));
                     c = s;
                     break;
                 }
                 case 1: {
                     auto* b = go->AddComponent<BoxCollider>();
-                    b->size = {rng.Range(0.5f, 1.5f), rng.Range(0.5f, 1.5f), rng.Range(0.5f, 1.5f)};
+                    b->SetSize({rng.Range(0.5f, 1.5f), rng.Range(0.5f, 1.5f), rng.Range(0.5f, 1.5f)});
                     c = b;
                     break;
                 }
                 case 2: {
                     auto* k = go->AddComponent<CapsuleCollider>();
-                    k->radius = rng.Range(0.2f, 0.5f);
-                    k->height = rng.Range(1.0f, 2.0f);
-                    k->direction = rng.Range(0, 3);
+                    k->SetRadius(rng.Range(0.2f, 0.5f));
+                    k->SetHeight(rng.Range(1.0f, 2.0f));
+                    k->SetDirection(rng.Range(0, 3));
                     c = k;
                     break;
                 }
                 default: {
                     auto* m = go->AddComponent<CharacterController>();
-                    m->radius = 0.35f;
-                    m->height = 1.8f;
-                    m->center = {0, 0.9f, 0};
+                    m->SetRadius(0.35f);
+                    m->SetHeight(1.8f);
+                    m->SetCenter({0, 0.9f, 0});
                     c = m;
                     break;
                 }
             }
-            c->isTrigger = rng.Range(0, 10) < 3;
+            c->SetTrigger(rng.Range(0, 10) < 3);
             colliders.push_back(c);
             float speed = rng.Range(0.5f, 3.0f), angle = rng.Range(0.0f, 6.2831853f);
             velocity.push_back({speed * std::cos(angle), 0, speed * std::sin(angle)});
@@ -136,7 +136,7 @@ struct BulletDetector {
     explicit BulletDetector(const Arena& arena) {
         for (const Collider* c : arena.colliders) {
             shapes.push_back(c->ComputeWorldShape());
-            triggers.push_back(c->isTrigger);
+            triggers.push_back(c->isTrigger());
         }
         filter.triggers = &triggers;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -151,7 +151,7 @@ struct BulletDetector {
         for (size_t i = 0; i < proxies.size(); ++i) {
             const Collider* c = arena.colliders[i];
             shapes[i] = c->ComputeWorldShape();
-            triggers[i] = c->isTrigger;
+            triggers[i] = c->isTrigger();
             Aabb b = shapes[i].Bounds();
             broadphase.setAabb(proxies[i], btVector3(b.min.x, b.min.y, b.min.z), btVector3(b.max.x, b.max.y, b.max.z),
                                &dispatcher);

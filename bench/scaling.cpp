@@ -89,7 +89,7 @@ struct Arena {
         for (auto& w : walls) {
             GameObject* go = world.CreateObject("Wall");
             go->transform()->SetPosition(w[0]);
-            go->AddComponent<BoxCollider>()->size = w[1];
+            go->AddComponent<BoxCollider>()->SetSize(w[1]);
             go->AddComponent<NavMeshObstacle>();
         }
         world.GetSystem<NavigationWorld>()->BuildNavMesh();
@@ -104,11 +104,11 @@ struct Arena {
             go->transform()->SetPosition({x + rng.Range(-0.1f, 0.1f), 0, z + rng.Range(-0.1f, 0.1f) + 0.02f * static_cast<float>(cell / (perSide * perSide))});
             go->transform()->SetEulerAngles({0, rng.Range(0.0f, 360.0f), 0});
             if (i % 2 == 0) {
-                go->AddComponent<BoxCollider>()->size = {rng.Range(0.2f, 0.5f), rng.Range(0.2f, 0.5f), rng.Range(0.2f, 0.5f)};
+                go->AddComponent<BoxCollider>()->SetSize({rng.Range(0.2f, 0.5f), rng.Range(0.2f, 0.5f), rng.Range(0.2f, 0.5f)});
             } else {
                 auto* s = go->AddComponent<SphereCollider>();
-                s->radius = rng.Range(0.1f, 0.3f);
-                s->isTrigger = true;
+                s->SetRadius(rng.Range(0.1f, 0.3f));
+                s->SetTrigger(true);
                 if (i % 8 == 1) go->AddComponent<Listener>();
             }
             ++i;
@@ -117,9 +117,9 @@ struct Arena {
             GameObject* go = world.CreateObject("Agent");
             go->transform()->SetPosition({rng.Range(-kHalf, kHalf), 0, rng.Range(-kHalf, kHalf)});
             auto* cap = go->AddComponent<CapsuleCollider>();
-            cap->radius = 0.4f;
-            cap->height = 1.8f;
-            cap->center = {0, 0.9f, 0};
+            cap->SetRadius(0.4f);
+            cap->SetHeight(1.8f);
+            cap->SetCenter({0, 0.9f, 0});
             auto* a = go->AddComponent<NavMeshAgent>();
             a->radius = 0.4f;
             a->speed = 3.5f;

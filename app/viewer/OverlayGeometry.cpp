@@ -80,12 +80,12 @@ void AddNavMesh(World& world, OverlayGeometry& out) {
 void AddColliders(World& world, OverlayGeometry& out) {
     for (Collider* c : world.FindObjectsOfType<Collider>()) {
         if (!c->isActiveAndEnabled()) continue;
-        const Color& col = c->isTrigger ? kTrigger : kSolid;
+        const Color& col = c->isTrigger() ? kTrigger : kSolid;
         Transform* t = c->transform();
         Vector3 s = t->lossyScale();
-        Vector3 centre = t->TransformPoint(c->center);
+        Vector3 centre = t->TransformPoint(c->center());
         if (auto* b = dynamic_cast<BoxCollider*>(c)) {
-            Vector3 h = Vector3::Scale(b->size, s) * 0.5f;
+            Vector3 h = Vector3::Scale(b->size(), s) * 0.5f;
             Quaternion q = t->rotation();
             Vector3 corners[8];
             for (int i = 0; i < 8; ++i)
@@ -94,9 +94,9 @@ void AddColliders(World& world, OverlayGeometry& out) {
             for (auto& e : edges) out.guides.Line(corners[e[0]], corners[e[1]], col);
         } else {
             float radius = 0.5f;
-            if (auto* sp = dynamic_cast<SphereCollider*>(c)) radius = sp->radius * std::max({s.x, s.y, s.z});
-            else if (auto* cp = dynamic_cast<CapsuleCollider*>(c)) radius = cp->radius * std::max(s.x, s.z);
-            else if (auto* cc = dynamic_cast<CharacterController*>(c)) radius = cc->radius * std::max(s.x, s.z);
+            if (auto* sp = dynamic_cast<SphereCollider*>(c)) radius = sp->radius() * std::max({s.x, s.y, s.z});
+            else if (auto* cp = dynamic_cast<CapsuleCollider*>(c)) radius = cp->radius() * std::max(s.x, s.z);
+            else if (auto* cc = dynamic_cast<CharacterController*>(c)) radius = cc->radius() * std::max(s.x, s.z);
             Circle(out.guides, centre, radius, 1, col);
             Circle(out.guides, centre, radius, 0, col);
         }

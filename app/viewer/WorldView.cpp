@@ -85,7 +85,7 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     double clock = world.time();
     for (auto* cc : world.FindObjectsOfType<CharacterController>()) {
         Vector3 p = cc->transform()->position();
-        r.BlobShadow(p, std::max(0.3f, cc->radius * 1.3f));
+        r.BlobShadow(p, std::max(0.3f, cc->radius() * 1.3f));
     }
     for (Shape* s : world.FindObjectsOfType<Shape>()) {
         if (!s->isActiveAndEnabled()) continue;

@@ -387,6 +387,7 @@ void Loader::ReadFields(Component* comp, const TypeInfo& type, const Json& entry
         fi->codec->Read(value, fi->access(static_cast<void*>(comp)), *this);
         CheckFieldRange(*fi, value, *this);
     }
+    comp->FieldsWritten();
 }
 
 GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {

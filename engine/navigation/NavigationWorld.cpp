@@ -573,7 +573,7 @@ NavMeshInput NavigationWorld::CollectInput() const {
         std::vector<Collider*> colliders = o->includeChildren ? o->gameObject()->GetComponentsInChildren<Collider>()
                                                               : o->gameObject()->GetComponents<Collider>();
         for (Collider* c : colliders)
-            if (c->isActiveAndEnabled() && !c->isTrigger) AddObstacle(in, c->ComputeWorldShape());
+            if (c->isActiveAndEnabled() && !c->isTrigger()) AddObstacle(in, c->ComputeWorldShape());
     }
     return in;
 }

@@ -9,13 +9,13 @@ STONEWOOD_COMPONENT(BoxCollider, "BoxCollider");
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
     t.Base<Collider>();
-    t.Field("size", &BoxCollider::size);
+    t.Field("size", &BoxCollider::m_size);
 }
 
 WorldShape BoxCollider::ShapeAt(const WorldPose& pose) const {
     const Vector3& s = pose.scale;
-    Vector3 half(std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f);
+    Vector3 half(std::fabs(m_size.x * s.x) * 0.5f, std::fabs(m_size.y * s.y) * 0.5f, std::fabs(m_size.z * s.z) * 0.5f);
     Vector3 x, y, z;
     pose.Axes(x, y, z);
-    return WorldShape::Box(pose.Point(center), x, y, z, half);
+    return WorldShape::Box(pose.Point(center()), x, y, z, half);
 }

@@ -13,8 +13,8 @@ STONEWOOD_COMPONENT(CharacterController, "CharacterController");
 
 void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
     t.Base<Collider>();
-    t.Field("radius", &CharacterController::radius).Min(0);
-    t.Field("height", &CharacterController::height).Min(0);
+    t.Field("radius", &CharacterController::m_radius).Min(0);
+    t.Field("height", &CharacterController::m_height).Min(0);
     t.Field("slopeLimit", &CharacterController::slopeLimit).Range(0, 180);
     t.State("isGrounded", &CharacterController::m_grounded);
     t.State("velocity", &CharacterController::m_velocity);
@@ -22,9 +22,9 @@ void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
 
 WorldShape CharacterController::ShapeAt(const WorldPose& pose) const {
     const Vector3& s = pose.scale;
-    float r = radius * std::max(std::fabs(s.x), std::fabs(s.z));
-    float halfSegment = std::max(0.0f, height * std::fabs(s.y) * 0.5f - r);
-    Vector3 c = pose.Point(center);
+    float r = m_radius * std::max(std::fabs(s.x), std::fabs(s.z));
+    float halfSegment = std::max(0.0f, m_height * std::fabs(s.y) * 0.5f - r);
+    Vector3 c = pose.Point(center());
     return WorldShape::Capsule(c - Vector3(0, halfSegment, 0), c + Vector3(0, halfSegment, 0), r);
 }
 

@@ -8,9 +8,11 @@
 // solid collider the capsule rests on.
 class CharacterController : public Collider {
 public:
-    CharacterController() { ShapeFields(&radius, &height); }
-    float radius = 0.5f;
-    float height = 2.0f;       // end to end, caps included
+    CharacterController() { ShapeFields(&m_radius, &m_height); }
+    float radius() const { return m_radius; }
+    float height() const { return m_height; }  // end to end, caps included
+    void SetRadius(float r) { Reshape(m_radius, r); }
+    void SetHeight(float h) { Reshape(m_height, h); }
     float slopeLimit = 45.0f;  // steepest surface (degrees) that counts as ground
 
     static constexpr float kGravity = 9.81f;
@@ -32,6 +34,8 @@ public:
     static void Describe(TypeBuilder<CharacterController>& t);
 
 private:
+    float m_radius = 0.5f;
+    float m_height = 2.0f;
     bool m_grounded = false;
     Vector3 m_velocity;
     float m_fallSpeed = 0;  // accumulated by SimpleMove while airborne

@@ -17,8 +17,8 @@ static const bool Collider_registered_ = [] {
 }();
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.Field("isTrigger", &Collider::isTrigger);
-    t.Field("center", &Collider::center);
+    t.Field("isTrigger", &Collider::m_isTrigger);
+    t.Field("center", &Collider::m_center);
 }
 
 WorldShape Collider::ComputeWorldShape() const { return ShapeAt(WorldPose(gameObject()->transform())); }
@@ -27,11 +27,21 @@ void Collider::Awake() {
     if (auto* physics = world().GetSystem<PhysicsWorld>()) physics->Register(this);
 }
 
+void Collider::ShapeChanged() {
+    if (m_physics) m_physics->NoteChanged(this);
+}
+
+void Collider::OnEnable() { ShapeChanged(); }
+
 void Collider::OnDisable() {
     ++m_epoch;
-    if (m_physics) m_physics->NoteNotLive();
+    if (m_physics) {
+        m_physics->NoteNotLive();
+        m_physics->NoteChanged(this);
+    }
 }
 
 void Collider::OnDestroy() {
+    gameObject()->transform()->RemovePoseWatcher(this);
     if (m_physics) m_physics->Unregister(this);
 }

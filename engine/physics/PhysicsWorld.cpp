@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "engine/physics/Collider.h"
@@ -23,10 +25,20 @@ PhysicsWorld::~PhysicsWorld() {
         if (c) c->m_physics = nullptr;
 }
 
+void PhysicsWorld::NoteChanged(Collider* c) {
+    if (c->m_queued) return;
+    c->m_queued = true;
+    m_changed.push_back(c->m_slot);
+}
+
 void PhysicsWorld::Register(Collider* c) {
     if (c->m_physics) return;
     c->m_physics = this;
     c->m_serial = m_nextSerial++;
+    c->m_slot = static_cast<uint32_t>(m_colliders.size());
+    c->m_queued = false;
+    NoteChanged(c);
+    c->gameObject()->transform()->AddPoseWatcher(c);
     m_colliders.push_back(c);
     m_serials.push_back(c->m_serial);
     m_shapes.emplace_back();
@@ -46,6 +58,7 @@ void PhysicsWorld::Unregister(Collider* c) {
         size_t slot = static_cast<size_t>(it - m_serials.begin());
         if (m_colliders[slot] == c) {
             m_colliders[slot] = nullptr;
+            m_changed.push_back(static_cast<uint32_t>(slot));
             ++m_removed;
         }
     }
@@ -59,6 +72,8 @@ void PhysicsWorld::Compact() {
     size_t w = 0;
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         if (!m_colliders[i]) continue;
+        m_colliders[i]->m_slot = static_cast<uint32_t>(w);
+        m_colliders[i]->m_queued = false;
         m_colliders[w] = m_colliders[i];
         m_serials[w] = m_serials[i];
         m_shapes[w] = m_shapes[i];
@@ -85,6 +100,8 @@ void PhysicsWorld::Compact() {
     m_static.Build(m_staticBoxes.data(), 0);
     m_staticStale = 0;
     m_staticValid = false;
+    m_changed.clear();
+    m_visitAll = true;
 }
 
 namespace {
@@ -111,18 +128,37 @@ bool SameBox(const Aabb& x, const Aabb& y) {
 
 void PhysicsWorld::Gather() {
     if (m_removed > 64 && m_removed * 4 > m_colliders.size()) Compact();
+    // What to look at: the slots outside the static grid at the last detection and the changed
+    // ones. A member of the grid that told of no change is live, with the shape and trigger flag
+    // it had, so looking at it would change nothing.
+    const size_t n = m_colliders.size();
+    m_visit.clear();
+    for (uint32_t s : m_changed)
+        if (Collider* c = m_colliders[s]) c->m_queued = false;
+    // When most of them changed, sorting the list costs more than looking at every slot.
+    if (m_visitAll || m_changed.size() * 4 > n) {
+        m_visit.resize(n);
+        for (size_t i = 0; i < n; ++i) m_visit[i] = static_cast<uint32_t>(i);
+    } else {
+        std::sort(m_changed.begin(), m_changed.end());
+        m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
+        std::set_union(m_dynamic.begin(), m_dynamic.end(), m_changed.begin(), m_changed.end(), std::back_inserter(m_visit));
+    }
+    m_changed.clear();
+    m_visitAll = false;
     m_dynamic.clear();
     m_dynamicBoxes.clear();
     m_dynamicTags.clear();
     // Colliders and their transforms are scattered in memory: ask for the ones some places
     // ahead while this one is worked on (both addresses are at hand, so the requests overlap).
-    const size_t n = m_colliders.size();
     constexpr size_t kAhead = 12;
     bool copying = false;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && m_colliders[i + kAhead]) {
-            const char* c = reinterpret_cast<const char*>(m_colliders[i + kAhead]);
-            const char* t = reinterpret_cast<const char*>(m_transforms[i + kAhead]);
+    const size_t visits = m_visit.size();
+    for (size_t v = 0; v < visits; ++v) {
+        const size_t i = m_visit[v];
+        if (v + kAhead < visits && m_colliders[m_visit[v + kAhead]]) {
+            const char* c = reinterpret_cast<const char*>(m_colliders[m_visit[v + kAhead]]);
+            const char* t = reinterpret_cast<const char*>(m_transforms[m_visit[v + kAhead]]);
             __builtin_prefetch(c);
             __builtin_prefetch(c + 64);
             __builtin_prefetch(t);
@@ -135,7 +171,7 @@ void PhysicsWorld::Gather() {
             m_flags[i] = 0;
             continue;
         }
-        const uint8_t trigger = c->isTrigger ? kTrigger : 0;
+        const uint8_t trigger = c->isTrigger() ? kTrigger : 0;
         const uint32_t pose = m_transforms[i]->poseVersion();
         uint8_t now = static_cast<uint8_t>(kLive | trigger | (was & kInStatic));
         // Neither the pose nor the shaping fields changed: the shape kept is the one.
@@ -395,11 +431,32 @@ bool PhysicsWorld::KeptShape(size_t slot) const {
     return (m_flags[slot] & kLive) && m_colliders[slot]->SameAsSeen(m_transforms[slot]->poseVersion());
 }
 
+const std::vector<uint32_t>& PhysicsWorld::QuerySlots(const Aabb& area) const {
+    std::vector<uint32_t>& out = m_querySlots;
+    out.clear();
+    const bool finite = std::isfinite(area.min.x) && std::isfinite(area.min.y) && std::isfinite(area.min.z) &&
+                        std::isfinite(area.max.x) && std::isfinite(area.max.y) && std::isfinite(area.max.z);
+    if (m_visitAll || !finite) {
+        out.resize(m_colliders.size());
+        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint32_t>(i);
+        return out;
+    }
+    out.insert(out.end(), m_dynamic.begin(), m_dynamic.end());
+    out.insert(out.end(), m_changed.begin(), m_changed.end());
+    m_static.ForEachOverlap(area, [this, &out](int k) {
+        const uint32_t s = m_staticSlots[static_cast<size_t>(k)];
+        if (m_flags[s] & kInStatic) out.push_back(s);
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 void PhysicsWorld::CollectSolids(const Aabb& area, const GameObject* exclude, std::vector<WorldShape>& out) const {
     out.clear();
-    for (size_t i = 0; i < m_colliders.size(); ++i) {
+    for (uint32_t i : QuerySlots(area)) {
         Collider* c = m_colliders[i];
-        if (!c || c->isTrigger || !c->isActiveAndEnabled() || m_objects[i] == exclude) continue;
+        if (!c || c->isTrigger() || !c->isActiveAndEnabled() || m_objects[i] == exclude) continue;
         if (KeptShape(i)) {
             if (m_boxes[i].Overlaps(area)) out.push_back(m_shapes[i]);
             continue;
@@ -413,9 +470,9 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     std::vector<Collider*> out;
     WorldShape probe = WorldShape::Sphere(center, radius);
     Aabb box = probe.Bounds();
-    for (size_t i = 0; i < m_colliders.size(); ++i) {
+    for (uint32_t i : QuerySlots(box)) {
         Collider* c = m_colliders[i];
-        if (!c || !c->isActiveAndEnabled() || (c->isTrigger && !includeTriggers)) continue;
+        if (!c || !c->isActiveAndEnabled() || (c->isTrigger() && !includeTriggers)) continue;
         if (KeptShape(i)) {
             if (m_boxes[i].Overlaps(box) && Shapes::Overlap(probe, m_shapes[i])) out.push_back(c);
             continue;

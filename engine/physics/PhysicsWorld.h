@@ -52,6 +52,7 @@ private:
     friend class Collider;
     void Register(Collider* c);
     void NoteNotLive() { ++m_liveChanges; }
+    void NoteChanged(Collider* c);
     void Unregister(Collider* c);
     void Compact();
     void Gather();
@@ -60,6 +61,9 @@ private:
     bool Qualifies(uint32_t a, uint32_t b) const;
     // Whether the slot's kept shape and bounds are still the collider's own.
     bool KeptShape(size_t slot) const;
+    // The slots a query of `area` must look at, ascending: the members of the static grid that
+    // meet it, the colliders outside the grid and those changed since the last detection.
+    const std::vector<uint32_t>& QuerySlots(const Aabb& area) const;
 
     struct Contact {
         uint64_t key;
@@ -91,6 +95,13 @@ private:
     std::vector<Transform*> m_transforms;
     std::vector<uint32_t> m_epochs;
     std::vector<uint8_t> m_flags;
+    // Slots of the colliders that told of a change since the last detection (they may repeat);
+    // only these and the ones outside the static grid are looked at. Until the first detection,
+    // and after the slots are compacted, every slot is.
+    std::vector<uint32_t> m_changed;
+    bool m_visitAll = true;
+    std::vector<uint32_t> m_visit;
+    mutable std::vector<uint32_t> m_querySlots;
     size_t m_removed = 0;
     uint32_t m_nextSerial = 1;
     bool m_stepping = false;

@@ -10,11 +10,11 @@ STONEWOOD_COMPONENT(SphereCollider, "SphereCollider");
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     t.Base<Collider>();
-    t.Field("radius", &SphereCollider::radius).Min(0);
+    t.Field("radius", &SphereCollider::m_radius).Min(0);
 }
 
 WorldShape SphereCollider::ShapeAt(const WorldPose& pose) const {
     const Vector3& s = pose.scale;
     float k = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-    return WorldShape::Sphere(pose.Point(center), radius * k);
+    return WorldShape::Sphere(pose.Point(center()), m_radius * k);
 }

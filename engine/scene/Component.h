@@ -77,6 +77,11 @@ public:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
+    // The object's world pose may have changed (its transform, a parent, or being reparented);
+    // called only for components that asked their transform (Transform::AddPoseWatcher).
+    virtual void OnPoseChanged() {}
+    // Level data or the inspector wrote registered fields directly, past any setter.
+    virtual void FieldsWritten() {}
 
     uint64_t CreationOrder() const { return m_order; }
     bool started() const { return m_started; }

@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/scene/Component.h"
 #include "engine/scene/World.h"
+
+void Transform::RemovePoseWatcher(Component* c) {
+    m_poseWatchers.erase(std::remove(m_poseWatchers.begin(), m_poseWatchers.end(), c), m_poseWatchers.end());
+}
+
+void Transform::TellPoseWatchers() {
+    // By index: a watcher may add or remove watchers.
+    for (size_t i = 0; i < m_poseWatchers.size(); ++i) m_poseWatchers[i]->OnPoseChanged();
+}
 
 Vector3 Transform::ParentedPosition() const { return m_parent->TransformPoint(m_localPosition); }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/scene/Object.h"
 
+class Component;
 class GameObject;
 
 // Position, rotation and scale of a scene object relative to its parent. World values are
@@ -74,6 +75,10 @@ public:
         return (i >= 0 && i < childCount()) ? m_children[static_cast<size_t>(i)] : nullptr;
     }
     Transform* root();
+
+    // Components told of every change of the world pose (OnPoseChanged), in the order added.
+    void AddPoseWatcher(Component* c) { m_poseWatchers.push_back(c); }
+    void RemovePoseWatcher(Component* c);
     bool IsChildOf(const Transform* other) const;
     Transform* Find(const std::string& childName) const;
 
@@ -81,8 +86,10 @@ private:
     friend class World;
     Vector3 ParentedPosition() const;
     Quaternion ParentedRotation() const;
+    void TellPoseWatchers();
     void PoseChanged() {
         ++m_poseVersion;
+        if (!m_poseWatchers.empty()) TellPoseWatchers();
         for (Transform* c : m_children) c->PoseChanged();
     }
 
@@ -92,6 +99,7 @@ private:
     Vector3 m_localScale = Vector3::one();
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    std::vector<Component*> m_poseWatchers;
     uint32_t m_poseVersion = 0;
     // The last LookAt: what it was asked and the pose version it left.
     bool m_lookedAt = false;

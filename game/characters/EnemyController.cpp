@@ -115,7 +115,7 @@ void EnemyController::TakeDamage(int damage) {
 
 void EnemyController::SetBodyPartsTrigger(bool trigger) {
     for (auto& part : bodyParts)
-        if (part) part->isTrigger = trigger;
+        if (part) part->SetTrigger(trigger);
 }
 
 void EnemyController::Death() {

@@ -38,7 +38,7 @@ protected:
     GameObject* Wall(const Vector3& pos, const Vector3& size) {
         GameObject* go = world.CreateObject("Wall");
         go->transform()->SetPosition(pos);
-        go->AddComponent<BoxCollider>()->size = size;
+        go->AddComponent<BoxCollider>()->SetSize(size);
         go->AddComponent<NavMeshObstacle>();
         return go;
     }
@@ -209,14 +209,14 @@ TEST_F(Navigation, ObstaclesOfEveryShapeAreCutOut) {
     GameObject* pillar = world.CreateObject("Pillar");
     pillar->transform()->SetPosition({5, 0, 0});
     auto* cap = pillar->AddComponent<CapsuleCollider>();
-    cap->radius = 1;
-    cap->height = 3;
-    cap->center = {0, 1.5f, 0};
+    cap->SetRadius(1);
+    cap->SetHeight(3);
+    cap->SetCenter({0, 1.5f, 0});
     pillar->AddComponent<NavMeshObstacle>();
     GameObject* zone = world.CreateObject("Zone");  // a trigger never blocks
     auto* trig = zone->AddComponent<BoxCollider>();
-    trig->isTrigger = true;
-    trig->size = {2, 2, 2};
+    trig->SetTrigger(true);
+    trig->SetSize({2, 2, 2});
     zone->AddComponent<NavMeshObstacle>();
     ASSERT_TRUE(nav->BuildNavMesh());
     Vector3 hit;
@@ -324,7 +324,7 @@ struct StillScene {
         s->cellSize = 0.2f;
         GameObject* wall = world.CreateObject("Wall");
         wall->transform()->SetPosition({0, 1, 4});
-        wall->AddComponent<BoxCollider>()->size = {8, 2, 1};
+        wall->AddComponent<BoxCollider>()->SetSize({8, 2, 1});
         wall->AddComponent<NavMeshObstacle>();
         nav->BuildNavMesh();
         const Vector3 places[][2] = {{{-3, 0, -6}, {-3, 0, 0}}, {{0, 0, -6}, {0, 0, 0.2f}},   {{3, 0, -6}, {3, 0, -0.3f}},

@@ -20,9 +20,9 @@ protected:
         GameObject* go = world.CreateObject("Character");
         go->transform()->SetPosition(pos);
         auto* cc = go->AddComponent<CharacterController>();
-        cc->radius = 0.5f;
-        cc->height = 2;
-        cc->center = {0, 1, 0};
+        cc->SetRadius(0.5f);
+        cc->SetHeight(2);
+        cc->SetCenter({0, 1, 0});
         return cc;
     }
     BoxCollider* Box(const Vector3& pos, const Vector3& size, const Vector3& euler = {}) {
@@ -30,7 +30,7 @@ protected:
         go->transform()->SetPosition(pos);
         go->transform()->SetEulerAngles(euler);
         auto* b = go->AddComponent<BoxCollider>();
-        b->size = size;
+        b->SetSize(size);
         return b;
     }
     Vector3 Pos(CharacterController* cc) { return cc->transform()->position(); }
@@ -102,8 +102,8 @@ TEST_F(Mover, SimpleMoveInsideAPhysicsStepUsesTheFixedStep) {
     };
     GameObject* zone = world.CreateObject("Zone");
     auto* trig = zone->AddComponent<SphereCollider>();
-    trig->isTrigger = true;
-    trig->radius = 50;
+    trig->SetTrigger(true);
+    trig->SetRadius(50);
     zone->AddComponent<Pusher>();
     CharacterController* cc = Character({0, 0, 0});
     world.Step(0.1f);  // five fixed steps: one enter, four stays
@@ -116,7 +116,7 @@ TEST_F(Mover, MoversBlockEachOtherButTriggersAndDisabledOnesDoNot) {
     GameObject* zone = world.CreateObject("Zone");
     zone->transform()->SetPosition({1.5f, 1, 0});
     auto* trig = zone->AddComponent<BoxCollider>();
-    trig->isTrigger = true;
+    trig->SetTrigger(true);
     a->Move({5, 0, 0});
     EXPECT_NEAR(Pos(a).x, 2.0f, 0.02f);  // stopped by b, not by the trigger
     b->SetEnabled(false);

@@ -56,20 +56,20 @@ struct Scene {
         Collider* c = nullptr;
         if (kind == 0) {
             auto* s = go->AddComponent<SphereCollider>();
-            s->radius = rng.Range(0.3f, 1.2f);
+            s->SetRadius(rng.Range(0.3f, 1.2f));
             c = s;
         } else if (kind == 1) {
             auto* b = go->AddComponent<BoxCollider>();
-            b->size = {rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f)};
+            b->SetSize({rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f), rng.Range(0.5f, 2.0f)});
             c = b;
         } else {
             auto* k = go->AddComponent<CapsuleCollider>();
-            k->radius = rng.Range(0.2f, 0.6f);
-            k->height = rng.Range(1.0f, 3.0f);
-            k->direction = rng.Range(0, 3);
+            k->SetRadius(rng.Range(0.2f, 0.6f));
+            k->SetHeight(rng.Range(1.0f, 3.0f));
+            k->SetDirection(rng.Range(0, 3));
             c = k;
         }
-        c->isTrigger = rng.Range(0, 10) < 3;
+        c->SetTrigger(rng.Range(0, 10) < 3);
         colliders.push_back(c);
         return c;
     }
@@ -101,8 +101,8 @@ struct Scene {
         GameObject* zone = Object();
         zone->transform()->SetPosition({0, 0, 0});
         auto* box = zone->AddComponent<BoxCollider>();
-        box->size = {18, 3, 6};
-        box->isTrigger = true;
+        box->SetSize({18, 3, 6});
+        box->SetTrigger(true);
         colliders.push_back(box);
     }
 
@@ -120,7 +120,7 @@ struct Scene {
             if (!a->isActiveAndEnabled()) continue;
             for (size_t j = i + 1; j < colliders.size(); ++j) {
                 Collider* b = colliders[j];
-                if (!bounds[i].Overlaps(bounds[j]) || !b->isActiveAndEnabled() || !(a->isTrigger || b->isTrigger) ||
+                if (!bounds[i].Overlaps(bounds[j]) || !b->isActiveAndEnabled() || !(a->isTrigger() || b->isTrigger()) ||
                     a->gameObject() == b->gameObject())
                     continue;
                 if (Shapes::Overlap(shapes[i], shapes[j])) out.emplace_back(a, b);
@@ -148,16 +148,20 @@ struct Scene {
                 c->SetEnabled(!c->enabled());
                 break;
             }
-            case 1: pick()->isTrigger ^= true; break;
+            case 1: {
+                Collider* c = pick();
+                c->SetTrigger(!c->isTrigger());
+                break;
+            }
             case 2:
-                if (auto* s = dynamic_cast<SphereCollider*>(pick())) s->radius *= 1.5f;
+                if (auto* s = dynamic_cast<SphereCollider*>(pick())) s->SetRadius(s->radius() * 1.5f);
                 break;
             case 3: {
                 GameObject* go = pick()->gameObject();
                 go->SetActive(!go->activeSelf());
                 break;
             }
-            case 4: pick()->center = {0.3f, 0, 0}; break;
+            case 4: pick()->SetCenter({0.3f, 0, 0}); break;
             default: break;
         }
     }
@@ -260,7 +264,7 @@ TEST(PhysicsWorldCache, QueriesBetweenStepsMatchAFullSearch) {
             if (!c->isActiveAndEnabled()) continue;
             const WorldShape shape = c->ComputeWorldShape();
             if (shape.Bounds().Overlaps(area) && Shapes::Overlap(probe, shape)) touching.push_back(c);
-            if (!c->isTrigger && shape.Bounds().Overlaps(area)) expectedSolids.push_back(shape);
+            if (!c->isTrigger() && shape.Bounds().Overlaps(area)) expectedSolids.push_back(shape);
         }
         ASSERT_EQ(s.physics->OverlapSphere(at, radius), touching) << "round " << round;
         s.physics->CollectSolids(area, nullptr, solids);

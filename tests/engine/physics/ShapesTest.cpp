@@ -94,7 +94,7 @@ TEST(ColliderOverlap, EveryPairOfShapeKinds) {
             SCOPED_TRACE(std::string(Name(c.a)) + " / " + Name(c.b) + ": " + c.why + (swapped ? " (swapped)" : ""));
             EXPECT_EQ(Shapes::Overlap(a->ComputeWorldShape(), b->ComputeWorldShape()), c.overlap);
             // The same answer through the contact search, with one of them a trigger.
-            a->isTrigger = true;
+            a->SetTrigger(true);
             std::vector<std::pair<Collider*, Collider*>> pairs;
             w.GetSystem<PhysicsWorld>()->FindPairs(pairs);
             EXPECT_EQ(pairs.size(), c.overlap ? 1u : 0u);
@@ -123,22 +123,22 @@ TEST(ColliderShape, FollowsScaleRotationAndParent) {
     child->transform()->SetLocalPosition({1, 0, 0});  // 2 units along the parent's +X = world -Z
 
     auto* sphere = child->AddComponent<SphereCollider>();
-    sphere->center = {0, 1, 0};
+    sphere->SetCenter({0, 1, 0});
     WorldShape s = sphere->ComputeWorldShape();
     EXPECT_TRUE(s.a == Vector3(10, 2, -2));
     EXPECT_FLOAT_EQ(s.radius, 1.0f);
 
     auto* box = child->AddComponent<BoxCollider>();
-    box->size = {1, 2, 3};
+    box->SetSize({1, 2, 3});
     Aabb b = box->bounds();  // the parent's yaw turns the box's X into world Z
     EXPECT_NEAR(b.size().x, 6, 1e-4);
     EXPECT_NEAR(b.size().y, 4, 1e-4);
     EXPECT_NEAR(b.size().z, 2, 1e-4);
 
     auto* capsule = child->AddComponent<CapsuleCollider>();
-    capsule->direction = 0;  // along local X: world Z after the yaw
-    capsule->height = 3;
-    capsule->radius = 0.25f;
+    capsule->SetDirection(0);  // along local X: world Z after the yaw
+    capsule->SetHeight(3);
+    capsule->SetRadius(0.25f);
     WorldShape c = capsule->ComputeWorldShape();
     EXPECT_NEAR(std::fabs(c.a.z - c.b.z), 2 * (3 - 0.5f), 1e-4);  // height 6, radius 0.5
     EXPECT_NEAR(c.a.x, c.b.x, 1e-4);

@@ -56,17 +56,17 @@ protected:
         GameObject* go = world.CreateObject(name);
         go->transform()->SetPosition(pos);
         auto* box = go->AddComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->size = size;
+        box->SetTrigger(true);
+        box->SetSize(size);
         return go;
     }
     GameObject* Walker(const std::string& name, const Vector3& pos) {
         GameObject* go = world.CreateObject(name);
         go->transform()->SetPosition(pos);
         auto* cap = go->AddComponent<CapsuleCollider>();
-        cap->radius = 0.5f;
-        cap->height = 2;
-        cap->center = {0, 1, 0};
+        cap->SetRadius(0.5f);
+        cap->SetHeight(2);
+        cap->SetCenter({0, 1, 0});
         return go;
     }
     // Journal lines for one object only.
@@ -166,7 +166,7 @@ TEST_F(Triggers, OffAndOnBetweenTwoStepsStillReentersAndTriggerFlagOffLeaves) {
     EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter Walker", "Zone Enter Walker"}));
     // No longer a trigger, still enabled: the contact ends with a leave.
     journal.clear();
-    box->isTrigger = false;
+    box->SetTrigger(false);
     world.Step(World::kFixedStep);
     EXPECT_EQ(journal, (std::vector<std::string>{"Zone Exit Walker"}));
 }
@@ -203,7 +203,7 @@ TEST_F(Triggers, EveryComponentOfAnActiveObjectHearsEvenDisabledOnes) {
 TEST_F(Triggers, NoContactsBetweenSolidsOrWithinOneObject) {
     GameObject* go = Zone("Zone", {}, {4, 4, 4});
     auto* inner = go->AddComponent<SphereCollider>();  // same object: never a contact
-    inner->isTrigger = true;
+    inner->SetTrigger(true);
     Walker("A", {});
     Walker("B", {0.2f, 0, 0});  // two solids: no contact between them
     Listen(go);
@@ -246,7 +246,7 @@ TEST_F(Triggers, CallbacksThatDestroyDeactivateOrCreateAreSafe) {
         if (other.gameObject() == a) {
             a->SetActive(false);  // the rest of A's notifications are dropped
             GameObject* spawned = Walker("Spawned", {0, 0, 0});
-            spawned->AddComponent<SphereCollider>()->isTrigger = true;
+            spawned->AddComponent<SphereCollider>()->SetTrigger(true);
         }
         if (other.gameObject() == b) zone->AddComponent<TriggerJournal>()->journal = &journal;  // hears it too
     };
@@ -310,8 +310,10 @@ namespace {
 // Colliders that keep still are kept aside and not worked out again; each way a still one can
 // change must still show in the very next step, and one that stops moving keeps its contact.
 TEST_F(Triggers, AStillColliderThatChangesIsSeenByTheNextStepAndKeepsItsContactOnceStill) {
-    enum class How { Position, ParentMoves, Enabling, Scale };
-    for (How how : {How::Position, How::ParentMoves, How::Enabling, How::Scale}) {
+    // Radius and Center go through the setters; Registry writes the field the way level data
+    // does (through the registered field, then FieldsWritten).
+    enum class How { Position, ParentMoves, Enabling, Scale, Radius, Center, Registry };
+    for (How how : {How::Position, How::ParentMoves, How::Enabling, How::Scale, How::Radius, How::Center, How::Registry}) {
         SCOPED_TRACE(static_cast<int>(how));
         world.ClearScene();
         world.Step(0);
@@ -322,10 +324,11 @@ TEST_F(Triggers, AStillColliderThatChangesIsSeenByTheNextStepAndKeepsItsContactO
         GameObject* parent = world.CreateObject("Parent");
         parent->transform()->SetPosition({-20, 0, 0});
         GameObject* rock = world.CreateObject("Rock", how == How::ParentMoves ? parent->transform() : nullptr);
-        const Vector3 start = how == How::Enabling ? Vector3(0.5f, 1, 0) : how == How::Scale ? Vector3(0, 1, 2.5f) : Vector3(-20, 1, 0);
+        const bool grows = how == How::Scale || how == How::Radius || how == How::Registry;
+        const Vector3 start = how == How::Enabling ? Vector3(0.5f, 1, 0) : grows ? Vector3(0, 1, 2.5f) : Vector3(-20, 1, 0);
         rock->transform()->SetPosition(start);
         auto* sphere = rock->AddComponent<SphereCollider>();
-        sphere->radius = 0.5f;
+        sphere->SetRadius(0.5f);
         if (how == How::Enabling) sphere->SetEnabled(false);
         for (int i = 0; i < 10; ++i) world.Step(World::kFixedStep);
         ASSERT_TRUE(journal.empty());
@@ -335,6 +338,15 @@ TEST_F(Triggers, AStillColliderThatChangesIsSeenByTheNextStepAndKeepsItsContactO
             case How::ParentMoves: parent->transform()->Translate({20.5f, 0, 0}); break;
             case How::Enabling: sphere->SetEnabled(true); break;
             case How::Scale: rock->transform()->SetLocalScale({4, 4, 4}); break;
+            case How::Radius: sphere->SetRadius(2); break;
+            case How::Center: sphere->SetCenter({20.5f, 0, 0}); break;
+            case How::Registry: {
+                const FieldInfo* f = sphere->type()->FindField("radius");
+                ASSERT_NE(f, nullptr);
+                *static_cast<float*>(f->access(static_cast<void*>(sphere))) = 2;
+                sphere->FieldsWritten();
+                break;
+            }
         }
         world.Step(World::kFixedStep);
         EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter Rock"}));
@@ -342,6 +354,21 @@ TEST_F(Triggers, AStillColliderThatChangesIsSeenByTheNextStepAndKeepsItsContactO
         for (int i = 0; i < 5; ++i) world.Step(World::kFixedStep);
         EXPECT_EQ(journal, std::vector<std::string>(5, "Zone Stay Rock"));
     }
+}
+
+// A collider removed from an object that stays no longer hears of the object's moves.
+TEST_F(Triggers, AColliderRemovedFromItsObjectIsForgottenWhileTheObjectMovesOn) {
+    Listen(Zone("Zone", {0, 1, 0}, {2, 2, 2}));
+    GameObject* rock = world.CreateObject("Rock");
+    rock->transform()->SetPosition({-20, 1, 0});
+    auto* sphere = rock->AddComponent<SphereCollider>();
+    for (int i = 0; i < 3; ++i) world.Step(World::kFixedStep);
+    Destroy(sphere);
+    world.Step(World::kFixedStep);
+    rock->transform()->SetPosition({0, 1, 0});
+    for (int i = 0; i < 3; ++i) world.Step(World::kFixedStep);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(world.GetSystem<PhysicsWorld>()->colliderCount(), 1u);
 }
 
 }  // namespace

@@ -98,9 +98,9 @@ struct LeaderFixture : SceneFixture {
         return m;
     }
     bool BodySolid() {
-        return !Get<Collider>("leader.body")->isTrigger && !Get<Collider>("leader.head")->isTrigger;
+        return !Get<Collider>("leader.body")->isTrigger() && !Get<Collider>("leader.head")->isTrigger();
     }
-    bool BodyTriggers() { return Get<Collider>("leader.body")->isTrigger && Get<Collider>("leader.head")->isTrigger; }
+    bool BodyTriggers() { return Get<Collider>("leader.body")->isTrigger() && Get<Collider>("leader.head")->isTrigger(); }
     // A player character that has not walked yet (its other references do not matter here).
     PlayerMovement* AddPlayer() {
         GameObject* p = world.CreateObject("Player");

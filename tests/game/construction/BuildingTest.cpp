@@ -242,7 +242,7 @@ TEST(Building, CurveMovingObjectsHitForTwentyWithoutTheDamageHook) {
     s.f.world.FindById("alertObj")->SetActive(false);
     GameObject* ball = s.f.world.CreateObject("Fireball");
     ball->transform()->SetPosition({30, 0, 0});
-    ball->AddComponent<SphereCollider>()->radius = 0.3f;
+    ball->AddComponent<SphereCollider>()->SetRadius(0.3f);
     CurveMovement* curve = ball->AddComponent<CurveMovement>();
     curve->SetEnabled(false);
     s.f.Step();

@@ -125,7 +125,7 @@ struct Rig {
             World::DeferActivation defer(f.world);
             go = f.world.CreateObject(name);
             go->transform()->SetPosition(at);
-            go->AddComponent<SphereCollider>()->radius = 0.1f;
+            go->AddComponent<SphereCollider>()->SetRadius(0.1f);
             c = go->AddComponent<T>();
             if (setup) setup(c);
         }
