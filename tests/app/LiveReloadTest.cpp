@@ -37,7 +37,7 @@ struct Level {
     float CrateSize() {
         GameObject* crate = world.FindById("crate");
         auto* box = crate ? crate->GetComponent<BoxCollider>() : nullptr;
-        return box ? box->size.x : -1;
+        return box ? box->size().x : -1;
     }
     std::string RockName() {
         GameObject* rock = world.FindById("rock");
