@@ -49,6 +49,20 @@ MeshData Lathe(const std::vector<std::pair<float, float>>& profile, int segments
     return m;
 }
 
+// A flat annulus in the XZ plane facing up (+Y), between two radii.
+MeshData Flat(float inner, float outer, int segments) {
+    MeshData m;
+    for (int s = 0; s < segments; ++s) {
+        float a0 = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+        Vector3 i0{inner * std::cos(a0), 0, inner * std::sin(a0)}, i1{inner * std::cos(a1), 0, inner * std::sin(a1)};
+        Vector3 o0{outer * std::cos(a0), 0, outer * std::sin(a0)}, o1{outer * std::cos(a1), 0, outer * std::sin(a1)};
+        Tri(m, i0, o1, o0);
+        if (inner > 0) Tri(m, i0, i1, o1);
+    }
+    return m;
+}
+
 }  // namespace
 
 MeshData MakePrimitive(MeshKind kind) {
@@ -63,7 +77,8 @@ MeshData MakePrimitive(MeshKind kind) {
     }
     if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 14);
     if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 14);
-    if (kind == MeshKind::Disc) return Lathe({{0, 0}, {0.5f, 0}}, 20);
+    if (kind == MeshKind::Disc) return Flat(0, 0.5f, 20);
+    if (kind == MeshKind::Ring) return Flat(0.45f, 0.5f, 32);
     if (kind == MeshKind::Capsule) {
         std::vector<std::pair<float, float>> prof;
         for (int i = 0; i <= 4; ++i) {
