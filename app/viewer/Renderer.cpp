@@ -100,6 +100,9 @@ const GLenum kFrontFace = GL_CW;
 constexpr int kShadowMapSize = 1024;
 constexpr float kShadowReach = 60;
 
+// Height between two layers of ground marks.
+constexpr float kLayerStep = 0.004f;
+
 // How much nearer the eye a silhouette is drawn than what it outlines: the model's own limbs in
 // front of each other do not count as hiding it, a tower or a tree does.
 constexpr float kSilhouetteLift = 0.7f;
@@ -210,7 +213,7 @@ void Renderer::Begin(int width, int height, const Mat4& view, const Mat4& proj, 
 }
 
 void Renderer::Ground(const Color& color, float size) {
-    // Its top sits a centimetre below zero, under the level's own ground and everything on it.
+    // The lowest layer of all: the level's own ground lies on it.
     m_decals.push_back({MeshKind::Box, Mat4::TRS({0, -0.06f, 0}, Quaternion::identity(), {size, 0.1f, size}), color});
 }
 
@@ -266,11 +269,28 @@ void Renderer::Flush() {
             }
     }
     const size_t opaqueBatches = m_batches.size();
-    // Larger marks lie under smaller ones; marks of one size keep the order they came in.
+    // Marks of one size share a layer; a larger size lies lower. Each layer is laid flat at its
+    // own fixed height, a few millimetres above the one below it: far more than the depth
+    // buffer can tell apart across the level, far less than anyone sees. They are drawn top
+    // layer first, so that each pixel of ground is shaded about once.
     m_sorted.clear();
     for (const Item& it : m_decals) m_sorted.emplace_back(-GroundArea(it.model), &it);
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [area, it] : m_sorted) Queue(*it, Pass::Decal, Closed(it->mesh) && !Mirrors(it->model));
+    m_layered.clear();
+    int layer = -1;
+    float lastArea = 0;
+    for (const auto& [negArea, it] : m_sorted) {
+        if (layer < 0 || -negArea < lastArea * 0.99f) {
+            ++layer;
+            lastArea = -negArea;
+        }
+        Item flat = *it;
+        float top = flat.model.at(1, 3) + 0.5f * (std::fabs(flat.model.at(1, 0)) + std::fabs(flat.model.at(1, 1)) + std::fabs(flat.model.at(1, 2)));
+        if (flat.mesh == MeshKind::Disc || flat.mesh == MeshKind::Ring) top = flat.model.at(1, 3);
+        flat.model.at(1, 3) += kLayerStep * static_cast<float>(layer) - top;
+        m_layered.push_back(flat);
+    }
+    for (auto it = m_layered.rbegin(); it != m_layered.rend(); ++it) Queue(*it, Pass::Decal, Closed(it->mesh) && !Mirrors(it->model));
     for (const Item& it : m_translucent) Queue(it, Pass::Translucent, false);
     for (const Item& it : m_silhouettes) Queue(it, Pass::Silhouette, Closed(it.mesh) && !Mirrors(it.model));
 
@@ -327,17 +347,8 @@ void Renderer::Flush() {
 
 void Renderer::SetPass(Pass pass) {
     glUniform1i(m_locUnlit, pass == Pass::Silhouette);
-    glDepthMask(pass == Pass::Opaque ? GL_TRUE : GL_FALSE);
+    glDepthMask(pass == Pass::Silhouette ? GL_FALSE : GL_TRUE);
     glDepthFunc(pass == Pass::Silhouette ? GL_GREATER : GL_LEQUAL);
-    // Marks are pulled a little towards the eye, so the ground they lie on never wins over them;
-    // among themselves their order decides, as none of them writes depth.
-    if (pass == Pass::Decal) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, -4.0f);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-    if (pass == Pass::Translucent) glDepthMask(GL_TRUE);
 }
 
 void Renderer::ShadowPass(size_t opaqueBatches) {

@@ -16,7 +16,7 @@ struct OverlayGeometry;
 // A software rasteriser spends the frame on pixels, so the order is chosen to touch each pixel
 // as few times as it can: the casters into the shadow map; opaque shapes mesh by mesh without
 // blending, nearest first and with the hidden back faces of closed meshes culled; then the
-// ground and the marks laid on it, in layers; then translucent shapes in the order they were
+// ground and the marks laid on it, in layers, top one first; then translucent shapes in the order they were
 // queued; last the silhouettes of what must never be lost behind something else.
 class Renderer {
 public:
@@ -34,8 +34,8 @@ public:
     // A shape standing in the world; opaque ones cast shadows.
     void Draw(const Item& item);
     // A flat mark on the ground (a base, a zone, a path, an outline). Marks never fight for
-    // depth: they are drawn without writing it, larger ones first, so a smaller mark lying on a
-    // larger one is always seen on top of it.
+    // depth: each size lies in a layer of its own, larger ones lower, so a smaller mark lying on
+    // a larger one is always seen on top of it.
     void Decal(const Item& item);
     // Draws the item, and shows it as a flat silhouette wherever something stands in front of it.
     void Silhouette(const Item& item, const Color& tint);
@@ -87,7 +87,7 @@ private:
     unsigned m_frame = 0;
 
     // The frame being queued.
-    std::vector<Item> m_decals, m_translucent, m_silhouettes;
+    std::vector<Item> m_decals, m_layered, m_translucent, m_silhouettes;
     std::array<std::vector<Item>, static_cast<size_t>(MeshKind::Count)> m_opaque;
     std::vector<Instance> m_instances;
     std::vector<Batch> m_batches;
