@@ -118,10 +118,21 @@ def catapult(position):
         obj("catapult.model", [
             comp("Animator", controller="Catapult"),
             comp("CatapultFireEvent", catapult=ref("catapult", "Catapult")),
-            shape("box", "Wood", [1.8, 0.6, 2.2], [0, 0.5, 0]),
+            shape("box", "Wood", [1.5, 0.3, 2.2], [0, 0.55, 0]),
+        ], [
+            *[obj(f"catapult.wheel{i}", [shape("cylinder", "Bark", [0.7, 0.16, 0.7])],
+                  position=[x, 0.35, z], rotation=[0, 0, 90])
+              for i, (x, z) in enumerate([(-0.85, -0.7), (0.85, -0.7), (-0.85, 0.7), (0.85, 0.7)], 1)],
+            *[obj(f"catapult.post{i}", [shape("box", "Wood", [0.16, 0.9, 0.16], [0, 0.45, 0])],
+                  position=[x, 0.7, -0.3]) for i, x in enumerate([-0.45, 0.45], 1)],
+            obj("catapult.axle", [shape("cylinder", "Iron", [0.12, 1.0, 0.12])],
+                position=[0, 1.1, -0.3], rotation=[0, 0, 90]),
+            # The throwing arm turns about the axle; its cup is at the back end, over the frame.
+            obj("catapult.arm", [shape("box", "Wood", [0.2, 0.2, 2.0])], [
+                obj("catapult.cup", [shape("cylinder", "Bark", [0.5, 0.2, 0.5])],
+                    position=[0, 0.12, 0.9]),
+            ], name="Arm", position=[0, 1.1, -0.3], rotation=[-30, 0, 0]),
         ], name="Model"),
-        obj("catapult.arm", [shape("box", "Wood", [0.2, 0.2, 2.0])], position=[0, 1.1, -0.3],
-            rotation=[-30, 0, 0]),
         obj("catapult.launch", position=[0, 1.8, 0.6]),
         flag("Blue"),
         flag("Red"),
