@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/viewer/FlagPicture.h"
 #include "engine/input/Joystick.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
@@ -54,6 +55,7 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         if (!WidgetRect(*w, width, height, viewProj, x, y, rw, rh)) continue;
         ImVec2 a(x, y), b(x + rw, y + rh);
         if (auto* img = dynamic_cast<Image*>(w)) {
+            if (DrawFlagPicture(dl, *img, a, b, world.time())) continue;
             // Its label may be wider than the picture.
             bool labelled = img->picture && !img->picture->label.empty();
             if (Offscreen(a, b, width, height) && (!labelled || Offscreen(ImVec2(-FLT_MAX, a.y), ImVec2(FLT_MAX, b.y + rh + 12), width, height)))
