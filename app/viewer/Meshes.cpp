@@ -69,27 +69,27 @@ MeshData MakePrimitive(MeshKind kind) {
     if (kind == MeshKind::Box) return Box();
     if (kind == MeshKind::Sphere) {
         std::vector<std::pair<float, float>> prof;
-        for (int i = 0; i <= 8; ++i) {
-            float t = kPi * static_cast<float>(i) / 8.0f;
+        for (int i = 0; i <= 6; ++i) {
+            float t = kPi * static_cast<float>(i) / 6.0f;
             prof.emplace_back(0.5f * std::sin(t), -0.5f * std::cos(t));
         }
-        return Lathe(prof, 14);
+        return Lathe(prof, 10);
     }
-    if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 14);
-    if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 14);
-    if (kind == MeshKind::Disc) return Flat(0, 0.5f, 20);
-    if (kind == MeshKind::Ring) return Flat(0.45f, 0.5f, 32);
+    if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 10);
+    if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 10);
+    if (kind == MeshKind::Disc) return Flat(0, 0.5f, 18);
+    if (kind == MeshKind::Ring) return Flat(0.45f, 0.5f, 24);
     if (kind == MeshKind::Capsule) {
         std::vector<std::pair<float, float>> prof;
-        for (int i = 0; i <= 4; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / 4.0f;
+        for (int i = 0; i <= 3; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / 3.0f;
             prof.emplace_back(0.5f * std::sin(t), -0.25f - 0.25f * std::cos(t));
         }
-        for (int i = 0; i <= 4; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / 4.0f;
+        for (int i = 0; i <= 3; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / 3.0f;
             prof.emplace_back(0.5f * std::cos(t), 0.25f + 0.25f * std::sin(t));
         }
-        return Lathe(prof, 12);
+        return Lathe(prof, 10);
     }
     return Box();
 }
