@@ -122,6 +122,28 @@ float GroundArea(const Mat4& m) {
     return ax * az;
 }
 
+// Half the longest diagonal of the unit cube under a transform: a ball round every primitive.
+float BoundingRadius(const Mat4& m) {
+    float r = 0;
+    for (int c = 0; c < 3; ++c) r += std::sqrt(m.at(0, c) * m.at(0, c) + m.at(1, c) * m.at(1, c) + m.at(2, c) * m.at(2, c));
+    return 0.5f * r;
+}
+
+// Whether a primitive under `model` may show through `viewProj`: its ball is not wholly outside
+// one of the six planes of the clip volume. What cannot show costs a software rasteriser its
+// vertices all the same, so it is left out before the draw.
+bool InFrustum(const Mat4& viewProj, const Mat4& model) {
+    Vector3 c(model.at(0, 3), model.at(1, 3), model.at(2, 3));
+    float r = BoundingRadius(model);
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            float a = viewProj.at(3, 0) + sign * viewProj.at(axis, 0), b = viewProj.at(3, 1) + sign * viewProj.at(axis, 1);
+            float cz = viewProj.at(3, 2) + sign * viewProj.at(axis, 2), d = viewProj.at(3, 3) + sign * viewProj.at(axis, 3);
+            if (a * c.x + b * c.y + cz * c.z + d < -r * std::sqrt(a * a + b * b + cz * cz)) return false;
+        }
+    return true;
+}
+
 // Opaque meshes in drawing order: the flat ones that cover much of the ground first, boxes last.
 constexpr MeshKind kOpaqueOrder[] = {MeshKind::Disc, MeshKind::Ring, MeshKind::Sphere, MeshKind::Capsule, MeshKind::Cylinder, MeshKind::Cone, MeshKind::Box};
 
@@ -265,10 +287,9 @@ void Renderer::Flush() {
         for (int pass = 0; pass < 2; ++pass)
             for (const auto& [dist, it] : m_sorted) {
                 bool cull = closed && !Mirrors(it->model);
-                if (cull == (pass == 0)) Queue(*it, Pass::Opaque, cull);
+                if (cull == (pass == 0) && InFrustum(m_viewProj, it->model)) Queue(*it, Pass::Opaque, cull);
             }
     }
-    const size_t opaqueBatches = m_batches.size();
     // Marks of one size share a layer; a larger size lies lower. Each layer is laid flat at its
     // own fixed height, a few millimetres above the one below it: far more than the depth
     // buffer can tell apart across the level, far less than anyone sees. They are drawn top
@@ -293,6 +314,12 @@ void Renderer::Flush() {
     for (auto it = m_layered.rbegin(); it != m_layered.rend(); ++it) Queue(*it, Pass::Decal, Closed(it->mesh) && !Mirrors(it->model));
     for (const Item& it : m_translucent) Queue(it, Pass::Translucent, false);
     for (const Item& it : m_silhouettes) Queue(it, Pass::Silhouette, Closed(it.mesh) && !Mirrors(it.model));
+    // The casters are what the sun's box holds; specks (a character's eyes) cast nothing worth
+    // the work.
+    for (MeshKind kind : kOpaqueOrder)
+        for (const Item& it : m_opaque[static_cast<size_t>(kind)])
+            if (BoundingRadius(it.model) >= 0.08f && InFrustum(m_shadow.Fitted(), it.model))
+                Queue(it, Pass::Caster, Closed(kind) && !Mirrors(it.model));
 
     m_drawCalls = 0;
     if (m_instances.empty()) return;
@@ -306,7 +333,7 @@ void Renderer::Flush() {
     glFrontFace(kFrontFace);
     // The map is drawn every other frame: at sixty frames a second a shadow a frame behind its
     // caster cannot be seen, and a software rasteriser spends a third of a frame on it.
-    if (m_haveShadows && (m_frame++ % 2 == 0 || !m_shadow.drawn())) ShadowPass(opaqueBatches);
+    if (m_haveShadows && (m_frame++ % 2 == 0 || !m_shadow.drawn())) ShadowPass();
 
     glUseProgram(m_program);
     glUniformMatrix4fv(m_locViewProj, 1, GL_FALSE, m_viewProj.m);
@@ -325,6 +352,7 @@ void Renderer::Flush() {
     Pass pass = Pass::Opaque;
     SetPass(pass);
     for (const Batch& b : m_batches) {
+        if (b.pass == Pass::Caster) continue;
         if (b.pass != pass) SetPass(pass = b.pass);
         if (blend != static_cast<int>(b.blend)) {
             if ((blend = b.blend) != 0) glEnable(GL_BLEND);
@@ -351,11 +379,11 @@ void Renderer::SetPass(Pass pass) {
     glDepthFunc(pass == Pass::Silhouette ? GL_GREATER : GL_LEQUAL);
 }
 
-void Renderer::ShadowPass(size_t opaqueBatches) {
+void Renderer::ShadowPass() {
     m_shadow.Begin();
     int cull = -1;
-    for (size_t i = 0; i < opaqueBatches; ++i) {
-        const Batch& b = m_batches[i];
+    for (const Batch& b : m_batches) {
+        if (b.pass != Pass::Caster) continue;
         if (cull != static_cast<int>(b.cull)) {
             if ((cull = b.cull) != 0) glEnable(GL_CULL_FACE);
             else glDisable(GL_CULL_FACE);

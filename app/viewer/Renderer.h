@@ -56,7 +56,7 @@ private:
         float model[16];
         float color[4];
     };
-    enum class Pass { Opaque, Decal, Translucent, Silhouette };
+    enum class Pass { Opaque, Decal, Translucent, Silhouette, Caster };
     // A run of instances of one mesh drawn by one call.
     struct Batch {
         MeshKind mesh;
@@ -68,7 +68,7 @@ private:
     void DrawBatch(const Batch& b);
     void DrawColoured(unsigned mode, const void* vertices, size_t count);
     void Queue(const Item& item, Pass pass, bool cull);
-    void ShadowPass(size_t opaqueBatches);
+    void ShadowPass();
     void SetPass(Pass pass);
 
     unsigned m_program = 0, m_lineProgram = 0;

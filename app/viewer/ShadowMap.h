@@ -20,6 +20,8 @@ public:
     // World to light clip space of the map as last drawn, for the lookups of the receivers.
     const Mat4& LightViewProj() const { return m_lightViewProj; }
     bool drawn() const { return m_drawn; }
+    // World to light clip space of the box last fitted, which the next Begin draws.
+    const Mat4& Fitted() const { return m_fitted; }
     unsigned texture() const { return m_texture; }
 
 private:
