@@ -6,17 +6,23 @@
 
 namespace {
 
+// Prints the compiler's or linker's log when `status` of the shader or program is not set.
+template <class GetIv, class GetLog>
+bool Succeeded(unsigned id, unsigned status, GetIv getIv, GetLog getLog, const char* what) {
+    int ok = 0;
+    getIv(id, status, &ok);
+    if (ok) return true;
+    char log[1024];
+    getLog(id, sizeof log, nullptr, log);
+    std::fprintf(stderr, "stonewood: error: %s: %s\n", what, log);
+    return false;
+}
+
 unsigned CompileShader(unsigned kind, const char* src) {
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "stonewood: error: shader: %s\n", log);
-    }
+    Succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "shader");
     return s;
 }
 
@@ -30,14 +36,7 @@ unsigned LinkProgram(const char* vertexSource, const char* fragmentSource) {
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        std::fprintf(stderr, "stonewood: error: shader program: %s\n", log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    if (Succeeded(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "shader program")) return p;
+    glDeleteProgram(p);
+    return 0;
 }
