@@ -64,6 +64,12 @@ Mat4 ModelPose(const Animator& a, double clock) {
         // Falls over backwards about the heels, and stays down.
         turn = Quaternion::AngleAxis(-85.0f * Smooth(t * 2.5f), root->right());
         offset = root->forward() * (-0.15f * Smooth(t * 2.5f));
+    } else if (Plays(s, "Wave")) {
+        // A banner's cloth flutters about its pole.
+        turn = Quaternion::AngleAxis(14.0f * std::sin(t * kTau), root->up());
+    } else if (Plays(s, "Sway")) {
+        // A treetop leans a little in the wind.
+        turn = Quaternion::AngleAxis(3.0f * std::sin(t * kTau), root->forward());
     } else if (Moving(a)) {
         offset.y = 0.06f * std::fabs(std::sin(ct * 10));
     }
