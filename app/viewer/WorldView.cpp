@@ -23,13 +23,19 @@ MeshKind KindOf(PrimitiveMesh m) {
     return MeshKind::Box;
 }
 
-// A shape lying flat on the ground: a disc, or a slab no thicker than a few centimetres whose
-// top is at most that high. These are the marks the ground layers are made of.
+// A shape lying flat on the ground: a disc facing up, or a slab no thicker than a few
+// centimetres (a level's own ground is one) whose top is at most that high. These are the
+// marks the ground layers are made of.
 bool LiesOnGround(const Shape& s, const Mat4& model) {
-    float height = std::fabs(model.at(1, 0)) * 0.5f + std::fabs(model.at(1, 1)) * 0.5f + std::fabs(model.at(1, 2)) * 0.5f;
-    if (s.mesh == PrimitiveMesh::Disc) height = 0;
-    float top = model.at(1, 3) + height;
-    return (s.mesh == PrimitiveMesh::Disc || (s.mesh == PrimitiveMesh::Box && height <= 0.08f)) && top <= 0.12f && std::fabs(model.at(1, 1)) > 0.0f;
+    float top = model.at(1, 3);
+    if (s.mesh == PrimitiveMesh::Disc) {
+        // Its face points along its Y axis, which must stand (nearly) upright.
+        float ux = model.at(0, 1), uy = model.at(1, 1), uz = model.at(2, 1);
+        return top <= 0.12f && std::fabs(uy) > 0.9f * std::sqrt(ux * ux + uy * uy + uz * uz) && uy != 0.0f;
+    }
+    if (s.mesh != PrimitiveMesh::Box) return false;
+    float halfHeight = 0.5f * (std::fabs(model.at(1, 0)) + std::fabs(model.at(1, 1)) + std::fabs(model.at(1, 2)));
+    return halfHeight <= 0.06f && top + halfHeight <= 0.12f;
 }
 
 const Color kPlayerSilhouette{0.45f, 0.7f, 1.0f, 0.55f};
