@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/viewer/Renderer.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Shape.h"
 #include "game/construction/Building.h"
@@ -27,11 +26,11 @@ const Color kSideColour[2] = {{0.35f, 0.6f, 1.0f, 1}, {1.0f, 0.42f, 0.38f, 1}};
 const Color kNeutralOutline{0.97f, 0.93f, 0.8f, 1};
 
 // A ring just inside the rim of a disc shape, lying on it.
-void Ring(Renderer& r, const Shape& disc, const Color& colour) {
+Renderer::Item Ring(const Shape& disc, const Color& colour) {
     const Transform* t = disc.transform();
     Vector3 scale = Vector3::Scale(t->lossyScale(), disc.size);
     Vector3 pos = t->position() + t->rotation() * Vector3::Scale(t->lossyScale(), disc.center);
-    r.Decal({MeshKind::Ring, Mat4::TRS(pos, t->rotation(), {scale.x * 0.98f, 1, scale.z * 0.98f}), colour});
+    return {MeshKind::Ring, Mat4::TRS(pos, t->rotation(), {scale.x * 0.98f, 1, scale.z * 0.98f}), colour};
 }
 
 }  // namespace
@@ -62,14 +61,15 @@ bool WorldLook::Shows(const Shape& shape) const {
     return true;
 }
 
-void WorldLook::Outlines(World& world, Renderer& r) const {
+std::vector<Renderer::Item> WorldLook::Outlines(World& world) const {
+    std::vector<Renderer::Item> rings;
     auto buildings = world.FindObjectsOfType<Building>();
     for (Building* b : buildings) {
         const Color& colour = kSideColour[b->teamId == 0 ? 0 : 1];
         for (int i = 0; i < b->transform()->childCount(); ++i) {
             GameObject* child = b->transform()->GetChild(i)->gameObject();
             auto* site = child->GetComponent<Shape>();
-            if (site && child->name == "Site" && site->isActiveAndEnabled()) Ring(r, *site, colour);
+            if (site && child->name == "Site" && site->isActiveAndEnabled()) rings.push_back(Ring(*site, colour));
         }
     }
     for (PurchasingTrigger* z : world.FindObjectsOfType<PurchasingTrigger>()) {
@@ -87,6 +87,7 @@ void WorldLook::Outlines(World& world, Renderer& r) const {
                 colour = &kSideColour[b->teamId == 0 ? 0 : 1];
             }
         }
-        Ring(r, *disc, *colour);
+        rings.push_back(Ring(*disc, *colour));
     }
+    return rings;
 }

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
+#include "app/viewer/Renderer.h"
 #include "engine/scene/Ref.h"
 
 class Building;
-class Renderer;
 class Shape;
 class World;
 
@@ -14,13 +14,15 @@ class World;
 // Objects in a model take a role from their name: "Yield" shows while a resource node can be
 // gathered and "Spent" while it waits to grow back; "Foundation" shows on a site with no stage
 // built, "Ruin" where a building stood until it was destroyed (until it is built again).
+// It draws nothing itself (no GL here), so tests can ask it.
 class WorldLook {
 public:
     // Once a frame, before asking about shapes: notes which buildings have stood.
     void Update(World& world);
     bool Shows(const Shape& shape) const;
-    // A ring on the ground round every purchase zone and building site, in its side's colour.
-    void Outlines(World& world, Renderer& renderer) const;
+    // A ring to lay on the ground round every purchase zone and building site, in its side's
+    // colour.
+    std::vector<Renderer::Item> Outlines(World& world) const;
 
 private:
     bool Ruined(const Building& b) const;

@@ -63,7 +63,7 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     m_viewProj = r.ViewProj();
     r.Ground({0.42f, 0.62f, 0.3f, 1}, 400);
     m_look.Update(world);
-    m_look.Outlines(world, r);
+    for (const Renderer::Item& ring : m_look.Outlines(world)) r.Decal(ring);
 
     double clock = world.time();
     const Transform* player = PlayerMovement::Instance ? PlayerMovement::Instance->transform() : nullptr;
