@@ -4,6 +4,16 @@
 
 #include <cstdio>
 
+const char* const kInstancedVertexInputs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+)";
+
 namespace {
 
 // Prints the compiler's or linker's log when `status` of the shader or program is not set.

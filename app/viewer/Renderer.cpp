@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/viewer/GlProgram.h"
 #include "app/viewer/OverlayGeometry.h"
@@ -17,14 +18,7 @@ namespace {
 // Faces are flat (each vertex carries its face's normal), so the light is worked out once per
 // vertex and handed on unchanged: the fragment shader adds the sun where the shadow map lets it
 // through and writes the colour. Under a software rasteriser that is most of the frame.
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec4 iColor;
+const char* kVertex = R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uLight;
@@ -150,7 +144,7 @@ constexpr MeshKind kOpaqueOrder[] = {MeshKind::Disc, MeshKind::Ring, MeshKind::S
 }  // namespace
 
 bool Renderer::Init() {
-    m_program = LinkProgram(kVertex, kFragment);
+    m_program = LinkProgram((std::string(kInstancedVertexInputs) + kVertex).c_str(), kFragment);
     m_lineProgram = LinkProgram(kLineVertex, kLineFragment);
     if (!m_program || !m_lineProgram) return false;
     m_locViewProj = glGetUniformLocation(m_program, "uViewProj");

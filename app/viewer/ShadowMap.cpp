@@ -4,18 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/viewer/GlProgram.h"
 #include "app/viewer/Sun.h"
 
 namespace {
 
-const char* kDepthVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
+const char* kDepthVertex = R"(
 uniform mat4 uLightViewProj;
 void main() {
     gl_Position = uLightViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
@@ -33,7 +29,7 @@ Quaternion LightRotation() { return Quaternion::LookRotation(SunDirection(), Vec
 
 bool ShadowMap::Init(int size) {
     m_size = size;
-    m_program = LinkProgram(kDepthVertex, kDepthFragment);
+    m_program = LinkProgram((std::string(kInstancedVertexInputs) + kDepthVertex).c_str(), kDepthFragment);
     if (!m_program) return false;
     m_locLightViewProj = glGetUniformLocation(m_program, "uLightViewProj");
     glGenTextures(1, &m_texture);
