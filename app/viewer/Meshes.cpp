@@ -65,31 +65,33 @@ MeshData Flat(float inner, float outer, int segments) {
 
 }  // namespace
 
-MeshData MakePrimitive(MeshKind kind) {
+MeshData MakePrimitive(MeshKind kind, bool coarse) {
+    // Round meshes: sides around, and rings from pole to pole (per cap for a capsule).
+    const int sides = coarse ? 6 : 10, rings = coarse ? 3 : 6, capRings = coarse ? 1 : 3;
     if (kind == MeshKind::Box) return Box();
     if (kind == MeshKind::Sphere) {
         std::vector<std::pair<float, float>> prof;
-        for (int i = 0; i <= 6; ++i) {
-            float t = kPi * static_cast<float>(i) / 6.0f;
+        for (int i = 0; i <= rings; ++i) {
+            float t = kPi * static_cast<float>(i) / static_cast<float>(rings);
             prof.emplace_back(0.5f * std::sin(t), -0.5f * std::cos(t));
         }
-        return Lathe(prof, 10);
+        return Lathe(prof, sides);
     }
-    if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 10);
-    if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 10);
+    if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, sides);
+    if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, sides);
     if (kind == MeshKind::Disc) return Flat(0, 0.5f, 18);
     if (kind == MeshKind::Ring) return Flat(0.45f, 0.5f, 24);
     if (kind == MeshKind::Capsule) {
         std::vector<std::pair<float, float>> prof;
-        for (int i = 0; i <= 3; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / 3.0f;
+        for (int i = 0; i <= capRings; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
             prof.emplace_back(0.5f * std::sin(t), -0.25f - 0.25f * std::cos(t));
         }
-        for (int i = 0; i <= 3; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / 3.0f;
+        for (int i = 0; i <= capRings; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
             prof.emplace_back(0.5f * std::cos(t), 0.25f + 0.25f * std::sin(t));
         }
-        return Lathe(prof, 10);
+        return Lathe(prof, sides);
     }
     return Box();
 }

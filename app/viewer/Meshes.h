@@ -13,4 +13,5 @@ struct MeshData {
 // thin band at the rim of a unit disc, for outlines on the ground.
 enum class MeshKind { Box, Sphere, Cylinder, Capsule, Cone, Disc, Ring, Count };
 
-MeshData MakePrimitive(MeshKind kind);
+// `coarse`: far fewer faces, for what only casts a shadow (the blur of its edge hides them).
+MeshData MakePrimitive(MeshKind kind, bool coarse = false);

@@ -159,9 +159,10 @@ bool Renderer::Init() {
     if (!m_haveShadows) std::fputs("stonewood: warning: no shadow map on this GL; the world is drawn without shadows\n", stderr);
 
     glGenBuffers(1, &m_instanceVbo);
-    for (size_t k = 0; k < m_meshes.size(); ++k) {
-        MeshData data = MakePrimitive(static_cast<MeshKind>(k));
-        Mesh& m = m_meshes[k];
+    for (size_t k = 0; k < 2 * m_meshes.size(); ++k) {
+        bool coarse = k >= m_meshes.size();
+        MeshData data = MakePrimitive(static_cast<MeshKind>(k % m_meshes.size()), coarse);
+        Mesh& m = coarse ? m_casterMeshes[k % m_meshes.size()] : m_meshes[k];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glBindVertexArray(m.vao);
@@ -190,11 +191,12 @@ bool Renderer::Init() {
 }
 
 void Renderer::Shutdown() {
-    for (auto& m : m_meshes) {
-        if (m.vbo) glDeleteBuffers(1, &m.vbo);
-        if (m.vao) glDeleteVertexArrays(1, &m.vao);
-        m = Mesh{};
-    }
+    for (auto* set : {&m_meshes, &m_casterMeshes})
+        for (auto& m : *set) {
+            if (m.vbo) glDeleteBuffers(1, &m.vbo);
+            if (m.vao) glDeleteVertexArrays(1, &m.vao);
+            m = Mesh{};
+        }
     m_shadow.Shutdown();
     if (m_instanceVbo) glDeleteBuffers(1, &m_instanceVbo);
     if (m_lineVbo) glDeleteBuffers(1, &m_lineVbo);
@@ -388,7 +390,7 @@ void Renderer::ShadowPass() {
 }
 
 void Renderer::DrawBatch(const Batch& b) {
-    const Mesh& m = m_meshes[static_cast<size_t>(b.mesh)];
+    const Mesh& m = (b.pass == Pass::Caster ? m_casterMeshes : m_meshes)[static_cast<size_t>(b.mesh)];
     glBindVertexArray(m.vao);
     // GL 3.3 has no base instance: the instance attributes are pointed at the batch's first one.
     size_t base = b.first * kInstanceStride;

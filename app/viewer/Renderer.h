@@ -74,7 +74,8 @@ private:
     unsigned m_program = 0, m_lineProgram = 0;
     int m_locViewProj = -1, m_locLight = -1, m_locUnlit = -1, m_locLineViewProj = -1;
     int m_locLightViewProj = -1, m_locShadowMap = -1, m_locShadows = -1, m_locLift = -1;
-    std::array<Mesh, static_cast<size_t>(MeshKind::Count)> m_meshes{};
+    // The casters draw coarser meshes into the shadow map: their edges blur there anyway.
+    std::array<Mesh, static_cast<size_t>(MeshKind::Count)> m_meshes{}, m_casterMeshes{};
     unsigned m_instanceVbo = 0;
     size_t m_instanceCapacity = 0;  // in instances
     unsigned m_lineVao = 0, m_lineVbo = 0;
