@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/Paths.h"
 #include "app/Sim.h"
@@ -31,6 +32,28 @@ static int Validate(const std::vector<std::string>& files, const std::string& ga
     return 0;
 }
 
+// The schema from the registry alone, or with the asset and template names of a data folder.
+static int PrintSchema(const std::string& gameData) {
+    if (gameData.empty()) {
+        std::printf("%s\n", LevelSchema().dump(2).c_str());
+        return 0;
+    }
+    GameDataLocation where = FindGameData(gameData);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(where.dir, ec)) {
+        std::fprintf(stderr, "stonewood: schema --game-data: \"%s\" is no folder\n", gameData.c_str());
+        return 2;
+    }
+    auto data = std::make_shared<GameData>(where.dir, where.display);
+    SchemaNames names = SchemaNamesOf(*data);
+    if (!data->AssetErrors().empty()) {
+        for (auto& e : data->AssetErrors()) std::fprintf(stderr, "%s\n", e.c_str());
+        return 2;
+    }
+    std::printf("%s\n", LevelSchema(&names).dump(2).c_str());
+    return 0;
+}
+
 static int Play(const PlayOptions& o) {
     if (PlayHandler()) return PlayHandler()(o);
     std::fprintf(stderr,
@@ -53,10 +76,16 @@ int RunCli(int argc, char** argv) {
         a->add_option("--game-data", play.gameData, "The game's data folder (default: data/)");
         a->add_option("--scene", play.scene, "Start in this scene file instead");
         a->add_flag("--portrait", play.portrait, "A phone-shaped 720x1280 window");
+        a->add_flag("--debug", play.debug, "Open the debug overlay and inspector (F1) from the start");
+        a->add_option("--size", play.size, "WIDTHxHEIGHT: a window of this size, for example 1024x768");
         a->add_option("--frames", play.frames, "Quit after this many frames (and print frame times)");
         a->add_option("--screenshot", play.screenshot, "Save a PNG of the last frame (with --frames)");
         a->add_option("--tap", play.taps, "FRAME,X,Y: press the window at X,Y (0 to 1) in that frame");
         a->add_option("--record", play.record, "Write the session's input as a script that sim --input replays");
+        a->add_option("--input", play.input, "Play this input script (as sim --input), at a fixed frame time")->check(CLI::ExistingFile);
+        a->add_option("--dump", play.dump, "Write the final state as JSON to this file (as sim --dump)");
+        a->add_option("--layout", play.layout, "Write what the last frame drew (screen rectangles, kinds, texts) as JSON");
+        a->add_option("--seed", play.seed, "Random seed (default 1)");
     };
     addPlayOptions(&app);
     CLI::App* playCmd = app.add_subcommand("play", "Play in a window, from the start-up scene or a level");
@@ -92,6 +121,8 @@ int RunCli(int argc, char** argv) {
     validateCmd->add_option("--game-data", validateData, "The data folder their templates and assets come from");
 
     CLI::App* schemaCmd = app.add_subcommand("schema", "Print the JSON Schema of the level format");
+    std::string schemaData;
+    schemaCmd->add_option("--game-data", schemaData, "Also list this data folder's asset and template names");
 
     try {
         app.parse(argc, argv);
@@ -101,9 +132,6 @@ int RunCli(int argc, char** argv) {
     }
     if (*simCmd) return RunSim(sim);
     if (*validateCmd) return Validate(files, validateData);
-    if (*schemaCmd) {
-        std::printf("%s\n", LevelSchema().dump(2).c_str());
-        return 0;
-    }
+    if (*schemaCmd) return PrintSchema(schemaData);
     return Play(play);
 }

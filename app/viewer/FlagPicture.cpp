@@ -14,23 +14,25 @@ ImU32 Shade(const Color& c, float k, float alpha) {
 
 }  // namespace
 
-bool DrawFlagPicture(ImDrawList* dl, const Image& image, ImVec2 a, ImVec2 b, double clock) {
+bool DrawFlagPicture(ImDrawList* dl, const Image& image, ImVec2 a, ImVec2 b, float fade) {
     if (!image.picture || image.picture->name.rfind("Flag", 0) != 0) return false;
     Color c = image.picture->color;
-    c = {c.r * image.color.r, c.g * image.color.g, c.b * image.color.b, c.a * image.color.a};
+    c = {c.r * image.color.r, c.g * image.color.g, c.b * image.color.b, c.a * image.color.a * fade};
     float w = b.x - a.x, h = b.y - a.y;
     bool labelled = !image.picture->label.empty();
     // The label takes the lowest part of the box; the pole stands at the left.
     float clothTop = a.y + h * 0.06f, clothBottom = a.y + h * (labelled ? 0.66f : 0.86f);
     float poleX = a.x + w * 0.08f, poleW = std::max(2.0f, w * 0.045f);
-    dl->AddRectFilled(ImVec2(poleX - poleW / 2, a.y), ImVec2(poleX + poleW / 2, clothBottom + h * 0.12f), IM_COL32(70, 60, 50, 255), poleW / 2);
-    dl->AddCircleFilled(ImVec2(poleX, a.y + poleW * 0.3f), poleW * 0.9f, IM_COL32(230, 190, 70, 255));
+    const int opaque = static_cast<int>(255 * std::clamp(fade, 0.0f, 1.0f));
+    dl->AddRectFilled(ImVec2(poleX - poleW / 2, a.y), ImVec2(poleX + poleW / 2, clothBottom + h * 0.12f), IM_COL32(70, 60, 50, opaque), poleW / 2);
+    dl->AddCircleFilled(ImVec2(poleX, a.y + poleW * 0.3f), poleW * 0.9f, IM_COL32(230, 190, 70, opaque));
 
     // The cloth in vertical strips, each lifted by the wave and shaded by its slope.
     const int strips = 14;
     float left = poleX + poleW / 2, right = b.x - w * 0.04f;
     float amp = h * 0.05f;
-    float t = static_cast<float>(clock);
+    // The window's own clock: the wave is looks only.
+    float t = static_cast<float>(ImGui::GetTime());
     auto lift = [&](float u) { return amp * u * std::sin(u * 6.0f - t * 5.0f); };
     for (int i = 0; i < strips; ++i) {
         float u0 = static_cast<float>(i) / strips, u1 = static_cast<float>(i + 1) / strips;
@@ -59,8 +61,8 @@ bool DrawFlagPicture(ImDrawList* dl, const Image& image, ImVec2 a, ImVec2 b, dou
         float fs = std::max(10.0f, h * 0.24f);
         ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, label);
         ImVec2 p(a.x + (w - ts.x) / 2, b.y - ts.y);
-        dl->AddText(font, fs, ImVec2(p.x + 1, p.y + 1), IM_COL32(0, 0, 0, 150), label);
-        dl->AddText(font, fs, p, IM_COL32(245, 245, 245, 255), label);
+        dl->AddText(font, fs, ImVec2(p.x + 1, p.y + 1), IM_COL32(0, 0, 0, opaque * 150 / 255), label);
+        dl->AddText(font, fs, p, IM_COL32(245, 245, 245, opaque), label);
     }
     return true;
 }

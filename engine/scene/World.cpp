@@ -10,7 +10,7 @@ World* World::s_current = nullptr;
 
 namespace {
 struct SystemFactory {
-    int order;
+    SystemOrder order;
     std::function<std::unique_ptr<WorldSystem>(World&)> make;
 };
 std::vector<SystemFactory>& Factories() {
@@ -19,7 +19,7 @@ std::vector<SystemFactory>& Factories() {
 }
 }  // namespace
 
-void World::RegisterSystemFactory(int order, std::function<std::unique_ptr<WorldSystem>(World&)> f) {
+void World::RegisterSystemFactory(SystemOrder order, std::function<std::unique_ptr<WorldSystem>(World&)> f) {
     auto& all = Factories();
     all.push_back({order, std::move(f)});
     std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.order < b.order; });
@@ -277,9 +277,9 @@ void World::Compact() {
     for (GameObject* o : trim) {
         if (o->m_destroyAt == -2) continue;
         auto& cs = o->m_components;
+        // The listeners first: the components are freed by the second erase.
+        std::erase_if(o->m_triggerListeners, [](Component* c) { return c->m_destroyed; });
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->m_destroyed; }), cs.end());
-        o->m_triggerListeners = 0;
-        for (auto& c : cs) o->m_triggerListeners += !c->m_noTriggerHandlers;
     }
     std::vector<GameObject*> deadObjects = std::move(m_deadObjects);
     m_deadObjects.clear();
