@@ -5,11 +5,9 @@
 #include <stb_image.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 
 #include "app/viewer/Sun.h"
-#include "tests/support/RunProcess.h"
+#include "tests/support/WindowRun.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
 namespace renderer_test {
@@ -18,16 +16,6 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr float kEyeHeight = 20, kHalfFov = 30;  // the scenes' camera looks straight down
-
-// Why a picture cannot be taken here, or empty when it can.
-std::string NoDisplay() {
-#ifndef STONEWOOD_HAS_VIEWER
-    return "this build has no viewer";
-#else
-    if (!std::filesystem::exists("/usr/bin/xvfb-run")) return "xvfb-run is not installed, so no virtual display can be made";
-    return "";
-#endif
-}
 
 struct Shot {
     int width = 0, height = 0;
@@ -54,9 +42,7 @@ Shot Render(const std::string& objects) {
     "size": [60, 0.1, 60], "center": [0, -0.05, 0] } ] },
   )" + objects + "] }");
     std::string png = dir.path + "/shot.png";
-    auto r = RunProcess({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1280x24", STONEWOOD_BINARY, "play", "--scene", scene,
-                         "--frames", "3", "--screenshot", png, "--data-dir", dir.path + "/user"},
-                        {{"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    auto r = PlayUnderXvfb({"--scene", scene, "--frames", "3", "--screenshot", png, "--data-dir", dir.path + "/user"});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     Shot shot;
     int n = 0;
@@ -79,7 +65,7 @@ int Brightness(const unsigned char* c) { return c[0] + c[1] + c[2]; }
 // A red disc and a smaller blue one in the same plane as the ground, one on the other: every
 // pixel of the blue one is the same blue, every pixel of the red rim the same red.
 TEST(Renderer, CoplanarGroundMarksDoNotMix) {
-    if (auto why = NoDisplay(); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
     Shot shot = Render(R"(
   { "id": "big", "components": [ { "type": "Shape", "mesh": "disc", "material": "Red", "size": [12, 0.02, 12] } ] },
   { "id": "small", "components": [ { "type": "Shape", "mesh": "disc", "material": "Blue", "size": [6, 0.02, 6] } ] },
@@ -114,7 +100,7 @@ TEST(Renderer, CoplanarGroundMarksDoNotMix) {
 // shadow should fall, along the sun's rays from its top, is darker than the ground the same
 // distance away on its sunny side.
 TEST(Renderer, AShadowFallsWhereTheSunSays) {
-    if (auto why = NoDisplay(); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
     const float px = 0, pz = 0, height = 4;
     Shot shot = Render(R"(
   { "id": "pillar", "components": [ { "type": "Shape", "mesh": "box", "material": "Stone", "size": [1, 4, 1], "center": [0, 2, 0] } ] }
