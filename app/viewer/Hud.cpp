@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/viewer/FlagPicture.h"
 #include "app/viewer/PauseMenu.h"
 #include "app/viewer/ScreenLayout.h"
 #include "engine/input/Joystick.h"
@@ -166,6 +167,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
         const ScreenBox& r = item.box;
         ImVec2 a(r.x, r.y), b(r.right(), r.bottom());
         if (auto* img = dynamic_cast<Image*>(w)) {
+            if (DrawFlagPicture(dl, *img, a, b, alpha)) continue;
             float f = img->fillAmount();
             if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
             else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);

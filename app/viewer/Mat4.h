@@ -54,6 +54,18 @@ struct Mat4 {
         return r;
     }
 
+    // Orthographic projection of a left-handed view-space box onto GL clip space.
+    static Mat4 Ortho(float left, float right, float bottom, float top, float n, float f) {
+        Mat4 r;
+        r.at(0, 0) = 2 / (right - left);
+        r.at(1, 1) = 2 / (top - bottom);
+        r.at(2, 2) = 2 / (f - n);
+        r.at(0, 3) = -(right + left) / (right - left);
+        r.at(1, 3) = -(top + bottom) / (top - bottom);
+        r.at(2, 3) = -(f + n) / (f - n);
+        return r;
+    }
+
     // Clip-space position of a world point; w <= 0 means behind the camera.
     void Project(const Vector3& p, float out[4]) const {
         for (int i = 0; i < 4; ++i) out[i] = at(i, 0) * p.x + at(i, 1) * p.y + at(i, 2) * p.z + at(i, 3);

@@ -49,32 +49,49 @@ MeshData Lathe(const std::vector<std::pair<float, float>>& profile, int segments
     return m;
 }
 
+// A flat annulus in the XZ plane facing up (+Y), between two radii.
+MeshData Flat(float inner, float outer, int segments) {
+    MeshData m;
+    for (int s = 0; s < segments; ++s) {
+        float a0 = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+        Vector3 i0{inner * std::cos(a0), 0, inner * std::sin(a0)}, i1{inner * std::cos(a1), 0, inner * std::sin(a1)};
+        Vector3 o0{outer * std::cos(a0), 0, outer * std::sin(a0)}, o1{outer * std::cos(a1), 0, outer * std::sin(a1)};
+        Tri(m, i0, o1, o0);
+        if (inner > 0) Tri(m, i0, i1, o1);
+    }
+    return m;
+}
+
 }  // namespace
 
-MeshData MakePrimitive(MeshKind kind) {
+MeshData MakePrimitive(MeshKind kind, bool coarse) {
+    // Round meshes: sides around, and rings from pole to pole (per cap for a capsule).
+    const int sides = coarse ? 6 : 10, rings = coarse ? 3 : 6, capRings = coarse ? 1 : 3;
     if (kind == MeshKind::Box) return Box();
     if (kind == MeshKind::Sphere) {
         std::vector<std::pair<float, float>> prof;
-        for (int i = 0; i <= 8; ++i) {
-            float t = kPi * static_cast<float>(i) / 8.0f;
+        for (int i = 0; i <= rings; ++i) {
+            float t = kPi * static_cast<float>(i) / static_cast<float>(rings);
             prof.emplace_back(0.5f * std::sin(t), -0.5f * std::cos(t));
         }
-        return Lathe(prof, 14);
+        return Lathe(prof, sides);
     }
-    if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 14);
-    if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, 14);
-    if (kind == MeshKind::Disc) return Lathe({{0, 0}, {0.5f, 0}}, 20);
+    if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, sides);
+    if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, sides);
+    if (kind == MeshKind::Disc) return Flat(0, 0.5f, 18);
+    if (kind == MeshKind::Ring) return Flat(0.45f, 0.5f, 24);
     if (kind == MeshKind::Capsule) {
         std::vector<std::pair<float, float>> prof;
-        for (int i = 0; i <= 4; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / 4.0f;
+        for (int i = 0; i <= capRings; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
             prof.emplace_back(0.5f * std::sin(t), -0.25f - 0.25f * std::cos(t));
         }
-        for (int i = 0; i <= 4; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / 4.0f;
+        for (int i = 0; i <= capRings; ++i) {
+            float t = kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
             prof.emplace_back(0.5f * std::cos(t), 0.25f + 0.25f * std::sin(t));
         }
-        return Lathe(prof, 12);
+        return Lathe(prof, sides);
     }
     return Box();
 }

@@ -9,7 +9,9 @@ struct MeshData {
     int VertexCount() const { return static_cast<int>(vertices.size() / 6); }
 };
 
-// The primitives, in the order the renderer keeps their buffers.
-enum class MeshKind { Box, Sphere, Cylinder, Capsule, Cone, Disc, Count };
+// The primitives, in the order the renderer keeps their buffers. A ring is the viewer's own: a
+// thin band at the rim of a unit disc, for outlines on the ground.
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Cone, Disc, Ring, Count };
 
-MeshData MakePrimitive(MeshKind kind);
+// `coarse`: far fewer faces, for what only casts a shadow (the blur of its edge hides them).
+MeshData MakePrimitive(MeshKind kind, bool coarse = false);

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "app/viewer/Pose.h"
 #include "engine/animation/Animator.h"
-#include "engine/physics/CharacterController.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Shape.h"
+#include "game/characters/PlayerMovement.h"
 
 namespace {
 
@@ -22,42 +23,22 @@ MeshKind KindOf(PrimitiveMesh m) {
     return MeshKind::Box;
 }
 
-Animator* AnimatorAbove(GameObject* go) {
-    for (Transform* t = go->transform(); t; t = t->parent())
-        if (auto* a = t->gameObject()->GetComponent<Animator>()) return a;
-    return nullptr;
+// A shape lying flat on the ground: a disc facing up, or a slab no thicker than a few
+// centimetres (a level's own ground is one) whose top is at most that high. These are the
+// marks the ground layers are made of.
+bool LiesOnGround(const Shape& s, const Mat4& model) {
+    float top = model.at(1, 3);
+    if (s.mesh == PrimitiveMesh::Disc) {
+        // Its face points along its Y axis, which must stand (nearly) upright.
+        float ux = model.at(0, 1), uy = model.at(1, 1), uz = model.at(2, 1);
+        return top <= 0.12f && std::fabs(uy) > 0.9f * std::sqrt(ux * ux + uy * uy + uz * uz) && uy != 0.0f;
+    }
+    if (s.mesh != PrimitiveMesh::Box) return false;
+    float halfHeight = 0.5f * (std::fabs(model.at(1, 0)) + std::fabs(model.at(1, 1)) + std::fabs(model.at(1, 2)));
+    return halfHeight <= 0.06f && top + halfHeight <= 0.12f;
 }
 
-// A small motion around the animated object's position that shows what its animator plays.
-Mat4 AnimationPose(Animator* a, double clock) {
-    if (!a) return Mat4();
-    Vector3 pivot = a->transform()->position();
-    const std::string& s = a->currentStateName();
-    float t = a->normalizedTime();
-    float ct = static_cast<float>(clock);
-    Vector3 offset;
-    Quaternion turn = Quaternion::identity();
-    auto in = [&](const char* name) { return s.find(name) != std::string::npos; };
-    if (in("Dance")) {
-        turn = Quaternion::Euler(0, ct * 360.0f, 0);
-        offset.y = 0.15f * std::fabs(std::sin(ct * 8));
-    } else if (in("Attack") || in("Minning") || in("Cutting")) {
-        Vector3 right = a->transform()->right();
-        turn = Quaternion::AngleAxis(25.0f * std::sin(t * 6.2831853f), right);
-    } else if (in("Resource Hit") || in("Hit")) {
-        offset.x = 0.08f * std::sin(ct * 60);
-        offset.z = 0.08f * std::cos(ct * 50);
-    } else if (in("Fire")) {
-        Vector3 right = a->transform()->right();
-        turn = Quaternion::AngleAxis(-40.0f * std::sin(t * 3.14159265f), right);
-    } else if (in("Death") || in("Die")) {
-        turn = Quaternion::AngleAxis(80.0f * std::min(1.0f, t * 3), a->transform()->right());
-    }
-    if (a->GetBool("Move")) offset.y += 0.1f * std::fabs(std::sin(ct * 12));
-    Mat4 toPivot = Mat4::TRS(pivot + offset, turn, Vector3::one());
-    Mat4 fromPivot = Mat4::TRS(-pivot, Quaternion::identity(), Vector3::one());
-    return toPivot * fromPivot;
-}
+const Color kPlayerSilhouette{0.45f, 0.7f, 1.0f, 0.55f};
 
 }  // namespace
 
@@ -81,21 +62,41 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     r.Begin(width, height, view, proj, sky);
     m_viewProj = r.ViewProj();
     r.Ground({0.42f, 0.62f, 0.3f, 1}, 400);
+    m_look.Update(world);
+    for (const Renderer::Item& ring : m_look.Outlines(world)) r.Decal(ring);
 
     double clock = world.time();
-    for (auto* cc : world.FindObjectsOfType<CharacterController>()) {
-        Vector3 p = cc->transform()->position();
-        r.BlobShadow(p, std::max(0.3f, cc->radius() * 1.3f));
-    }
+    const Transform* player = PlayerMovement::Instance ? PlayerMovement::Instance->transform() : nullptr;
     for (Shape* s : world.FindObjectsOfType<Shape>()) {
-        if (!s->isActiveAndEnabled()) continue;
+        if (!s->isActiveAndEnabled() || !m_look.Shows(*s)) continue;
         Transform* t = s->transform();
         Vector3 scale = Vector3::Scale(t->lossyScale(), s->size);
         Quaternion q = t->rotation();
         Vector3 pos = t->position() + q * Vector3::Scale(t->lossyScale(), s->center);
         Mat4 model = Mat4::TRS(pos, q, scale);
-        if (Animator* a = AnimatorAbove(s->gameObject())) model = AnimationPose(a, clock) * model;
-        r.Draw({KindOf(s->mesh), model, s->color()});
+        // The nearest animator above poses the model; a limb between it and the shape swings.
+        Animator* animator = nullptr;
+        const Transform* limb = nullptr;
+        Limb kind = Limb::None;
+        bool playerPart = false;
+        for (const Transform* up = t; up; up = up->parent()) {
+            if (up == player) playerPart = true;
+            if (animator) continue;
+            if (auto* a = up->gameObject()->GetComponent<Animator>()) {
+                animator = a;
+            } else if (!limb && LimbNamed(up->gameObject()->name) != Limb::None) {
+                limb = up;
+                kind = LimbNamed(up->gameObject()->name);
+            }
+        }
+        if (animator) {
+            if (limb) model = LimbTransform(*limb, animator->transform()->rotation(), LimbPose(*animator, kind, clock)) * model;
+            model = ModelPose(*animator, clock) * model;
+        }
+        Renderer::Item item{KindOf(s->mesh), model, s->color()};
+        if (LiesOnGround(*s, model)) r.Decal(item);
+        else if (playerPart && item.color.a >= 1.0f) r.Silhouette(item, kPlayerSilhouette);
+        else r.Draw(item);
     }
     r.Flush();
 }

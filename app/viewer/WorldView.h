@@ -1,10 +1,11 @@
 #pragma once
 #include "app/viewer/Renderer.h"
+#include "app/viewer/WorldLook.h"
 
 class World;
 
-// Draws the scene's shapes from the main camera, with ground, blob shadows and the animators'
-// visible feedback (bob, swing, dance, shake, the catapult's arm).
+// Draws the scene's shapes from the main camera: the ground and the marks on it in layers, the
+// models posed from their animators, the player's silhouette through whatever stands in front.
 class WorldView {
 public:
     void Draw(World& world, Renderer& renderer, int width, int height);
@@ -12,4 +13,5 @@ public:
 
 private:
     Mat4 m_viewProj;
+    WorldLook m_look;
 };

@@ -3,12 +3,13 @@
 from .pieces import box_collider, call, comp, health_bar, mirrored, obj, ref, set_active, shape
 
 TOOLS = ["pickaxe", "axe", "sword"]
-# What the tool in hand looks like, and where the hit effect of each tool shows.
-TOOL_SHAPES = {"pickaxe": ("Iron", [0.5, 0.1, 0.1]), "axe": ("Wood", [0.15, 0.35, 0.1]),
-               "sword": ("White", [0.08, 0.8, 0.08])}
-HAND = [0.45, 1.0, 0.3]
 EFFECTS = [("dust", [0, 0.2, 1.1], "Sand", 0.3), ("chips", [0.2, 0.4, 1.1], "Wood", 0.2),
            ("spark", [-0.2, 1.0, 1.0], "White", 0.15)]
+# The model: limbs hang from their joints (the viewer swings each limb about its object's
+# position); the tools sit in the right hand, pointing forward.
+SHOULDER_Y = 1.32
+HIP_Y = 0.6
+HAND = [0, -0.6, 0.06]
 HEIGHT = 1.8
 RADIUS = 0.35
 BODY_CENTER = [0, 0.9, 0]
@@ -24,24 +25,64 @@ def _sensor(who, damage):
     ], name="Sensor", position=[0, 0.9, 0.8])
 
 
-def _looks(who, team_light, top_id, top_material):
-    """Hit effects, the three tools (pickaxe in hand), the shield bubble and the hat or crown."""
-    parts = [obj(f"{who}.fx.{fx}", [shape("sphere", material, [size, size, size])],
-                 active=False, position=position) for fx, position, material, size in EFFECTS]
-    for tool in TOOLS:
-        material, size = TOOL_SHAPES[tool]
-        parts.append(obj(f"{who}.tool.{tool}", [shape("box", material, size)],
-                         active=None if tool == "pickaxe" else False, position=HAND))
+def _tool(who, tool):
+    """One tool in the right hand: its handle along the tool's own Y (forward while the arm
+    hangs), its head on top."""
+    heads = {
+        "pickaxe": [("head", "box", "Iron", [0.08, 0.09, 0.6], [0, 0.68, 0])],
+        "axe": [("head", "box", "Iron", [0.05, 0.26, 0.3], [0, 0.62, -0.13])],
+        "sword": [("guard", "box", "Gold", [0.32, 0.06, 0.08], [0, 0.12, 0]),
+                  ("blade", "box", "White", [0.08, 0.85, 0.025], [0, 0.58, 0])],
+    }
+    handle = [0.07, 0.22, 0.07] if tool == "sword" else [0.07, 0.82, 0.07]
+    parts = [obj(f"{who}.tool.{tool}.{part}", [shape(mesh, material, size)], position=at)
+             for part, mesh, material, size, at in heads[tool]]
+    return obj(f"{who}.tool.{tool}", [shape("cylinder", "Wood", handle, [0, handle[1] / 2 - 0.05, 0])],
+               parts, active=None if tool == "pickaxe" else False, position=HAND,
+               rotation=[90, 0, 0])
+
+
+def _limb(id, name, position, material, size, hand=None, children=()):
+    """An arm or a leg hanging from its joint, with a hand or a foot at its end."""
+    parts = [shape("capsule", material, size, [0, -size[1] / 2 + 0.05, 0])]
+    end = [obj(f"{id}.end", [shape("sphere", hand[0], hand[1])], position=[0, -size[1] + 0.08, 0.02])]
+    return obj(id, parts, end + list(children), name=name, position=position)
+
+
+def _model(who, team, top_id, top_material):
+    """Body, head with eyes and the hat or crown, arms (the right one holds the tools), legs."""
+    return [
+        obj(f"{who}.model.body", [shape("capsule", team, [0.62, 0.82, 0.46], [0, 0.36, 0])], [
+            obj(f"{who}.model.belt", [shape("cylinder", "Dark", [0.64, 0.1, 0.48])],
+                position=[0, 0.08, 0]),
+        ], name="Body", position=[0, HIP_Y, 0]),
+        obj(f"{who}.model.head", [shape("sphere", "Skin", [0.44, 0.44, 0.42], [0, 0.2, 0])], [
+            obj(f"{who}.model.eyeL", [shape("box", "Dark", [0.06, 0.08, 0.02])],
+                position=[-0.09, 0.24, 0.2]),
+            obj(f"{who}.model.eyeR", [shape("box", "Dark", [0.06, 0.08, 0.02])],
+                position=[0.09, 0.24, 0.2]),
+            obj(top_id, [shape("cone", top_material, [0.5, 0.36, 0.5])], position=[0, 0.5, 0]),
+        ], name="Head", position=[0, 1.36, 0]),
+        _limb(f"{who}.model.armL", "ArmL", [-0.38, SHOULDER_Y, 0], team, [0.17, 0.62, 0.17],
+              ("Skin", [0.15, 0.15, 0.15])),
+        _limb(f"{who}.model.armR", "ArmR", [0.38, SHOULDER_Y, 0], team, [0.17, 0.62, 0.17],
+              ("Skin", [0.15, 0.15, 0.15]), [_tool(who, tool) for tool in TOOLS]),
+        _limb(f"{who}.model.legL", "LegL", [-0.14, HIP_Y, 0], "Dark", [0.21, 0.62, 0.21],
+              ("Wood", [0.2, 0.12, 0.28])),
+        _limb(f"{who}.model.legR", "LegR", [0.14, HIP_Y, 0], "Dark", [0.21, 0.62, 0.21],
+              ("Wood", [0.2, 0.12, 0.28])),
+    ]
+
+
+def _looks(who, team, team_light, top_id, top_material):
+    """The model, hit effects, the shield bubble and the health bar."""
+    parts = _model(who, team, top_id, top_material)
+    parts += [obj(f"{who}.fx.{fx}", [shape("sphere", material, [size, size, size])],
+                  active=False, position=position) for fx, position, material, size in EFFECTS]
     parts.append(obj(f"{who}.shield", [shape("sphere", team_light, [1.6, 2.1, 1.6])],
                      active=False, position=BODY_CENTER))
-    parts.append(obj(top_id, [shape("cone", top_material, [0.6, 0.4, 0.6])],
-                     position=[0, 1.95, 0]))
     parts.append(health_bar(f"{who}.hb", [0, 2.4, 0], [1.2, 0.14]))
     return parts
-
-
-def _body(team_material):
-    return shape("capsule", team_material, [0.7, HEIGHT, 0.7], BODY_CENTER)
 
 
 def _shield_hooks(who):
@@ -62,7 +103,6 @@ def player(spawn):
     bag.update({f"_backGround{i}": ref(f"ui.bag.bg{i}") for i in range(1, 5)})
     components = [
         comp("CharacterController", radius=RADIUS, height=HEIGHT, center=BODY_CENTER),
-        _body("Blue"),
         comp("Animator", controller="Character"),
         comp("Collector", teamId=0, backpack=ref("player", "BackPack"),
              playerController=ref("player", "PlayerMovement"),
@@ -88,7 +128,8 @@ def player(spawn):
              onDeath=[call("#player.drop:DropingResources.DropBackPackMaterials")],
              **_shield_hooks("player"), spawnPoint=ref("spawn.player")),
     ]
-    children = [_sensor("player", 10)] + _looks("player", "BlueLight", "player.hat", "Blue") + [
+    children = [_sensor("player", 10)] + _looks("player", "Blue", "BlueLight", "player.hat",
+                                                          "Blue") + [
         obj("player.cool", [
             comp("Image", placement="World", size=[0.8, 0.08], worldOffset=[0, 0, 0],
                  picture="Bar", color="#FFE070", fillMethod="Horizontal", fillAmount=0),
@@ -123,7 +164,6 @@ def leader(spawn, speed, damage, resources, plan, player_buildings, own_building
         comp("NavMeshAgent", speed=speed, angularSpeed=360, acceleration=16,
              stoppingDistance=0.5, radius=RADIUS, height=HEIGHT),
         comp("CapsuleCollider", isTrigger=False, radius=RADIUS, height=HEIGHT, center=BODY_CENTER),
-        _body("Red"),
         comp("Animator", controller="Character"),
         comp("Collector", teamId=1, backpack=ref("leader", "BackPack"),
              enemyController=ref("leader", "EnemyController")),
@@ -147,7 +187,7 @@ def leader(spawn, speed, damage, resources, plan, player_buildings, own_building
         obj("leader.head", [comp("SphereCollider", isTrigger=True, radius=0.2)],
             position=[0, 1.6, 0]),
     ]
-    children = [_sensor("leader", damage)] + hit_zones + _looks("leader", "RedLight",
+    children = [_sensor("leader", damage)] + hit_zones + _looks("leader", "Red", "RedLight",
                                                                 "leader.crown", "Gold")
     return obj("leader", components, children, name="EnemyLeader", position=mirrored(spawn),
                rotation=[0, 180, 0])

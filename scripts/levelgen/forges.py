@@ -55,9 +55,20 @@ def forge(key, position, upgrades):
         box_collider([3.5, 2.5, 3.5], [0, 1.25, 0]),
         comp("BlackSmith", armory=f["armory"], teamId=0, upgradeLevel=0, swordUpgrades=levels,
              onUpgraded=[SFX]),
-        shape("box", "Dark", [2.6, 1.6, 2.6], [0, 0.8, 0]),
+        shape("box", "Stone", [2.6, 1.6, 2.6], [0, 0.8, 0]),
     ], [
-        obj(f"{key}.anvil", [shape("box", f["material"], [0.8, 0.4, 0.4])], position=[0, 1.8, 0]),
+        # A stone smithy under a roof, its chimney glowing, the anvil on a stump before the door.
+        obj(f"{key}.eaves", [shape("box", "Wood", [3.0, 0.2, 3.0])], position=[0, 1.7, 0]),
+        obj(f"{key}.roof", [shape("cone", "Roof", [3.1, 1.0, 3.1])], position=[0, 2.3, 0]),
+        obj(f"{key}.chimney", [shape("box", "Stone", [0.5, 1.5, 0.5])], position=[0.8, 2.4, 0.8]),
+        obj(f"{key}.glow", [shape("sphere", "Fire", [0.32, 0.2, 0.32])], position=[0.8, 3.2, 0.8]),
+        obj(f"{key}.door", [shape("box", "Bark", [0.9, 1.2, 0.06])], position=[-0.5, 0.6, -1.32]),
+        obj(f"{key}.stump", [shape("cylinder", "Bark", [0.45, 0.5, 0.45])],
+            position=[0.7, 0.25, -1.9]),
+        obj(f"{key}.anvil", [shape("box", f["material"], [0.7, 0.22, 0.3])], [
+            obj(f"{key}.anvil.horn", [shape("cone", f["material"], [0.16, 0.3, 0.16])],
+                position=[0.45, 0, 0], rotation=[0, 0, -90]),
+        ], position=[0.7, 0.61, -1.9]),
     ], name=f["name"], position=position)]
     out += [_panel(f"{key}.panel{n}", position, f["resource"]) for n in range(1, len(upgrades) + 1)]
     # The level markers: a row of spheres over the front left corner, lit one per upgrade.

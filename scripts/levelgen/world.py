@@ -67,10 +67,18 @@ def ford(id, z, width):
 
 
 def fallen_log(position, yaw):
+    """A trunk lying along its x, with a broken branch and the stump it fell from."""
     return obj("log", [
         box_collider([3, 1, 1.2], [0, 0.4, 0]),
         comp("TreeDropEvents"),
-        shape("cylinder", "Wood", [0.5, 3, 0.5], [0, 0.3, 0]),
+    ], [
+        obj("log.trunk", [shape("cylinder", "Bark", [0.55, 3, 0.55])], position=[0, 0.3, 0],
+            rotation=[0, 0, 90]),
+        obj("log.cut", [shape("cylinder", "Wood", [0.46, 0.03, 0.46])], position=[1.51, 0.3, 0],
+            rotation=[0, 0, 90]),
+        obj("log.branch", [shape("cylinder", "Bark", [0.14, 0.8, 0.14])],
+            position=[-0.5, 0.55, 0.25], rotation=[40, 0, 0]),
+        obj("log.leaves", [shape("sphere", "Leaf", [0.7, 0.45, 0.6])], position=[-0.5, 0.8, 0.5]),
     ], name="FallenLog", position=position, rotation=[0, yaw, 0])
 
 
@@ -79,9 +87,20 @@ def bridge_sign(position):
     player carries enough."""
     def line(id, text, active=None, color=None):
         return obj(id, [world_text(text, [3, 0.5], 36, color)], active=active, position=[0, 2, 0])
+    board = [
+        obj("bridge.post1", [shape("cylinder", "Bark", [0.12, 1.7, 0.12], [0, 0.85, 0])],
+            position=[-0.8, 0, 0.1]),
+        obj("bridge.post2", [shape("cylinder", "Bark", [0.12, 1.7, 0.12], [0, 0.85, 0])],
+            position=[0.8, 0, 0.1]),
+        obj("bridge.board", [shape("box", "Wood", [2.0, 0.55, 0.08])], position=[0, 1.45, 0.12]),
+        # The planks waiting to be laid.
+        *[obj(f"bridge.plank{i}", [shape("box", "Wood", [1.6, 0.1, 0.3])],
+              position=[1.6, 0.05 + 0.1 * i, -0.4 + 0.04 * i], rotation=[0, 8 * i, 0])
+          for i in range(3)],
+    ]
     return [
         obj("bridge.sign", [], [line("bridge.need", "Bring 30 wood for a bridge"),
-                                line("bridge.ready", "Bridge ready!", False, "#7CFF7C")],
+                                line("bridge.ready", "Bridge ready!", False, "#7CFF7C")] + board,
             position=position),
         obj("script.bridge", [comp("BridgeIndicatorManager", backPack=ref("player", "BackPack"),
                                    bridgeIndicator=ref("bridge.ready"),
@@ -118,10 +137,21 @@ def catapult(position):
         obj("catapult.model", [
             comp("Animator", controller="Catapult"),
             comp("CatapultFireEvent", catapult=ref("catapult", "Catapult")),
-            shape("box", "Wood", [1.8, 0.6, 2.2], [0, 0.5, 0]),
+            shape("box", "Wood", [1.5, 0.3, 2.2], [0, 0.55, 0]),
+        ], [
+            *[obj(f"catapult.wheel{i}", [shape("cylinder", "Bark", [0.7, 0.16, 0.7])],
+                  position=[x, 0.35, z], rotation=[0, 0, 90])
+              for i, (x, z) in enumerate([(-0.85, -0.7), (0.85, -0.7), (-0.85, 0.7), (0.85, 0.7)], 1)],
+            *[obj(f"catapult.post{i}", [shape("box", "Wood", [0.16, 0.9, 0.16], [0, 0.45, 0])],
+                  position=[x, 0.7, -0.3]) for i, x in enumerate([-0.45, 0.45], 1)],
+            obj("catapult.axle", [shape("cylinder", "Iron", [0.12, 1.0, 0.12])],
+                position=[0, 1.1, -0.3], rotation=[0, 0, 90]),
+            # The throwing arm turns about the axle; its cup is at the back end, over the frame.
+            obj("catapult.arm", [shape("box", "Wood", [0.2, 0.2, 2.0])], [
+                obj("catapult.cup", [shape("cylinder", "Bark", [0.5, 0.2, 0.5])],
+                    position=[0, 0.12, 0.9]),
+            ], name="Arm", position=[0, 1.1, -0.3], rotation=[-30, 0, 0]),
         ], name="Model"),
-        obj("catapult.arm", [shape("box", "Wood", [0.2, 0.2, 2.0])], position=[0, 1.1, -0.3],
-            rotation=[-30, 0, 0]),
         obj("catapult.launch", position=[0, 1.8, 0.6]),
         flag("Blue"),
         flag("Red"),
