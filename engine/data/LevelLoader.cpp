@@ -128,6 +128,7 @@ public:
     void Error(const std::string& message) override { ErrorAt(Where(), message); }
     void PushPath(const std::string& segment) override { m_path.push_back(segment); }
     void PopPath() override { m_path.pop_back(); }
+    std::string Here() const override { return m_file + ": " + Where(); }
     void ResolveLater(const std::string& refText, std::function<std::string(GameObject*, Component*)> bind) override {
         m_scope.pending.push_back({refText, Where(), std::move(bind), {}});
     }

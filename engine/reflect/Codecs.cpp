@@ -186,6 +186,7 @@ static Json ArgToJson(const Arg& a) {
 void HookCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
     auto* hook = static_cast<EventHook*>(f);
     hook->calls.clear();
+    hook->owner = ctx.Here();
     if (j.is_null()) return;
     if (!j.is_array()) return ctx.Error("expected a list of calls, got " + JsonTypeName(j));
     hook->calls.resize(j.size());
