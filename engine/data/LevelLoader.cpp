@@ -1,12 +1,15 @@
 #include "engine/data/LevelLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
@@ -261,6 +264,8 @@ void Loader::ReadTransform(const Json& j, GameObject* go) {
         PathScope p(*this, "position");
         Vector3 v = go->transform()->localPosition();
         CodecFor<Vector3>()->Read(j["position"], &v, *this);
+        if (!(std::fabs(v.x) <= Mathf::WorldLimit && std::fabs(v.y) <= Mathf::WorldLimit && std::fabs(v.z) <= Mathf::WorldLimit))
+            Error("is beyond the edge of the world (" + FormatNumber(Mathf::WorldLimit) + " on each axis)");
         go->transform()->SetLocalPosition(v);
     }
     if (j.contains("rotation")) {

@@ -1,16 +1,19 @@
 #include "engine/navigation/NavMeshSurface.h"
 
+#include "engine/core/Mathf.h"
+
 STONEWOOD_COMPONENT(NavMeshSurface, "NavMeshSurface");
 
 void NavMeshSurface::Describe(TypeBuilder<NavMeshSurface>& t) {
-    t.Field("center", &NavMeshSurface::center);
-    t.Field("size", &NavMeshSurface::size);
-    t.Field("agentRadius", &NavMeshSurface::agentRadius).Min(0);
-    t.Field("agentHeight", &NavMeshSurface::agentHeight).Min(0.01);
-    t.Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb).Min(0);
-    t.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Range(0, 90);
-    t.Field("cellSize", &NavMeshSurface::cellSize).Min(0.01);
-    t.Field("cellHeight", &NavMeshSurface::cellHeight).Min(0.01);
+    using S = NavMeshSettings;
+    t.Field("center", &NavMeshSurface::center).Range(-Mathf::WorldLimit, Mathf::WorldLimit);
+    t.Field("size", &NavMeshSurface::size).Range(-Mathf::WorldLimit, Mathf::WorldLimit);
+    t.Field("agentRadius", &NavMeshSurface::agentRadius).Range(0, S::kMaxAgentSize);
+    t.Field("agentHeight", &NavMeshSurface::agentHeight).Range(S::kMinCell, S::kMaxAgentSize);
+    t.Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb).Range(0, S::kMaxAgentSize);
+    t.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Range(0, S::kMaxSlope);
+    t.Field("cellSize", &NavMeshSurface::cellSize).Range(S::kMinCell, S::kMaxCell);
+    t.Field("cellHeight", &NavMeshSurface::cellHeight).Range(S::kMinCell, S::kMaxCell);
 }
 
 NavMeshSettings NavMeshSurface::settings() const {
