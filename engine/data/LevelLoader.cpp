@@ -113,7 +113,16 @@ struct LoadState {
     std::set<std::string> reportedTemplates;
     bool reportedAssets = false;
     int depth = 0;
+    size_t objects = 0;
+    std::vector<std::string> chain;  // the templates being placed, outermost first
+    bool tooMany = false;            // the object cap was hit (and said so)
 };
+
+std::string ChainText(const std::vector<std::string>& chain) {
+    std::string out;
+    for (auto& t : chain) out += (out.empty() ? "" : " > ") + t;
+    return out;
+}
 
 using Naming = std::function<std::string(const std::string& localId)>;
 
@@ -314,6 +323,13 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
         if (std::find(keys.begin(), keys.end(), k) == keys.end())
             Error("unknown key \"" + k + "\"" + Suggest(k, keys));
 
+    if (++st.objects > LevelLoader::kMaxObjects) {
+        if (!st.tooMany)
+            Error("makes more than " + std::to_string(LevelLoader::kMaxObjects) + " objects" +
+                  (st.chain.empty() ? std::string() : ", through the templates " + ChainText(st.chain)));
+        st.tooMany = true;
+        return nullptr;
+    }
     std::string name = "GameObject";
     if (j.contains("id") && j["id"].is_string()) name = j["id"].get<std::string>();
     GameObject* go = st.world.CreateObject(name, parent);
@@ -409,10 +425,16 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         name = tv.get<std::string>();
         found = NamedTemplate(name);
         if (!found) return nullptr;
-        if (found->checking || st.depth > 32) {
+        if (found->checking) {
             Error("template \"" + name + "\" places itself");
             return nullptr;
         }
+        if (st.depth > LevelLoader::kMaxTemplateDepth) {
+            Error("templates placed more than " + std::to_string(LevelLoader::kMaxTemplateDepth) + " deep: " +
+                  ChainText(st.chain) + " > " + name);
+            return nullptr;
+        }
+        if (st.tooMany) return nullptr;
         // Required references may be filled by this placement's overrides: checked below, on the
         // placed copy.
         if (ReportTemplateErrors(name, *found, false)) return nullptr;
@@ -446,8 +468,10 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         sub.exportPrefix = placementId + ".";
     }
     ++st.depth;
+    st.chain.push_back(name);
     // The root's own label is the placement's, already on the path.
     GameObject* go = sub.BuildObject(entry.tmpl->doc(), parent, "", false);
+    st.chain.pop_back();
     --st.depth;
     sub.ResolveAll();
     if (!go) return nullptr;
@@ -569,7 +593,7 @@ void Loader::CheckRequired() {
 std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
                                     std::vector<std::string>& errors) {
     std::vector<GameObject*> roots;
-    LoadState st{data, world, errors, {}, {}, false, 0};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false};
     Scope scope;
     Loader L(st, file, scope);
     if (!doc.is_object() || !doc.contains("objects")) {
@@ -599,7 +623,7 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
 GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const std::string& file, const Naming& naming,
                           std::vector<std::string>& errors, std::vector<std::string>* requiredErrors,
                           Transform* parent) {
-    LoadState st{data, world, errors, {}, {}, false, 0};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false};
     Scope scope;
     scope.isTemplate = true;
     Loader L(st, file, scope);
@@ -611,7 +635,7 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     }
     L.ResolveAll();
     if (requiredErrors) {
-        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0};
+        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false};
         Loader R(rst, file, scope);
         R.CheckRequired();
     } else {
