@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data/JsonReader.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/reflect/Codecs.h"
 
@@ -59,7 +60,7 @@ bool ParseLevelJson(const std::string& text, Json& out, std::string& error) {
         return false;
     }
     try {
-        out = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        out = JsonReader::Parse(text, /*ignoreComments=*/true);
         return true;
     } catch (const Json::parse_error& e) {
         // Our own line and column: the library's byte offset points just past the bad token.
