@@ -5,6 +5,7 @@
 
 #include "app/Paths.h"
 #include "app/Sim.h"
+#include "engine/core/Format.h"
 #include "engine/data/GameData.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/data/Schema.h"
@@ -20,7 +21,7 @@ static int Validate(const std::vector<std::string>& files, const std::string& ga
     size_t bad = 0;
     for (auto& f : files) {
         auto errors = LevelLoader::CheckFile(*data, f);
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", EscapeText(e).c_str());
         if (!errors.empty()) ++bad;
     }
     if (bad) {
