@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "app/CommandLineRules.h"
 #include "app/Paths.h"
 #include "app/Sim.h"
 #include "engine/core/Format.h"
@@ -99,6 +100,10 @@ int RunCli(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : 2;
+    }
+    if (std::string refused = RefuseCommandLine(argc, argv); !refused.empty()) {
+        std::fprintf(stderr, "stonewood: %s\n", refused.c_str());
+        return 2;
     }
     if (*simCmd) return RunSim(sim);
     if (*validateCmd) return Validate(files, validateData);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include "engine/data/GameData.h"
 #include "engine/data/SceneManager.h"
 #include "engine/data/StateDump.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
 
@@ -151,5 +154,9 @@ int RunSim(const SimOptions& o) {
         std::printf("input: %d of %zu lines applied%s\n", applied, script.events.size(),
                     failed ? (", " + std::to_string(failed) + " failed").c_str() : "");
     for (auto& line : run.summary) std::printf("%s\n", line.c_str());
-    return failed ? 1 : 0;
+    // A level whose navigation mesh cannot be built (the bake printed why) is a bad level.
+    if (auto* nav = world.GetSystem<NavigationWorld>();
+        nav && !nav->lastError().empty() && world.FindObjectOfType<NavMeshSurface>(true))
+        return 2;
+    return std::max(run.exitCode, failed ? 1 : 0);
 }

@@ -42,6 +42,7 @@ struct SimRun {
     std::function<void(Json)> writeEvent;
     std::vector<std::string> summary;  // extra lines for the closing summary
     bool stop = false;                 // set by a hook to end the run after this frame
+    int exitCode = 0;                  // raised by a hook that failed (1: a file could not be written)
 };
 
 // Extension points of `stonewood sim`, filled in at start-up by whoever provides them.

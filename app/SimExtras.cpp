@@ -106,7 +106,10 @@ const bool g_registered = [] {
         if (run.options.autopilot) w.pilot = std::make_unique<Autopilot>();
         if (!run.options.record.empty()) {
             w.record.open(run.options.record, std::ios::trunc);
-            if (!w.record) std::fprintf(stderr, "stonewood sim: %s: cannot write the recording\n", run.options.record.c_str());
+            if (!w.record) {
+                std::fprintf(stderr, "stonewood sim: %s: cannot write the recording\n", run.options.record.c_str());
+                run.exitCode = 1;
+            }
         }
     });
     SimHooks().beforeStep.push_back([](SimRun& run) {
@@ -144,7 +147,11 @@ const bool g_registered = [] {
         if (!run.options.report.empty()) {
             std::ofstream out(run.options.report, std::ios::trunc);
             out << RenderReportSvg(w.timeline);
-            if (!out) std::fprintf(stderr, "stonewood sim: %s: cannot write the report\n", run.options.report.c_str());
+            out.close();
+            if (!out) {
+                std::fprintf(stderr, "stonewood sim: %s: cannot write the report\n", run.options.report.c_str());
+                run.exitCode = 1;
+            }
         }
         if (run.options.bench && !w.frameUs.empty()) {
             double wall = std::chrono::duration<double>(Clock::now() - w.started).count();
@@ -158,7 +165,13 @@ const bool g_registered = [] {
         }
         run.summary.push_back(ProgressLine(run.world));
         run.summary.push_back("outcome: " + w.outcome + (w.outcomeAt >= 0 ? " at " + FormatNumber(std::round(w.outcomeAt * 10) / 10) + " s" : ""));
-        w.record.close();
+        if (w.record.is_open()) {
+            w.record.close();
+            if (!w.record) {  // a full disk shows only here, when the last of it is written
+                std::fprintf(stderr, "stonewood sim: %s: the recording could not be written\n", run.options.record.c_str());
+                run.exitCode = 1;
+            }
+        }
         w.pilot.reset();
     });
     return true;

@@ -52,6 +52,12 @@ public:
     }
     void Key(double t, const std::string& k) { Line({{"t", t}, {"key", k}}); }
     void Click(double t, const std::string& target) { Line({{"t", t}, {"click", target}}); }
+    // False when a recording was asked for and not all of it reached the file.
+    bool Close() {
+        if (!m_out.is_open()) return true;
+        m_out.close();
+        return static_cast<bool>(m_out);
+    }
 
 private:
     void Line(const nlohmann::ordered_json& j) {
@@ -149,7 +155,11 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     Hud hud;
     DebugOverlay debug;
     Recorder recorder;
-    if (!recorder.Open(opt.record)) std::fprintf(stderr, "stonewood: error: cannot write %s\n", opt.record.c_str());
+    int rc = 0;  // 1 once an asked-for file (recording, screenshot) could not be written
+    if (!recorder.Open(opt.record)) {
+        std::fprintf(stderr, "stonewood: error: cannot write %s\n", opt.record.c_str());
+        rc = 1;
+    }
     SDL_GameController* pad = nullptr;
     bool reviewDialog = false;
     int stars = 5;
@@ -337,8 +347,10 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
             std::string path = opt.screenshot;
             if (screenshotNow) path = "stonewood-" + std::to_string(frame) + ".png";
             std::string err;
-            if (!SaveScreenshot(path, width, height, err)) std::fprintf(stderr, "stonewood: error: %s\n", err.c_str());
-            else std::printf("screenshot: %s (%dx%d)\n", path.c_str(), width, height);
+            if (!SaveScreenshot(path, width, height, err)) {
+                std::fprintf(stderr, "stonewood: error: %s\n", err.c_str());
+                rc = 1;
+            } else std::printf("screenshot: %s (%dx%d)\n", path.c_str(), width, height);
             screenshotNow = false;
         }
         SDL_GL_SwapWindow(window);
@@ -367,5 +379,9 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    if (!recorder.Close()) {
+        std::fprintf(stderr, "stonewood: error: the recording %s could not be written\n", opt.record.c_str());
+        rc = 1;
+    }
+    return rc;
 }
