@@ -183,6 +183,7 @@ void GameData::LoadBuildList() {
     for (auto& [k, v] : doc.items())
         if (k != "scenes" && k != "$schema") m_buildErrors.push_back(file + ": unknown key \"" + k + "\"");
     const Json& scenes = doc["scenes"];
+    if (scenes.empty()) m_buildErrors.push_back(file + ": scenes: the list is empty (its first scene is the one the game opens)");
     for (size_t i = 0; i < scenes.size(); ++i) {
         std::string where = file + ": scenes[" + std::to_string(i) + "]: ";
         if (!scenes[i].is_string()) {

@@ -116,6 +116,7 @@ struct LoadState {
     size_t objects = 0;
     std::vector<std::string> chain;  // the templates being placed, outermost first
     bool tooMany = false;            // the object cap was hit (and said so)
+    std::string rootFile;            // the file the load began with, for the cap's message
 };
 
 std::string ChainText(const std::vector<std::string>& chain) {
@@ -325,7 +326,7 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
 
     if (++st.objects > LevelLoader::kMaxObjects) {
         if (!st.tooMany)
-            Error("makes more than " + std::to_string(LevelLoader::kMaxObjects) + " objects" +
+            st.errors.push_back(st.rootFile + ": " + Where() + ": makes more than " + std::to_string(LevelLoader::kMaxObjects) + " objects" +
                   (st.chain.empty() ? std::string() : ", through the templates " + ChainText(st.chain)));
         st.tooMany = true;
         return nullptr;
@@ -593,7 +594,7 @@ void Loader::CheckRequired() {
 std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
                                     std::vector<std::string>& errors) {
     std::vector<GameObject*> roots;
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
     Scope scope;
     Loader L(st, file, scope);
     if (!doc.is_object() || !doc.contains("objects")) {
@@ -623,7 +624,7 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
 GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const std::string& file, const Naming& naming,
                           std::vector<std::string>& errors, std::vector<std::string>* requiredErrors,
                           Transform* parent) {
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
     Scope scope;
     scope.isTemplate = true;
     Loader L(st, file, scope);
@@ -635,7 +636,7 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     }
     L.ResolveAll();
     if (requiredErrors) {
-        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false};
+        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file};
         Loader R(rst, file, scope);
         R.CheckRequired();
     } else {
