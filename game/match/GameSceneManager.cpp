@@ -25,7 +25,7 @@ void GameSceneManager::Describe(TypeBuilder<GameSceneManager>& t) {
 void GameSceneManager::OnEnable() {
     // The manager that came first survives; another one arrives only with a second copy of the
     // start-up scene, which then goes with it.
-    if (Instance && Instance.get() != this) {
+    if (Instance && Instance.get() != this && &Instance->world() == &world() && !Instance->gameObject()->IsDestroying()) {
         if (!m_duplicate) Diag::Warn("a second scene manager in \"" + world().sceneName + "\" is removed with its objects");
         m_duplicate = true;
         Destroy(transform()->root()->gameObject());
