@@ -104,7 +104,7 @@ ReadResult ReadPrefsFile(const fs::path& file, std::string& text, std::string& w
     // Without blocking: a named pipe in the file's place would wait for a writer in open().
     int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;  // (no folder yet, or a file in its place)
         why = std::strerror(errno);
         return ReadResult::Unreachable;
     }

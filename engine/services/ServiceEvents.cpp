@@ -57,7 +57,7 @@ std::vector<std::string> CallRecorder::Names() const {
     return out;
 }
 
-EventsFile::EventsFile(std::filesystem::path file) : m_path(std::move(file)) {}
+EventsFile::EventsFile(std::filesystem::path file, uint64_t maxBytes) : m_path(std::move(file)), m_maxBytes(maxBytes) {}
 
 EventsFile::~EventsFile() {
     if (m_fd >= 0) ::close(m_fd);
@@ -123,7 +123,7 @@ void EventsFile::Rotate() {
 void EventsFile::Write(const ServiceCall& c) {
     if (m_cannotOpen) return;
     if (m_fd < 0 && !OpenFile()) return;
-    if (m_size >= kMaxBytes) {
+    if (m_size >= m_maxBytes) {
         Rotate();
         if (m_fd < 0) return;
     }

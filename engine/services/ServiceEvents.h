@@ -62,7 +62,7 @@ private:
 class EventsFile : public EventSink {
 public:
     static constexpr uint64_t kMaxBytes = 8u << 20;
-    explicit EventsFile(std::filesystem::path file);
+    explicit EventsFile(std::filesystem::path file, uint64_t maxBytes = kMaxBytes);
     ~EventsFile() override;
     EventsFile(const EventsFile&) = delete;
     EventsFile& operator=(const EventsFile&) = delete;
@@ -80,6 +80,7 @@ private:
     void Failed(const std::string& what);
 
     std::filesystem::path m_path;
+    uint64_t m_maxBytes;
     int m_fd = -1;
     uint64_t m_size = 0;
     bool m_cannotOpen = false;  // reported; not tried again
