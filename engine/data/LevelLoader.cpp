@@ -590,6 +590,71 @@ void Loader::CheckRequired() {
     m_path = saved;
 }
 
+// Hooks that call each other round in a circle (a button whose click clicks itself, delayed
+// events that run each other): found among the calls this load bound, through the methods that
+// say which hook of theirs they run. At run time such a hook refuses to be entered again; the
+// level is refused before that, with the circle named.
+void ReportHookCycles(LoadState& st) {
+    struct Hook {
+        Component* comp;
+        const FieldInfo* field;
+        std::string where;
+        std::string Name() const { return comp->gameObject()->Path() + " " + comp->TypeName() + "." + field->name; }
+    };
+    std::vector<Hook> hooks;
+    std::map<std::pair<const Object*, std::string>, size_t> index;
+    for (auto& [comp, where] : st.built)
+        for (const FieldInfo* f : comp->type()->AllFields())
+            if (f->Kind() == "hook") {
+                index[{comp, f->name}] = hooks.size();
+                hooks.push_back({comp, f, where});
+            }
+    if (hooks.empty()) return;
+    std::vector<std::vector<size_t>> next(hooks.size());
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        auto* hook = static_cast<const EventHook*>(hooks[i].field->access(hooks[i].comp));
+        for (const HookCall& c : hook->calls) {
+            const Object* target = c.target.get();
+            if (!target || !c.method) continue;
+            for (const std::string& fired : c.method->fires)
+                if (auto it = index.find({target, fired}); it != index.end()) next[i].push_back(it->second);
+        }
+    }
+    // Depth first, without recursion (the calls may run long); a hook met again while it is on
+    // the current path closes a circle. Each circle is told once.
+    enum : char { kNew, kOnPath, kDone };
+    std::vector<char> state(hooks.size(), kNew);
+    std::vector<size_t> path, edge;
+    for (size_t start = 0; start < hooks.size(); ++start) {
+        if (state[start] != kNew) continue;
+        path = {start};
+        edge = {0};
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            size_t at = path.back();
+            if (edge.back() == next[at].size()) {
+                state[at] = kDone;
+                path.pop_back();
+                edge.pop_back();
+                continue;
+            }
+            size_t to = next[at][edge.back()++];
+            if (state[to] == kNew) {
+                state[to] = kOnPath;
+                path.push_back(to);
+                edge.push_back(0);
+            } else if (state[to] == kOnPath) {
+                std::string circle;
+                auto from = std::find(path.begin(), path.end(), to);
+                for (auto it = from; it != path.end(); ++it) circle += hooks[*it].Name() + " > ";
+                circle += hooks[to].Name();
+                st.errors.push_back(st.rootFile + ": " + hooks[to].where + " > " + hooks[to].field->name +
+                                    ": hooks call each other round in a circle: " + circle);
+            }
+        }
+    }
+}
+
 // Reads a whole scene document into the world (deferred activation). Returns the roots.
 std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
                                     std::vector<std::string>& errors) {
@@ -617,6 +682,7 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
     }
     L.ResolveAll();
     L.CheckRequired();
+    ReportHookCycles(st);
     return roots;
 }
 
@@ -635,6 +701,7 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
         go = L.BuildObject(doc, parent, "");
     }
     L.ResolveAll();
+    if (world.staging()) ReportHookCycles(st);  // checked with the template, not at every copy
     if (requiredErrors) {
         LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file};
         Loader R(rst, file, scope);

@@ -30,6 +30,7 @@ struct MethodInfo {
     std::string name;
     ArgKind param = ArgKind::None;
     std::function<void(Object*, const Arg&)> call;  // converts the argument to the parameter type
+    std::vector<std::string> fires;  // hooks of the same component the method runs (for the cycle check)
     bool Accepts(const Arg& a) const;
 };
 

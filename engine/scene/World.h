@@ -108,6 +108,8 @@ public:
     uint64_t StartRoutine(Component* owner, Routine r);
     void StopRoutine(uint64_t id);
     void StopRoutines(Component* owner);
+    // A world that only checks what a load would build (its objects move on or go).
+    bool staging() const { return m_staging; }
     size_t PendingCalls() const { return m_calls.size() - m_callsTaken; }
     size_t RunningRoutines() const { return m_routines.size(); }
 

@@ -122,40 +122,61 @@ TEST(ContainedFailures, AFailingHookCallEndsAloneAndTheOthersRun) {
 }
 
 // A hook that reaches itself again while it runs refuses that call, once per attempt, instead of
-// recursing until the stack runs out.
+// recursing until the stack runs out. (Here through a method that does not say it runs a hook, so
+// loading cannot see the circle.)
 TEST(ContainedFailures, AHookThatCallsItselfIsRefused) {
     struct Case {
         const char* what;
         std::string scene;
-        std::function<void(SceneFixture&)> fire;
     };
     const std::vector<Case> cases = {
-        {"a button clicking itself",
-         R"({"objects": [ { "id": "b", "name": "B", "components": [ { "type": "Image" },
-             { "type": "Button", "onClick": [ { "call": "#b:Button.Click" } ] } ] } ]})",
-         [](SceneFixture& f) { f.Get<Button>("b")->Click(); }},
-        {"a delayed event running itself",
-         R"({"objects": [ { "id": "d", "name": "D", "components": [
-             { "type": "DelayedEvent", "_events": [ { "call": "#d:DelayedEvent.ExecuteEvents" } ] } ] } ]})",
-         [](SceneFixture& f) { f.world.SendMessage(f.Obj("d"), "ExecuteEvents", Arg{}); }},
+        {"a hook calling itself",
+         R"({"objects": [
+             { "id": "x", "name": "X", "components": [ { "type": "ContainedFailureTestThrower", "onFire": [ { "call": "#x:ContainedFailureTestThrower.Fire" } ] } ] } ]})"},
         {"two hooks calling each other",
          R"({"objects": [
              { "id": "x", "name": "X", "components": [ { "type": "ContainedFailureTestThrower", "onFire": [ { "call": "#y:ContainedFailureTestThrower.Fire" } ] } ] },
-             { "id": "y", "name": "Y", "components": [ { "type": "ContainedFailureTestThrower", "onFire": [ { "call": "#x:ContainedFailureTestThrower.Fire" } ] } ] } ]})",
-         [](SceneFixture& f) { f.Get<Thrower>("x")->Fire(); }},
+             { "id": "y", "name": "Y", "components": [ { "type": "ContainedFailureTestThrower", "onFire": [ { "call": "#x:ContainedFailureTestThrower.Fire" } ] } ] } ]})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SceneFixture f(c.scene);
         f.Step();
-        c.fire(f);
+        f.Get<Thrower>("x")->Fire();
         auto errors = Errors(f.world);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("called again while it runs; that call is refused"), std::string::npos) << errors[0];
         // Refused, not broken: the hook runs again when called afresh.
         f.world.log.Clear();
-        c.fire(f);
+        f.Get<Thrower>("x")->Fire();
         EXPECT_EQ(Errors(f.world).size(), 1u);
+    }
+}
+
+// Circles that loading can see, through methods known to run a hook of their own, are refused
+// with the level, the circle named.
+TEST(ContainedFailures, HooksThatCallEachOtherRoundAreRefusedAtLoad) {
+    struct Case {
+        const char* what;
+        std::string scene, circle;
+    };
+    const std::vector<Case> cases = {
+        {"a button clicking itself",
+         R"({"objects": [ { "id": "b", "name": "B", "components": [ { "type": "Image" },
+             { "type": "Button", "onClick": [ { "call": "#b:Button.Click" } ] } ] } ]})",
+         "objects[0] \"B\" > Button > onClick: hooks call each other round in a circle: B Button.onClick > B Button.onClick"},
+        {"a delayed event and a button running each other",
+         R"({"objects": [ { "id": "d", "name": "D", "components": [
+             { "type": "DelayedEvent", "_events": [ { "call": "#b:Button.Click" } ] } ] },
+             { "id": "b", "name": "B", "components": [ { "type": "Image" },
+             { "type": "Button", "onClick": [ { "call": "#d:DelayedEvent.ExecuteEvents" } ] } ] } ]})",
+         "hooks call each other round in a circle: D DelayedEvent._events > B Button.onClick > D DelayedEvent._events"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto errors = LoadErrors(c.scene);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.circle), std::string::npos) << errors[0];
     }
 }
 
