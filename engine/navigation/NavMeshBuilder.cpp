@@ -145,7 +145,7 @@ NavMeshData Build(const NavMeshInput& in, std::string& error) {
     // In doubles: the bounds may span the whole float range, and the count is printed.
     double cellsX = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
     double cellsZ = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
-    if (!(cellsX * cellsZ <= 4096.0 * 4096.0) || !(double(cfg.bmax[1]) - cfg.bmin[1] < 1e6)) {
+    if (!(cellsX * cellsZ <= NavMeshSettings::kMaxGridCells) || !(double(cfg.bmax[1]) - cfg.bmin[1] < 1e6)) {
         auto count = [](double n) { return n < 1e15 ? std::to_string(static_cast<long long>(n)) : std::string("too many"); };
         error = "the ground is too large for the cell size (" + count(cellsX) + " x " + count(cellsZ) + " cells)";
         return out;

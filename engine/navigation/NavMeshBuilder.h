@@ -16,6 +16,8 @@ struct NavMeshSettings {
     // What the bake takes (the level loader refuses values outside): far larger agents or cells
     // overflow the voxel grid's integer sizes.
     static constexpr float kMinCell = 0.01f, kMaxCell = 10, kMaxAgentSize = 50, kMaxSlope = 90;
+    // The most cells the voxel grid of one bake may have (x by z).
+    static constexpr double kMaxGridCells = 4096.0 * 4096.0;
     // "" when every setting is in range, or which one is not.
     std::string Check() const;
 };

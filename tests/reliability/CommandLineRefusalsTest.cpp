@@ -16,8 +16,10 @@ namespace {
 TEST(CommandLineRefusals, NonsenseAndUnwritableFilesGetTheirExitCode) {
     TempDir dir;
     const std::string data = "--data-dir=" + dir.path;
+    // Each ground fits the grid on its own; the two far apart do not (only the bake can tell).
     const std::string fineCells = dir.Write("fine-cells.json", R"({"objects": [
-        { "name": "Ground", "components": [ { "type": "NavMeshSurface", "size": [1400, 0, 1400], "cellSize": 0.01 } ] },
+        { "name": "Ground", "components": [ { "type": "NavMeshSurface", "size": [300, 0, 300], "cellSize": 0.1 } ] },
+        { "name": "Far", "position": [1000, 0, 0], "components": [ { "type": "NavMeshSurface", "size": [300, 0, 300] } ] },
         { "name": "Walker", "components": [ { "type": "NavMeshAgent" } ] } ]})");
     struct Case {
         std::vector<std::string> args;
