@@ -136,19 +136,29 @@ TEST(UnluckyFiles, APreferencesFileThatIsAPipeIsLeftAloneAtOnce) {
     EXPECT_TRUE(fs::is_fifo(file));  // not replaced by the save
 }
 
-TEST(UnluckyFiles, AHugePreferencesFileIsSetAside) {
-    TempDir dir;
-    const fs::path file = dir.Write("prefs.json", "{\"k\": \"" + std::string(PrefsStore::kMaxFileSize, 'x') + "\"}");
-    PrefsStore store;
-    Diag::SetQuiet(true);
-    store.Open(file);
-    Diag::SetQuiet(false);
-    auto warnings = Diag::Take();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("larger than 1024 KiB"), std::string::npos) << warnings[0];
-    EXPECT_NE(warnings[0].find("kept as prefs.json.corrupt-"), std::string::npos) << warnings[0];
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_TRUE(store.Values().empty());
+TEST(UnluckyFiles, APreferencesFileTooLargeOrWithAKeyTwiceIsSetAside) {
+    struct Case {
+        std::string text, why;
+    };
+    const std::vector<Case> cases = {
+        {"{\"k\": \"" + std::string(PrefsStore::kMaxFileSize, 'x') + "\"}", "larger than 1024 KiB"},
+        {R"({"SceneToLoad": "001", "SceneToLoad": "002"})", "duplicate key \"SceneToLoad\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDir dir;
+        const fs::path file = dir.Write("prefs.json", c.text);
+        PrefsStore store;
+        Diag::SetQuiet(true);
+        store.Open(file);
+        Diag::SetQuiet(false);
+        auto warnings = Diag::Take();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("kept as prefs.json.corrupt-"), std::string::npos) << warnings[0];
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(store.Values().empty());
+    }
 }
 
 TEST(UnluckyFiles, SavingIntoAnUnwritableFolderWarnsOnceAndAgainWhenItWorks) {
@@ -170,19 +180,6 @@ TEST(UnluckyFiles, SavingIntoAnUnwritableFolderWarnsOnceAndAgainWhenItWorks) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("preferences not saved"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find("preferences saved again"), std::string::npos) << warnings[1];
-}
-
-TEST(UnluckyFiles, APreferencesKeyGivenTwiceSetsTheFileAside) {
-    TempDir dir;
-    const fs::path file = dir.Write("prefs.json", R"({"SceneToLoad": "001", "SceneToLoad": "002"})");
-    PrefsStore store;
-    Diag::SetQuiet(true);
-    store.Open(file);
-    Diag::SetQuiet(false);
-    auto warnings = Diag::Take();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("duplicate key \"SceneToLoad\""), std::string::npos) << warnings[0];
-    EXPECT_FALSE(store.HasKey("SceneToLoad"));
 }
 
 }  // namespace
