@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/CommandLineRules.h"
 #include "app/Paths.h"
@@ -30,6 +31,28 @@ static int Validate(const std::vector<std::string>& files, const std::string& ga
         return 2;
     }
     std::printf("%zu file%s ok\n", files.size(), files.size() == 1 ? "" : "s");
+    return 0;
+}
+
+// The schema from the registry alone, or with the asset and template names of a data folder.
+static int PrintSchema(const std::string& gameData) {
+    if (gameData.empty()) {
+        std::printf("%s\n", LevelSchema().dump(2).c_str());
+        return 0;
+    }
+    GameDataLocation where = FindGameData(gameData);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(where.dir, ec)) {
+        std::fprintf(stderr, "stonewood: schema --game-data: \"%s\" is no folder\n", gameData.c_str());
+        return 2;
+    }
+    auto data = std::make_shared<GameData>(where.dir, where.display);
+    SchemaNames names = SchemaNamesOf(*data);
+    if (!data->AssetErrors().empty()) {
+        for (auto& e : data->AssetErrors()) std::fprintf(stderr, "%s\n", e.c_str());
+        return 2;
+    }
+    std::printf("%s\n", LevelSchema(&names).dump(2).c_str());
     return 0;
 }
 
@@ -94,6 +117,8 @@ int RunCli(int argc, char** argv) {
     validateCmd->add_option("--game-data", validateData, "The data folder their templates and assets come from");
 
     CLI::App* schemaCmd = app.add_subcommand("schema", "Print the JSON Schema of the level format");
+    std::string schemaData;
+    schemaCmd->add_option("--game-data", schemaData, "Also list this data folder's asset and template names");
 
     try {
         app.parse(argc, argv);
@@ -107,9 +132,6 @@ int RunCli(int argc, char** argv) {
     }
     if (*simCmd) return RunSim(sim);
     if (*validateCmd) return Validate(files, validateData);
-    if (*schemaCmd) {
-        std::printf("%s\n", LevelSchema().dump(2).c_str());
-        return 0;
-    }
+    if (*schemaCmd) return PrintSchema(schemaData);
     return Play(play);
 }

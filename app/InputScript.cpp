@@ -135,9 +135,7 @@ std::string CallByText(World& world, const std::string& text, const Arg& arg, bo
     const TypeInfo* type = comp ? comp->type() : TypeRegistry::Get().Find("GameObject");
     const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
     if (!m) return "unknown method \"" + method + "\" on " + (type ? type->name : std::string("?"));
-    if (m->param == ArgKind::None && hasArg) return "method \"" + method + "\" takes no argument";
-    if (m->param != ArgKind::None && (!hasArg || !m->Accepts(arg)))
-        return "method \"" + method + "\" needs a " + ArgKindName(m->param) + " argument";
+    if (std::string problem = m->ArgProblem(arg, hasArg); !problem.empty()) return problem;
     if (comp) m->call(comp, hasArg ? arg : Arg{});
     else m->call(go, hasArg ? arg : Arg{});
     return "";

@@ -59,13 +59,16 @@ private:
     bool m_opens, m_physics;
 };
 
-// Physics is registered at order 100, navigation at 200; systems of equal order keep their
-// registration order, so the probes sit at 99/101 and 199/201.
+// The probes stand right before and right after physics and navigation in the system order.
 inline const bool g_probes = [] {
-    World::RegisterSystemFactory(99, [](World&) { return std::make_unique<Probe>(PhysicsClock(), true, true); });
-    World::RegisterSystemFactory(101, [](World&) { return std::make_unique<Probe>(PhysicsClock(), false, true); });
-    World::RegisterSystemFactory(199, [](World&) { return std::make_unique<Probe>(NavigationClock(), true, false); });
-    World::RegisterSystemFactory(201, [](World&) { return std::make_unique<Probe>(NavigationClock(), false, false); });
+    World::RegisterSystemFactory(JustBefore(SystemOrder::Physics),
+                                 [](World&) { return std::make_unique<Probe>(PhysicsClock(), true, true); });
+    World::RegisterSystemFactory(JustAfter(SystemOrder::Physics),
+                                 [](World&) { return std::make_unique<Probe>(PhysicsClock(), false, true); });
+    World::RegisterSystemFactory(JustBefore(SystemOrder::Navigation),
+                                 [](World&) { return std::make_unique<Probe>(NavigationClock(), true, false); });
+    World::RegisterSystemFactory(JustAfter(SystemOrder::Navigation),
+                                 [](World&) { return std::make_unique<Probe>(NavigationClock(), false, false); });
     return true;
 }();
 

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioSystem.h"
 
 static const bool g_audioSystem = [] {
-    World::RegisterSystemFactory(60, [](World&) { return std::make_unique<AudioSystem>(); });
+    World::RegisterSystemFactory(SystemOrder::Audio, [](World&) { return std::make_unique<AudioSystem>(); });
     return true;
 }();
 

@@ -13,7 +13,11 @@ constexpr float WorldLimit = 100000.0f;
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+// t = 1 returns b itself: a + (b - a) * 1 can miss it by a rounding step.
+inline float Lerp(float a, float b, float t) {
+    t = Clamp01(t);
+    return t == 1.0f ? b : a + (b - a) * t;
+}
 inline float MoveTowards(float cur, float target, float maxDelta) {
     if (std::fabs(target - cur) <= maxDelta) return target;
     return cur + (target > cur ? maxDelta : -maxDelta);

@@ -53,6 +53,10 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
 
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t) {
     t = Mathf::Clamp01(t);
+    // The ends are the given rotations, so a turn with a fraction of 1 lands exactly (the
+    // renormalising and the sign flip below would change its last bits).
+    if (t == 0.0f) return a.sanitized();
+    if (t == 1.0f) return bIn.sanitized();
     Quaternion b = bIn;
     float d = Dot(a, b);
     if (d < 0) {

@@ -50,9 +50,10 @@ struct Vector3 {
     static float Distance(const Vector3& a, const Vector3& b) { return (a - b).magnitude(); }
     static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
-        return a + (b - a) * t;
+        return LerpUnclamped(a, b, t);
     }
-    static Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
+    // a + (b - a) * 1 can miss b by a rounding step, so t = 1 returns b itself.
+    static Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
     static Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta) {
         Vector3 d = target - current;
         float dist = d.magnitude();
@@ -61,7 +62,8 @@ struct Vector3 {
     }
     static float Angle(const Vector3& a, const Vector3& b);
     // Spherical interpolation: the direction turns by the fraction t of the angle between a and b,
-    // the length is interpolated linearly. t is clamped to [0, 1].
+    // the length is interpolated linearly. t is clamped to [0, 1]; 0 and 1 return a and b as
+    // they are, and nearly equal directions are interpolated along the chord.
     static Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
     static Vector3 ProjectOnPlane(const Vector3& v, const Vector3& normal);
 };

@@ -166,7 +166,9 @@ public:
     }
     void SetPath(std::vector<std::string> p) { m_path = std::move(p); }
 
-    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled = true);
+    // `fileRoot`: the root object of a template file, which may also carry "$schema".
+    GameObject* BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled = true,
+                            bool fileRoot = false);
     void ResolveAll();
     void CheckRequired();
 
@@ -310,7 +312,7 @@ static std::string ObjectLabel(const std::string& seg, const Json& j) {
     return label;
 }
 
-GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled) {
+GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled, bool fileRoot) {
     PathScope scope(*this, labelled ? ObjectLabel(seg, j) : "");
     if (!j.is_object()) {
         Error("expected an object, got " + JsonTypeName(j));
@@ -320,9 +322,12 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
 
     static const std::vector<std::string> keys = {"id", "name", "tag", "active", "position", "rotation",
                                                   "scale", "components", "children"};
-    for (auto& [k, v] : j.items())
+    for (auto& [k, v] : j.items()) {
+        // A template file's root may name the schema an editor checks it against.
+        if (k == "$schema" && fileRoot && v.is_string()) continue;
         if (std::find(keys.begin(), keys.end(), k) == keys.end())
             Error("unknown key \"" + k + "\"" + Suggest(k, keys));
+    }
 
     if (++st.objects > LevelLoader::kMaxObjects) {
         if (!st.tooMany)
@@ -471,7 +476,7 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
     ++st.depth;
     st.chain.push_back(name);
     // The root's own label is the placement's, already on the path.
-    GameObject* go = sub.BuildObject(entry.tmpl->doc(), parent, "", false);
+    GameObject* go = sub.BuildObject(entry.tmpl->doc(), parent, "", false, true);
     st.chain.pop_back();
     --st.depth;
     sub.ResolveAll();
@@ -698,7 +703,7 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     GameObject* go;
     {
         World::DeferActivation defer(world);
-        go = L.BuildObject(doc, parent, "");
+        go = L.BuildObject(doc, parent, "", true, true);
     }
     L.ResolveAll();
     if (world.staging()) ReportHookCycles(st);  // checked with the template, not at every copy

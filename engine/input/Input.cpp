@@ -3,7 +3,7 @@
 #include <cctype>
 
 static const bool g_inputSystem = [] {
-    World::RegisterSystemFactory(70, [](World&) { return std::make_unique<InputSystem>(); });
+    World::RegisterSystemFactory(SystemOrder::Input, [](World&) { return std::make_unique<InputSystem>(); });
     return true;
 }();
 

@@ -21,7 +21,7 @@
 static_assert(std::is_same_v<dtPolyRef, unsigned int>, "polygon references are 32-bit");
 
 static const bool NavigationWorld_registered_ = [] {
-    World::RegisterSystemFactory(200, [](World& w) { return std::make_unique<NavigationWorld>(w); });
+    World::RegisterSystemFactory(SystemOrder::Navigation, [](World& w) { return std::make_unique<NavigationWorld>(w); });
     return true;
 }();
 

@@ -11,7 +11,7 @@
 #include "engine/scene/GameObject.h"
 
 static const bool PhysicsWorld_registered_ = [] {
-    World::RegisterSystemFactory(100, [](World& w) { return std::make_unique<PhysicsWorld>(w); });
+    World::RegisterSystemFactory(SystemOrder::Physics, [](World& w) { return std::make_unique<PhysicsWorld>(w); });
     return true;
 }();
 

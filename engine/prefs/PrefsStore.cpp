@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Every world gets a store; the application opens its file.
 static const bool g_prefsRegistered = [] {
-    World::RegisterSystemFactory(100, [](World&) { return std::make_unique<PrefsStore>(); });
+    World::RegisterSystemFactory(SystemOrder::Prefs, [](World&) { return std::make_unique<PrefsStore>(); });
     return true;
 }();
 

@@ -1,11 +1,15 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <variant>
+
+#include "engine/reflect/Enum.h"
 
 // The single constant argument of a by-name call (hooks, named messages).
 using Arg = std::variant<std::monostate, bool, int, float, std::string>;
 
-enum class ArgKind { None, Bool, Int, Float, String };
+// Enum: a value of an enumeration, by name or number (the method's MethodInfo names which).
+enum class ArgKind { None, Bool, Int, Float, String, Enum };
 
 inline const char* ArgKindName(ArgKind k) {
     switch (k) {
@@ -14,6 +18,7 @@ inline const char* ArgKindName(ArgKind k) {
         case ArgKind::Int: return "int";
         case ArgKind::Float: return "float";
         case ArgKind::String: return "string";
+        case ArgKind::Enum: return "enumeration";
     }
     return "?";
 }
@@ -37,4 +42,15 @@ bool ArgTo(const Arg& a, T& out) {
         if (auto* f = std::get_if<float>(&a)) { out = static_cast<T>(*f); return true; }
         return false;
     }
+}
+
+// The enumeration value an argument names: one of its names, or one of its numbers.
+inline std::optional<int> EnumArgValue(const EnumDesc& d, const Arg& a) {
+    if (auto* s = std::get_if<std::string>(&a)) {
+        for (auto& [n, x] : d.values)
+            if (n == *s) return x;
+    } else if (auto* i = std::get_if<int>(&a)) {
+        if (d.NameOf(*i)) return *i;
+    }
+    return std::nullopt;
 }

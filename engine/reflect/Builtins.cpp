@@ -9,6 +9,6 @@ static const bool g_gameObjectRegistered = [] {
     t.methods.push_back({"SetActive", ArgKind::Bool, [](Object* o, const Arg& a) {
                              bool on = false;
                              if (ArgTo<bool>(a, on)) static_cast<GameObject*>(o)->SetActive(on);
-                         }, {}});
+                         }});
     return true;
 }();

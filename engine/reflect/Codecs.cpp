@@ -1,8 +1,10 @@
 #include "engine/reflect/Codecs.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <regex>
 
 #include "engine/core/Format.h"
@@ -44,6 +46,96 @@ void CheckFieldRange(const FieldInfo& field, const Json& value, ReadContext& ctx
     } else {
         check(value);
     }
+}
+
+Json IntSchema() { return {{"type", "integer"}, {"minimum", INT32_MIN}, {"maximum", INT32_MAX}}; }
+
+Json FloatSchema() {
+    return {{"type", "number"}, {"minimum", -static_cast<double>(FLT_MAX)}, {"maximum", static_cast<double>(FLT_MAX)}};
+}
+
+std::string DataNamePattern(const std::string& prefix) {
+    // The rules of GameData::CheckName: parts that are neither empty, "." nor "..", no
+    // backslash or control character, and (without a prefix) no absolute start.
+    const std::string part = R"((?!\.\.?(?:/|$))[^/\\\x00-\x1f]+)";
+    std::string head = prefix.empty() ? R"(^(?![/~])(?!.:))" : "^" + prefix;
+    return head + part + "(?:/" + part + ")*$";
+}
+
+Json codec::AssetNameSchema(const std::string& kind, SchemaContext& ctx) {
+    if (!ctx.names) return {{"type", {"string", "null"}}, {"pattern", DataNamePattern("")}};
+    Json names = Json::array();
+    if (auto it = ctx.names->assets.find(kind); it != ctx.names->assets.end())
+        for (auto& n : it->second) names.push_back(n);
+    names.push_back(nullptr);
+    return {{"enum", names}};
+}
+
+namespace {
+
+// Narrows the numbers of a schema (or of its list's items) to a field's registered range.
+void ApplyRange(Json& s, const std::optional<double>& lo, const std::optional<double>& hi) {
+    if (s.contains("type") && (s["type"] == "integer" || s["type"] == "number")) {
+        if (lo) s["minimum"] = s.contains("minimum") ? std::max(s["minimum"].get<double>(), *lo) : *lo;
+        if (hi) s["maximum"] = s.contains("maximum") ? std::min(s["maximum"].get<double>(), *hi) : *hi;
+    } else if (s.contains("items")) {
+        ApplyRange(s["items"], lo, hi);
+    }
+}
+
+}  // namespace
+
+Json FieldSchema(const std::string& owner, const FieldInfo& field, SchemaContext& ctx) {
+    const std::string name = owner + "." + field.name + ": ";
+    if (field.role == FieldRole::State)
+        return {{"description", name + "runtime state (" + field.codec->Summary() + "), shown in state dumps; not settable in level data"},
+                {"readOnly", true},
+                {"not", Json::object()}};
+    Json s = field.codec->Schema(ctx);
+    std::string desc = name + field.codec->Summary();
+    if (field.min || field.max) {
+        ApplyRange(s, field.min, field.max);
+        if (field.min && field.max) desc += ", " + FormatNumber(*field.min) + " to " + FormatNumber(*field.max);
+        else if (field.min) desc += ", at least " + FormatNumber(*field.min);
+        else desc += ", at most " + FormatNumber(*field.max);
+    }
+    if (field.required) {
+        s["not"] = {{"type", "null"}};
+        desc += "; required";
+    }
+    s["description"] = desc;
+    return s;
+}
+
+Json RecordSchema(const TypeInfo& type, SchemaContext& ctx) {
+    Json props = Json::object();
+    Json required = Json::array();
+    for (const FieldInfo* fi : type.AllFields()) {
+        props[fi->name] = FieldSchema(type.name, *fi, ctx);
+        if (fi->required && fi->role == FieldRole::Config) required.push_back(fi->name);
+    }
+    Json def = {{"type", "object"}, {"description", type.name + " record"}, {"additionalProperties", false}, {"properties", props}};
+    if (!required.empty()) def["required"] = required;
+    return def;
+}
+
+static std::string EnumSummary(const EnumDesc& d) {
+    std::string names;
+    for (auto& [n, v] : d.values) names += (names.empty() ? "" : ", ") + n + " (" + std::to_string(v) + ")";
+    return d.name + ": one of " + names + ", by name or number";
+}
+
+Json EnumSchema(const EnumDesc& d, SchemaContext& ctx) {
+    if (!ctx.defs.contains(d.name)) {
+        Json names = Json::array(), nums = Json::array();
+        for (auto& [n, v] : d.values) {
+            names.push_back(n);
+            nums.push_back(v);
+        }
+        ctx.defs[d.name] = {{"description", EnumSummary(d)},
+                            {"oneOf", Json::array({{{"enum", names}}, {{"enum", nums}}})}};
+    }
+    return {{"$ref", "#/$defs/" + d.name}};
 }
 
 namespace codec {
@@ -120,7 +212,7 @@ Json Vector3Codec::Write(const void* f) const {
     return Json::array({Num(v.x), Num(v.y), Num(v.z)});
 }
 Json Vector3Codec::Schema(SchemaContext&) const {
-    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
+    return {{"type", "array"}, {"items", FloatSchema()}, {"minItems", 3}, {"maxItems", 3}};
 }
 
 void QuaternionCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
@@ -132,8 +224,7 @@ Json QuaternionCodec::Write(const void* f) const {
     return Json::array({Num(e.x), Num(e.y), Num(e.z)});
 }
 Json QuaternionCodec::Schema(SchemaContext&) const {
-    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3},
-            {"description", "Euler angles in degrees"}};
+    return {{"type", "array"}, {"items", FloatSchema()}, {"minItems", 3}, {"maxItems", 3}};
 }
 
 void ColorCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
@@ -163,7 +254,7 @@ Json ColorCodec::Write(const void* f) const {
 }
 Json ColorCodec::Schema(SchemaContext&) const {
     return {{"oneOf", Json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6})([0-9a-fA-F]{2})?$"}},
-                                   {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}})}};
+                                   {{"type", "array"}, {"items", FloatSchema()}, {"minItems", 3}, {"maxItems", 4}}})}};
 }
 
 static bool ArgFromJson(const Json& j, Arg& out) {
@@ -218,11 +309,7 @@ void HookCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
             const TypeInfo* type = comp ? comp->type() : TypeRegistry::Get().Find("GameObject");
             const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
             if (!m) return "unknown method \"" + method + "\" on " + (type ? type->name : std::string("?"));
-            if (m->param == ArgKind::None && hasArg) return "method \"" + method + "\" takes no argument";
-            if (m->param != ArgKind::None && !hasArg)
-                return "method \"" + method + "\" needs a " + ArgKindName(m->param) + " argument";
-            if (hasArg && !m->Accepts(call->arg))
-                return "method \"" + method + "\" needs a " + ArgKindName(m->param) + " argument";
+            if (std::string problem = m->ArgProblem(call->arg, hasArg); !problem.empty()) return problem;
             call->method = m;
             if (comp) call->target = Ref<Object>(comp);
             else call->target = Ref<Object>(go);
@@ -241,19 +328,7 @@ Json HookCodec::Write(const void* f) const {
     return out;
 }
 
-Json HookCodec::Schema(SchemaContext& ctx) const {
-    if (!ctx.defs.contains("EventHook"))
-        ctx.defs["EventHook"] = {
-            {"type", "array"},
-            {"items",
-             {{"type", "object"},
-              {"required", {"call"}},
-              {"additionalProperties", false},
-              {"properties",
-               {{"call", {{"type", "string"}, {"pattern", "^#[^:]+(:[A-Za-z_0-9]+)?\\.[A-Za-z_0-9]+$"}}},
-                {"arg", {{"type", {"boolean", "number", "string"}}}}}}}}};
-    return {{"$ref", "#/$defs/EventHook"}};
-}
+Json HookCodec::Schema(SchemaContext&) const { return {{"$ref", "#/$defs/EventHook"}}; }
 
 void TemplateCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
     auto* t = static_cast<TemplateRef*>(f);
@@ -266,8 +341,12 @@ Json TemplateCodec::Write(const void* f) const {
     auto& t = *static_cast<const TemplateRef*>(f);
     return t ? Json("templates/" + t->name) : Json(nullptr);
 }
-Json TemplateCodec::Schema(SchemaContext&) const {
-    return {{"type", {"string", "null"}}, {"pattern", "^templates/[A-Za-z0-9_./-]+$"}};
+Json TemplateCodec::Schema(SchemaContext& ctx) const {
+    if (!ctx.names) return {{"type", {"string", "null"}}, {"pattern", DataNamePattern("templates/")}};
+    Json names = Json::array();
+    for (auto& n : ctx.names->templates) names.push_back(n);
+    names.push_back(nullptr);
+    return {{"enum", names}};
 }
 
 bool EnumCodecBase::ReadInt(const Json& j, int& out, ReadContext& ctx) const {
@@ -305,20 +384,34 @@ Json EnumCodecBase::WriteInt(int v) const {
     return v;
 }
 
-Json EnumCodecBase::Schema(SchemaContext& ctx) const {
-    if (!ctx.defs.contains(desc.name)) {
-        Json names = Json::array(), nums = Json::array();
-        for (auto& [n, v] : desc.values) {
-            names.push_back(n);
-            nums.push_back(v);
-        }
-        ctx.defs[desc.name] = {{"oneOf", Json::array({{{"enum", names}}, {{"enum", nums}}})}};
+Json EnumCodecBase::Schema(SchemaContext& ctx) const { return EnumSchema(desc, ctx); }
+
+std::string EnumCodecBase::Summary() const { return EnumSummary(desc); }
+
+Json RefCodecBase::Schema(SchemaContext& ctx) const {
+    const std::string target = TargetName();
+    const std::string key = "ref." + target;
+    if (!ctx.defs.contains(key)) {
+        // A scene object or any component takes every component type after the colon; a typed
+        // reference its own type and the types derived from it.
+        const TypeInfo* want = nullptr;
+        if (target != "GameObject" && target != "Transform" && target != "Component") want = TypeRegistry::Get().Find(target);
+        std::string types;
+        for (const TypeInfo* t : TypeRegistry::Get().All())
+            if (t->isComponent && (!want || t->IsA(want))) types += (types.empty() ? "" : "|") + t->name;
+        ctx.defs[key] = {{"type", {"string", "null"}},
+                         {"pattern", std::string(R"(^#[^#:@"\t\n\v\f\r ]+)") + "(?::(?:" + types + "))?$"},
+                         {"description", Summary()}};
     }
-    return {{"$ref", "#/$defs/" + desc.name}};
+    return {{"$ref", "#/$defs/" + key}};
 }
 
-Json RefCodecBase::Schema(SchemaContext&) const {
-    return {{"type", {"string", "null"}}, {"pattern", "^#[^:]+(:[A-Za-z_0-9]+)?$"}, {"description", Kind()}};
+std::string RefCodecBase::Summary() const {
+    const std::string target = TargetName();
+    if (target == "GameObject") return "reference \"#id\" to a scene object";
+    if (target == "Transform") return "reference \"#id\" to a scene object's transform";
+    if (target == "Component") return "reference \"#id:Type\" to a component";
+    return "reference \"#id:" + target + "\" (or \"#id\") to a " + target;
 }
 
 bool RefCodecBase::CheckText(const Json& j, ReadContext& ctx) const {
@@ -357,13 +450,7 @@ Json RecordCodecBase::Write(const void* f) const {
 Json RecordCodecBase::Schema(SchemaContext& ctx) const {
     if (!ctx.defs.contains(info->name)) {
         ctx.defs[info->name] = Json::object();  // placeholder against recursion
-        Json props = Json::object();
-        for (const FieldInfo* fi : info->AllFields()) {
-            Json s = fi->codec->Schema(ctx);
-            if (fi->role == FieldRole::State) s["readOnly"] = true;
-            props[fi->name] = s;
-        }
-        ctx.defs[info->name] = {{"type", "object"}, {"additionalProperties", false}, {"properties", props}};
+        ctx.defs[info->name] = RecordSchema(*info, ctx);
     }
     return {{"$ref", "#/$defs/" + info->name}};
 }

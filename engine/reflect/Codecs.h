@@ -28,6 +28,20 @@ struct FieldInfo;
 // are checked one by one.
 void CheckFieldRange(const FieldInfo& field, const Json& value, ReadContext& ctx);
 
+// The schema of one registered field of `owner`: its codec's schema with the field's range, a
+// one-line description, and for runtime state a schema no level value meets.
+Json FieldSchema(const std::string& owner, const FieldInfo& field, SchemaContext& ctx);
+// A reference to the definition of an enumeration under $defs (its names and numbers), made
+// on first use.
+Json EnumSchema(const EnumDesc& d, SchemaContext& ctx);
+// The definition of a record type: its fields, the required references among them required.
+Json RecordSchema(const TypeInfo& type, SchemaContext& ctx);
+// Schemas of the numbers level data may hold: ints are 32-bit, floats finite and within float.
+Json IntSchema();
+Json FloatSchema();
+// The shape of a name that stays inside the data folder, with the prefix it must start with.
+std::string DataNamePattern(const std::string& prefix);
+
 namespace codec {
 
 struct BoolCodec : FieldCodec {
@@ -35,54 +49,66 @@ struct BoolCodec : FieldCodec {
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override { return *static_cast<const bool*>(f); }
     Json Schema(SchemaContext&) const override { return {{"type", "boolean"}}; }
+    std::string Summary() const override { return "true or false"; }
 };
 struct IntCodec : FieldCodec {
     std::string Kind() const override { return "int"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override { return *static_cast<const int*>(f); }
-    Json Schema(SchemaContext&) const override { return {{"type", "integer"}}; }
+    Json Schema(SchemaContext&) const override { return IntSchema(); }
+    std::string Summary() const override { return "whole number"; }
 };
 struct FloatCodec : FieldCodec {
     std::string Kind() const override { return "float"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override;
-    Json Schema(SchemaContext&) const override { return {{"type", "number"}}; }
+    Json Schema(SchemaContext&) const override { return FloatSchema(); }
+    std::string Summary() const override { return "number"; }
 };
 struct StringCodec : FieldCodec {
     std::string Kind() const override { return "string"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override { return *static_cast<const std::string*>(f); }
     Json Schema(SchemaContext&) const override { return {{"type", "string"}}; }
+    std::string Summary() const override { return "text"; }
 };
 struct Vector3Codec : FieldCodec {
     std::string Kind() const override { return "vector3"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override;
     Json Schema(SchemaContext&) const override;
+    std::string Summary() const override { return "[x, y, z]"; }
 };
 struct QuaternionCodec : FieldCodec {  // Euler degrees in level data
     std::string Kind() const override { return "rotation"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override;
     Json Schema(SchemaContext&) const override;
+    std::string Summary() const override { return "Euler angles [x, y, z] in degrees"; }
 };
 struct ColorCodec : FieldCodec {
     std::string Kind() const override { return "color"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override;
     Json Schema(SchemaContext&) const override;
+    std::string Summary() const override { return "colour \"#RRGGBB\", \"#RRGGBBAA\", [r, g, b] or [r, g, b, a]"; }
 };
 struct HookCodec : FieldCodec {
     std::string Kind() const override { return "hook"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override;
+    // A reference to "EventHook" under $defs, which the level schema fills from the registry.
     Json Schema(SchemaContext&) const override;
+    std::string Summary() const override {
+        return "hook: calls { \"call\": \"#id:Type.Method\" or \"#id.SetActive\", \"arg\": value } made in order";
+    }
 };
 struct TemplateCodec : FieldCodec {
     std::string Kind() const override { return "template"; }
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override;
     Json Schema(SchemaContext&) const override;
+    std::string Summary() const override { return "template \"templates/NAME\""; }
     bool IsEmpty(const void* f) const override { return !*static_cast<const TemplateRef*>(f); }
 };
 
@@ -94,6 +120,7 @@ struct EnumCodecBase : FieldCodec {
     bool ReadInt(const Json& j, int& out, ReadContext& ctx) const;
     Json WriteInt(int v) const;
     Json Schema(SchemaContext& ctx) const override;
+    std::string Summary() const override;
 };
 template <class E>
 struct EnumCodec : EnumCodecBase {
@@ -109,7 +136,9 @@ struct EnumCodec : EnumCodecBase {
 struct RefCodecBase : FieldCodec {
     virtual std::string TargetName() const = 0;
     std::string Kind() const override { return "ref<" + TargetName() + ">"; }
-    Json Schema(SchemaContext&) const override;
+    // "#id", or "#id:Type" with a Type the reference takes (the target or a type derived from it).
+    Json Schema(SchemaContext& ctx) const override;
+    std::string Summary() const override;
     bool CheckText(const Json& j, ReadContext& ctx) const;
 };
 template <class T>
@@ -155,6 +184,9 @@ struct RefCodec : RefCodecBase {
     bool IsEmpty(const void* f) const override { return !*static_cast<const Ref<T>*>(f); }
 };
 
+// A name of an asset of `kind`: one of the data folder's when the context has them.
+Json AssetNameSchema(const std::string& kind, SchemaContext& ctx);
+
 template <class T>
 struct AssetCodec : FieldCodec {
     std::string Kind() const override { return std::string("asset<") + T::AssetKind() + ">"; }
@@ -179,7 +211,8 @@ struct AssetCodec : FieldCodec {
         auto& a = *static_cast<const AssetRef<T>*>(f);
         return a ? Json(a->name) : Json(nullptr);
     }
-    Json Schema(SchemaContext&) const override { return {{"type", {"string", "null"}}, {"description", Kind()}}; }
+    Json Schema(SchemaContext& ctx) const override { return AssetNameSchema(T::AssetKind(), ctx); }
+    std::string Summary() const override { return std::string("name of a ") + T::AssetKind() + " asset of assets.json"; }
     bool IsEmpty(const void* f) const override { return !*static_cast<const AssetRef<T>*>(f); }
 };
 
@@ -205,6 +238,7 @@ struct ListCodec : FieldCodec {
         return out;
     }
     Json Schema(SchemaContext& ctx) const override { return {{"type", "array"}, {"items", CodecFor<T>()->Schema(ctx)}}; }
+    std::string Summary() const override { return "list of " + CodecFor<T>()->Summary(); }
     void CheckRequired(const void* f, ReadContext& ctx) const override {
         auto& v = *static_cast<const std::vector<T>*>(f);
         for (size_t i = 0; i < v.size(); ++i) {
@@ -236,6 +270,7 @@ struct ArrayCodec : FieldCodec {
     Json Schema(SchemaContext& ctx) const override {
         return {{"type", "array"}, {"minItems", N}, {"maxItems", N}, {"items", CodecFor<T>()->Schema(ctx)}};
     }
+    std::string Summary() const override { return "list of " + std::to_string(N) + " of " + CodecFor<T>()->Summary(); }
 };
 
 // Records: plain structs with `static const char* TypeName()` and
@@ -246,6 +281,7 @@ struct RecordCodecBase : FieldCodec {
     void Read(const Json& j, void* f, ReadContext& ctx) const override;
     Json Write(const void* f) const override;
     Json Schema(SchemaContext& ctx) const override;
+    std::string Summary() const override { return info->name + " record"; }
     void CheckRequired(const void* f, ReadContext& ctx) const override;
 };
 template <class T>

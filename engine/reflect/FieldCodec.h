@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 class GameObject;
 class Component;
@@ -39,9 +41,16 @@ struct PathScope {
     ReadContext& ctx;
 };
 
+// The names a data folder offers, for a schema that lists them as enumerations.
+struct SchemaNames {
+    std::map<std::string, std::vector<std::string>> assets;  // kind -> names
+    std::vector<std::string> templates;                      // "templates/NAME"
+};
+
 // Collects the shared definitions of a generated JSON Schema.
 struct SchemaContext {
     Json defs = Json::object();
+    const SchemaNames* names = nullptr;  // null: names are checked by their shape only
 };
 
 // Reads, writes and describes one C++ field type.
@@ -52,6 +61,8 @@ public:
     virtual void Read(const Json& j, void* field, ReadContext& ctx) const = 0;
     virtual Json Write(const void* field) const = 0;
     virtual Json Schema(SchemaContext& ctx) const = 0;
+    // What a value looks like, in a few words for a level designer ("whole number").
+    virtual std::string Summary() const { return Kind(); }
     // For required references: true when the value refers to nothing.
     virtual bool IsEmpty(const void*) const { return false; }
     // Reports required references that are empty inside records and lists.

@@ -44,9 +44,11 @@ public:
 
     template <class F, class C>
     FieldHandle Field(const std::string& name, F C::*member) {
+        static_assert(!std::is_const_v<F>, "a constant member can only be registered as State");
         return Add(name, member, FieldRole::Config);
     }
-    // Runtime state: shown in dumps and the inspector, never read from level data.
+    // Runtime state: shown in dumps and the inspector, never read from level data. A constant
+    // member (a hash fixed at construction) is read-only state.
     template <class F, class C>
     FieldHandle State(const std::string& name, F C::*member) {
         return Add(name, member, FieldRole::State);
@@ -69,16 +71,26 @@ public:
 
     template <class C>
     MethodHandle Method(const std::string& name, void (C::*fn)()) {
-        m_info.methods.push_back({name, ArgKind::None, [fn](Object* o, const Arg&) { (static_cast<T*>(o)->*fn)(); }, {}});
+        m_info.methods.push_back({name, ArgKind::None, [fn](Object* o, const Arg&) { (static_cast<T*>(o)->*fn)(); }});
         return MethodHandle(m_info, m_info.methods.size() - 1);
     }
     template <class C, class P>
     MethodHandle Method(const std::string& name, void (C::*fn)(P)) {
         using V = std::remove_cvref_t<P>;
-        m_info.methods.push_back({name, ArgKindOf<V>(), [fn](Object* o, const Arg& a) {
-                                      V v{};
-                                      if (ArgTo<V>(a, v)) (static_cast<T*>(o)->*fn)(v);
-                                  }, {}});
+        if constexpr (std::is_enum_v<V>) {
+            // Hooks name the value ("AttackPlayer"); the binding checked it against these names.
+            const EnumDesc* desc = &DescribeEnum(static_cast<V*>(nullptr));
+            MethodInfo m{name, ArgKind::Enum, [fn, desc](Object* o, const Arg& a) {
+                             if (auto v = EnumArgValue(*desc, a)) (static_cast<T*>(o)->*fn)(static_cast<V>(*v));
+                         }};
+            m.enumeration = desc;
+            m_info.methods.push_back(std::move(m));
+        } else {
+            m_info.methods.push_back({name, ArgKindOf<V>(), [fn](Object* o, const Arg& a) {
+                                          V v{};
+                                          if (ArgTo<V>(a, v)) (static_cast<T*>(o)->*fn)(v);
+                                      }});
+        }
         return MethodHandle(m_info, m_info.methods.size() - 1);
     }
     template <class C>
@@ -104,8 +116,11 @@ private:
         FieldInfo f;
         f.name = name;
         f.role = role;
-        f.codec = CodecFor<F>();
-        f.access = [member](void* o) -> void* { return &(static_cast<T*>(static_cast<C*>(static_cast<T*>(o)))->*member); };
+        f.codec = CodecFor<std::remove_const_t<F>>();
+        // Constant members are State, which only dumps and the inspector read.
+        f.access = [member](void* o) -> void* {
+            return const_cast<std::remove_const_t<F>*>(&(static_cast<C*>(static_cast<T*>(o))->*member));
+        };
         m_info.fields.push_back(std::move(f));
         return FieldHandle(m_info, m_info.fields.size() - 1);
     }

@@ -6,7 +6,33 @@ bool MethodInfo::Accepts(const Arg& a) const {
     if (param == ArgKind::None) return std::holds_alternative<std::monostate>(a);
     if (std::holds_alternative<std::monostate>(a)) return false;
     if (param == ArgKind::String) return std::holds_alternative<std::string>(a);
+    if (param == ArgKind::Enum) return enumeration && EnumArgValue(*enumeration, a).has_value();
+    // A float beyond int has no int to become.
+    if (auto* f = std::get_if<float>(&a); f && param == ArgKind::Int)
+        return *f >= -2147483648.0f && *f < 2147483648.0f;
     return !std::holds_alternative<std::string>(a);
+}
+
+std::string MethodInfo::ParamName() const {
+    if (param == ArgKind::Enum && enumeration) return enumeration->name;
+    return ArgKindName(param);
+}
+
+std::string MethodInfo::ArgProblem(const Arg& a, bool hasArg) const {
+    if (param == ArgKind::None) return hasArg ? "method \"" + name + "\" takes no argument" : "";
+    std::string need = "method \"" + name + "\" needs a " + ParamName() + " argument";
+    if (!hasArg) return need;
+    if (Accepts(a)) return "";
+    if (param == ArgKind::Enum && enumeration) {
+        std::string got;
+        if (auto* s = std::get_if<std::string>(&a)) got = "\"" + *s + "\"";
+        else if (auto* i = std::get_if<int>(&a)) got = std::to_string(*i);
+        else got = "a value of another kind";
+        std::string names;
+        for (auto& [n, v] : enumeration->values) names += (names.empty() ? "" : ", ") + n;
+        return need + ", got " + got + " (one of " + names + ")";
+    }
+    return need;
 }
 
 const FieldInfo* TypeInfo::FindField(const std::string& n) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/reflect/Arg.h"
+#include "engine/reflect/Enum.h"
 #include "engine/reflect/FieldCodec.h"
 
 class Object;
@@ -30,8 +31,13 @@ struct MethodInfo {
     std::string name;
     ArgKind param = ArgKind::None;
     std::function<void(Object*, const Arg&)> call;  // converts the argument to the parameter type
-    std::vector<std::string> fires;  // hooks of the same component the method runs (for the cycle check)
+    const EnumDesc* enumeration = nullptr;           // the parameter's names, for ArgKind::Enum
+    std::vector<std::string> fires = {};  // hooks of the same component the method runs (for the cycle check)
     bool Accepts(const Arg& a) const;
+    // What the parameter is called in messages: "bool", ..., or the enumeration's name.
+    std::string ParamName() const;
+    // "" when a call with this argument (`hasArg` false: none) can be bound, else the problem.
+    std::string ArgProblem(const Arg& a, bool hasArg) const;
 };
 
 // A check of a whole component, run once its level or template has loaded: returns "" when the

@@ -11,7 +11,7 @@ World* World::s_current = nullptr;
 
 namespace {
 struct SystemFactory {
-    int order;
+    SystemOrder order;
     std::function<std::unique_ptr<WorldSystem>(World&)> make;
 };
 std::vector<SystemFactory>& Factories() {
@@ -20,7 +20,7 @@ std::vector<SystemFactory>& Factories() {
 }
 }  // namespace
 
-void World::RegisterSystemFactory(int order, std::function<std::unique_ptr<WorldSystem>(World&)> f) {
+void World::RegisterSystemFactory(SystemOrder order, std::function<std::unique_ptr<WorldSystem>(World&)> f) {
     auto& all = Factories();
     all.push_back({order, std::move(f)});
     std::stable_sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.order < b.order; });

@@ -12,6 +12,7 @@
 #include "engine/reflect/Arg.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
+#include "engine/scene/SystemOrder.h"
 #include "engine/scene/Template.h"
 
 
@@ -141,7 +142,7 @@ public:
         return p;
     }
     // Systems every new world gets (physics, navigation, ...), registered at start-up.
-    static void RegisterSystemFactory(int order, std::function<std::unique_ptr<WorldSystem>(World&)> f);
+    static void RegisterSystemFactory(SystemOrder order, std::function<std::unique_ptr<WorldSystem>(World&)> f);
 
     template <class T>
     T* GetService() const {

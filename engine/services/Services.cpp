@@ -18,7 +18,7 @@ private:
 };
 
 const bool g_servicesSystem = [] {
-    World::RegisterSystemFactory(80, [](World& w) { return std::make_unique<ServicesSystem>(w); });
+    World::RegisterSystemFactory(SystemOrder::Services, [](World& w) { return std::make_unique<ServicesSystem>(w); });
     return true;
 }();
 

@@ -82,6 +82,7 @@ void AiBrain::Describe(TypeBuilder<AiBrain>& t) {
         return "needs at least two entries (the last one is never drawn), got " + std::to_string(b.functions.size());
     });
     t.Method("AddNewGatheringTask", &AiBrain::AddNewGatheringTask);
+    t.Method("AddHighPriorityTask", &AiBrain::AddHighPriorityTask);
     t.Method("TaskDone", &AiBrain::TaskDone);
     t.Method("ManagingTasks", &AiBrain::ManagingTasks);
     t.Method("Build", &AiBrain::Build);

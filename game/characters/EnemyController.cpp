@@ -6,11 +6,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "engine/ui/Slider.h"
 #include "game/ai/AiBrain.h"
 #include "game/ai/BehaviourFunctions.h"
-#include "game/characters/CharacterRules.h"
-#include "game/characters/HealthBar.h"
 #include "game/characters/PlayerMovement.h"
 #include "game/match/ScoreManager.h"
 
@@ -30,7 +27,6 @@ MatchState Match() {
     return m;
 }
 }  // namespace
-using namespace CharacterRules;
 
 EnemyController::EnemyController()
     : MoveMotion(Animator::StringToHash("Move")),
@@ -107,50 +103,14 @@ void EnemyController::Movement() {
     if (_animator) _animator->SetBool(MoveMotion, moving);
 }
 
-float EnemyController::Health() const {
-    return _heathSlider && _heathSlider->healthSlider ? _heathSlider->healthSlider->value() : 0.0f;
-}
-
-float EnemyController::MaxHealth() const {
-    return _heathSlider && _heathSlider->healthSlider ? _heathSlider->healthSlider->maxValue() : 0.0f;
-}
-
-void EnemyController::SetHealth(float value) {
-    if (_heathSlider && _heathSlider->healthSlider) _heathSlider->healthSlider->SetValue(value);
-}
-
-void EnemyController::Healing() {
-    if (Match().won) return;
-    if (dead) {
-        onHealingStops.Invoke();
-        return;
-    }
-    if (m_sinceTookDamage > 0) {
-        m_sinceTookDamage -= Time::deltaTime();
-        if (m_sinceTookDamage > 0) return;
-    }
-    if (Health() < MaxHealth()) {
-        onHealing.Invoke();
-        // Per frame, and growing with the clock since the program started, like the player's.
-        SetHealth(Health() + kHealPerClockSecond * Time::time());
-        if (_heathSlider) _heathSlider->ShowSlider();
-        return;
-    }
-    onHealingStops.Invoke();
-}
-
 void EnemyController::TakeDamage(int damage) {
     if (m_shielded || dead) return;
-    m_sinceTookDamage = kHealDelay;
     // A brain that cannot run the attack (see AiBrainFailure) must not cost the hit.
     if (AiBrain::Instance) try {
             AiBrain::Instance->AddHighPriorityTask(BehaviourFunctions::AttackPlayer);
         } catch (const AiBrainFailure&) {
         }
-    onTakeDamage.Invoke();
-    SetHealth(Health() - static_cast<float>(damage));
-    if (_heathSlider) _heathSlider->ShowSlider();
-    if (Health() <= 0) Death();
+    if (LoseHealth(static_cast<float>(damage))) Death();
 }
 
 void EnemyController::SetBodyPartsTrigger(bool trigger) {
@@ -182,16 +142,6 @@ void EnemyController::RevivingProcess() {
     dead = false;
     Shield();
     onBeinRevived.Invoke();
-}
-
-void EnemyController::Shield() { StartRoutine("Shielding"); }
-
-Routine EnemyController::Shielding() {
-    m_shielded = true;
-    onShieldingStarts.Invoke();
-    co_await WaitSeconds{kShieldSeconds};
-    onShieldingEnds.Invoke();
-    m_shielded = false;
 }
 
 void EnemyController::Describe(TypeBuilder<EnemyController>& t) {

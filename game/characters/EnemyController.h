@@ -5,14 +5,12 @@
 
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Asset.h"
-#include "engine/scene/Component.h"
 #include "engine/scene/EventHook.h"
-#include "engine/scene/Routine.h"
 #include "engine/ui/Material.h"
+#include "game/characters/CharacterHealth.h"
 
 class Animator;
 class Collider;
-class HealthBar;
 class NavMeshAgent;
 class Transform;
 
@@ -20,7 +18,7 @@ class Transform;
 // leader walks there over the navigation mesh, faces the target, heals, takes hits, dies and
 // revives. It waits for the match to start and for the player to move; when the player wins it
 // dies for good, when the player loses it dances.
-class EnemyController : public Component {
+class EnemyController : public CharacterHealth {
 public:
     EnemyController();
 
@@ -39,19 +37,12 @@ public:
     std::vector<Ref<Collider>> bodyParts;
     EventHook onBeinRevived;
     Ref<Transform> spawnPoint;
-    EventHook onShieldingStarts;
-    EventHook onShieldingEnds;
-    bool dead = false;
-    EventHook onTakeDamage;
     EventHook onDeath;
-    EventHook onHealing;
-    EventHook onHealingStops;
 
     void SetTarget(Transform* target, float stoppingDistance);
     void TakeDamage(int damage);
     void Death();
     void Revive();
-    void Shield();
 
     void Awake() override;
     void Update() override;
@@ -60,19 +51,10 @@ public:
 
 private:
     void RevivingProcess();
-    Routine Shielding();
-    void Healing();
     void Movement();
     void SetBodyPartsTrigger(bool trigger);
 
-    float Health() const;
-    float MaxHealth() const;
-    void SetHealth(float value);
-
     Ref<NavMeshAgent> m_navmeshAgent;
     Ref<Transform> m_target;
-    Ref<HealthBar> _heathSlider;
-    bool m_shielded = false;
     bool m_startFlag = false;
-    float m_sinceTookDamage = 0;
 };

@@ -10,12 +10,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/services/Haptics.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/ai/AiBrain.h"
-#include "game/characters/CharacterRules.h"
 #include "game/characters/CustomSlider.h"
-#include "game/characters/HealthBar.h"
 #include "game/economy/CollectingSensor.h"
 #include "game/match/ScoreManager.h"
 #include "game/match/SettingsManager.h"
@@ -27,7 +24,6 @@ constexpr float kStartDistance = 3.0f;     // how far the player walks before th
 constexpr float kStartGameDelay = 0.8f;    // after the intro camera has gone
 constexpr float kFallSpeed = 9.8f;         // constant, not an accelerating gravity
 }  // namespace
-using namespace CharacterRules;
 
 PlayerMovement::PlayerMovement()
     : MoveMotion(Animator::StringToHash("Move")),
@@ -105,46 +101,12 @@ void PlayerMovement::Movement() {
     if (_animator) _animator->SetBool(MoveMotion, deflected);
 }
 
-float PlayerMovement::Health() const {
-    return _heathSlider && _heathSlider->healthSlider ? _heathSlider->healthSlider->value() : 0.0f;
-}
-
-float PlayerMovement::MaxHealth() const {
-    return _heathSlider && _heathSlider->healthSlider ? _heathSlider->healthSlider->maxValue() : 0.0f;
-}
-
-void PlayerMovement::SetHealth(float value) {
-    if (_heathSlider && _heathSlider->healthSlider) _heathSlider->healthSlider->SetValue(value);
-}
-
-void PlayerMovement::Healing() {
-    if (dead) {
-        onHealingStops.Invoke();
-        return;
-    }
-    if (m_sinceTookDamage > 0) m_sinceTookDamage -= Time::deltaTime();
-    if (m_sinceTookDamage > 0) return;
-
-    if (Health() < MaxHealth()) {
-        onHealing.Invoke();
-        // Per frame, and growing with the clock since the program started.
-        SetHealth(Health() + kHealPerClockSecond * Time::time());
-        if (_heathSlider) _heathSlider->ShowSlider();
-        return;
-    }
-    onHealingStops.Invoke();
-}
-
 void PlayerMovement::TakeDamage(int damage) {
     if (m_shielded) return;
-    m_sinceTookDamage = kHealDelay;
     if (SettingsManager::Instance && SettingsManager::Instance->_vibration) {
         if (Haptics* haptics = Haptics::Current()) haptics->Heavy();
     }
-    onTakeDamage.Invoke();
-    SetHealth(Health() - static_cast<float>(std::max(damage - shield, 0)));
-    if (_heathSlider) _heathSlider->ShowSlider();
-    if (Health() <= 0) Death();
+    if (LoseHealth(static_cast<float>(std::max(damage - shield, 0)))) Death();
 }
 
 void PlayerMovement::Death() {
@@ -174,17 +136,6 @@ void PlayerMovement::RevivingProcess() {
     dead = false;
     Shield();
     onBeinRevived.Invoke();
-}
-
-void PlayerMovement::Shield() { StartRoutine("Shielding"); }
-
-Routine PlayerMovement::Shielding() {
-    // Each routine clears the flag when its own time is up, even if another one still runs.
-    m_shielded = true;
-    onShieldingStarts.Invoke();
-    co_await WaitSeconds{kShieldSeconds};
-    onShieldingEnds.Invoke();
-    m_shielded = false;
 }
 
 void PlayerMovement::StartGame() {

@@ -6,17 +6,15 @@
 #include "engine/core/Vector3.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Asset.h"
-#include "engine/scene/Component.h"
 #include "engine/scene/EventHook.h"
-#include "engine/scene/Routine.h"
 #include "engine/ui/Material.h"
+#include "game/characters/CharacterHealth.h"
 
 class Animator;
 class CharacterController;
 class CollectingSensor;
 class CustomSlider;
 class GameObject;
-class HealthBar;
 class Joystick;
 class Text;
 class Transform;
@@ -24,7 +22,7 @@ class Transform;
 // The player's character: joystick steering, health with healing, hits, death, respawn and the
 // shield after each revival. It also decides when the player has started: `moved` releases the
 // enemy leader, `onStart` (usually bound to the match's StartGame) fires once.
-class PlayerMovement : public Component {
+class PlayerMovement : public CharacterHealth {
 public:
     PlayerMovement();
 
@@ -39,8 +37,6 @@ public:
     float remainRespawn = 0;
     Ref<CustomSlider> respawnTimeSlider;
     Ref<Text> respawnTimeText;
-    EventHook onHealing;
-    EventHook onHealingStops;
     Vector3 _rotationOffset;
     Ref<CollectingSensor> _collectingSensor;
     int shield = 0;
@@ -53,18 +49,13 @@ public:
     int32_t CuttingMotion;
     int32_t IdleMotion;
     int32_t DanceMotion;
-    EventHook onTakeDamage;
     EventHook onBeinRevived;
     Ref<Transform> spawnPoint;
-    bool dead = false;
     EventHook onDeath;
-    EventHook onShieldingStarts;
-    EventHook onShieldingEnds;
 
     void TakeDamage(int damage);
     void Death();
     void Revive();
-    void Shield();
     void StartGame();
 
     void OnEnable() override;
@@ -75,18 +66,9 @@ public:
 
 private:
     void RevivingProcess();
-    Routine Shielding();
-    void Healing();
     void Movement();
 
-    // Health lives in the health bar's slider, which keeps it within its range.
-    float Health() const;
-    float MaxHealth() const;
-    void SetHealth(float value);
-
-    float m_sinceTookDamage = 0;
     float _movementSpeed = 0;
-    Ref<HealthBar> _heathSlider;
     Ref<Joystick> _joyStick;
     Ref<CharacterController> m_characterController;
     EventHook onStart;
@@ -94,5 +76,4 @@ private:
     bool m_activated = false;
     bool m_deactivated = false;
     bool m_startFlag = false;
-    bool m_shielded = false;
 };

@@ -104,6 +104,10 @@ void PurchasingTrigger::OnTriggerStay(Collider& other) {
     }
 }
 
+void PurchasingTrigger::OnTriggerExit(Collider& other) {
+    if (other.gameObject()->GetComponent<Collector>()) onSpendingStops.Invoke();
+}
+
 void PurchasingTrigger::SpendingStep(int side, Collector& c, BackPack& b) {
     int& received = Received(side);
     if (received == _requiredGold) return;  // already bought by this side

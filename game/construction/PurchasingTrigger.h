@@ -31,6 +31,8 @@ public:
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
+    // A collector walking out stops whatever the spending hooks started, paid up or not.
+    void OnTriggerExit(Collider& other) override;
 
     static void Describe(TypeBuilder<PurchasingTrigger>& t);
 

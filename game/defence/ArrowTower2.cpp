@@ -1,17 +1,11 @@
 #include "game/defence/ArrowTower2.h"
 
-#include <string>
-
-#include "engine/core/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Text.h"
 #include "game/characters/EnemyController.h"
 #include "game/characters/HealthBar.h"
 #include "game/characters/PlayerMovement.h"
-#include "game/defence/DefenceRules.h"
 #include "game/economy/Collector.h"
 
 STONEWOOD_COMPONENT(ArrowTower2, "ArrowTower2");
@@ -19,7 +13,6 @@ STONEWOOD_COMPONENT(ArrowTower2, "ArrowTower2");
 namespace {
 constexpr float kFireInterval = 1.0f;
 }  // namespace
-using namespace DefenceRules;
 
 void ArrowTower2::Describe(TypeBuilder<ArrowTower2>& t) {
     t.Field("hired", &ArrowTower2::hired);
@@ -81,40 +74,5 @@ void ArrowTower2::Update() {
         }
     }
 
-    if (m_remainedToSpawn > 0) {
-        if (counterObj) counterObj->SetActive(true);
-        m_remainedToSpawn -= Time::deltaTime();
-        if (countDownTimer) countDownTimer->SetText(std::to_string(Mathf::RoundToInt(m_remainedToSpawn)));
-    } else if (!_triggerReset) {
-        onBeingReset.Invoke();
-        if (counterObj) counterObj->SetActive(false);
-        health = kFullHealth;
-        ShowHealth();
-        _triggerReset = true;
-    }
+    CountDownToRestore();
 }
-
-void ArrowTower2::ShowHealth() {
-    if (!healthBar) return;
-    if (healthBar->healthSlider) healthBar->healthSlider->SetValue(static_cast<float>(health));
-    healthBar->ShowSlider();
-}
-
-void ArrowTower2::Destroyed() {
-    _triggerReset = false;
-    m_remainedToSpawn = kRestoreSeconds;
-    active = false;
-    onDeath.Invoke();
-}
-
-void ArrowTower2::TakeDamage(int damageValue) {
-    health -= damageValue;
-    // No test for a tower already down: a further hit restarts the countdown at 7.
-    if (health <= 0) {
-        Destroyed();
-        health = 0;
-    }
-    ShowHealth();
-}
-
-void ArrowTower2::Death() { Destroyed(); }

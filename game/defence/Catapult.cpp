@@ -1,17 +1,10 @@
 #include "game/defence/Catapult.h"
 
-#include <string>
-
 #include "engine/animation/Animator.h"
-#include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Text.h"
-#include "game/characters/HealthBar.h"
 #include "game/construction/Building.h"
-#include "game/defence/DefenceRules.h"
 #include "game/presentation/CurveMovement.h"
 #include "game/presentation/CurveVisualizer.h"
 
@@ -22,7 +15,6 @@ constexpr float kShotInterval = 3.0f;
 
 bool Built(const Building& b) { return b.IsStanding(); }
 }  // namespace
-using namespace DefenceRules;
 
 void Catapult::Describe(TypeBuilder<Catapult>& t) {
     t.Field("active", &Catapult::active);
@@ -68,17 +60,7 @@ bool Catapult::KeepsTarget() const {
 }
 
 void Catapult::Update() {
-    if (m_remainedToSpawn > 0) {
-        if (counterObj) counterObj->SetActive(true);
-        m_remainedToSpawn -= Time::deltaTime();
-        if (countDownTimer) countDownTimer->SetText(std::to_string(Mathf::RoundToInt(m_remainedToSpawn)));
-    } else if (!_triggerReset) {
-        onBeingReset.Invoke();
-        if (counterObj) counterObj->SetActive(false);
-        health = kFullHealth;
-        ShowHealth();
-        _triggerReset = true;
-    }
+    CountDownToRestore();
 
     if (!active) return;
 
@@ -113,30 +95,6 @@ void Catapult::Update() {
             if (b && !Built(*b)) _target = b;
     }
 }
-
-void Catapult::ShowHealth() {
-    if (!healthBar) return;
-    if (healthBar->healthSlider) healthBar->healthSlider->SetValue(static_cast<float>(health));
-    healthBar->ShowSlider();
-}
-
-void Catapult::Destroyed() {
-    _triggerReset = false;
-    m_remainedToSpawn = kRestoreSeconds;
-    active = false;
-    onDeath.Invoke();
-}
-
-void Catapult::TakeDamage(int damageValue) {
-    health -= damageValue;
-    if (health <= 0) {
-        Destroyed();
-        health = 0;
-    }
-    ShowHealth();
-}
-
-void Catapult::Death() { Destroyed(); }
 
 void Catapult::SetTarget(Building* building) { _target = building; }
 

@@ -2,38 +2,27 @@
 #include <vector>
 
 #include "engine/reflect/TypeBuilder.h"
-#include "engine/scene/Component.h"
 #include "engine/scene/EventHook.h"
 #include "engine/scene/Template.h"
 #include "engine/scene/Transform.h"
+#include "game/defence/RestorableDefence.h"
 
 class Animator;
 class Building;
-class GameObject;
-class HealthBar;
-class Text;
 
 // The level's siege engine. Unowned it waits to be bought in its purchase zone, which sets
 // `teamId` and `active`. Owned, it picks a completed building of the other side, turns toward it
 // and starts its "Fire" animation every 3 seconds; the animation's release event calls Fire
 // (through CatapultFireEvent), which sends a fireball along a curve onto the target. At 0 health
 // it becomes unowned, counts 7 seconds down and is restored to full health.
-class Catapult : public Component {
+class Catapult : public RestorableDefence {
 public:
-    bool active = false;
     int teamId = 0;
-    int health = 100;
-    Ref<HealthBar> healthBar;
-    Ref<Text> countDownTimer;
-    Ref<GameObject> counterObj;
     // Taken when the catapult starts: side 0's buildings and every other side's, in the
     // engine's listing order. They do not change afterwards.
     std::vector<Ref<Building>> team1Buildings;
     std::vector<Ref<Building>> team2Buildings;
 
-    void TakeDamage(int damageValue);
-    // Destroyed without touching `health`.
-    void Death();
     // Switches the target at once; it stays only while it passes the keep test of each frame.
     void SetTarget(Building* building);
     // Launches one fireball at the target. Reached only through the animation event.
@@ -49,8 +38,6 @@ public:
 private:
     std::vector<Ref<Building>>& EnemyBuildings() { return teamId == 0 ? team2Buildings : team1Buildings; }
     bool KeepsTarget() const;
-    void Destroyed();
-    void ShowHealth();
 
     TemplateRef _fireballPrefab;
     Ref<Transform> _firingTransform;
@@ -59,8 +46,4 @@ private:
     Ref<Building> _target;
     float m_attackDelay = 0;
     EventHook onFiring;
-    EventHook onDeath;
-    EventHook onBeingReset;
-    bool _triggerReset = false;
-    float m_remainedToSpawn = 0;
 };

@@ -34,6 +34,7 @@ void Resource::Describe(TypeBuilder<Resource>& t) {
     t.Field("_maxHits", &Resource::_maxHits);
     t.Field("_spawnOffset", &Resource::_spawnOffset);
     t.Field("_animator", &Resource::_animator).Required();
+    t.State("ResourceHit", &Resource::ResourceHit);
     t.State("m_hits", &Resource::m_hits);
     t.Field("onBeingDestroyed", &Resource::onBeingDestroyed);
     t.Field("onBeingReset", &Resource::onBeingReset);

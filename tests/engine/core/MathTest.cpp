@@ -68,6 +68,59 @@ TEST(Math, VectorSlerpTurnsDirectionAndLerpsLength) {
     ExpectNear(Vector3::Slerp({0, 0, 2}, {4, 0, 0}, 0.0f), {0, 0, 2});
 }
 
+bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+TEST(Math, VectorSlerpIsExactAtItsEndsAndConvergesWhenTheyNearlyCoincide) {
+    struct Case {
+        const char* name;
+        Vector3 a, b;
+    };
+    const Case cases[] = {
+        {"apart", {0, 10, -10}, {6, 0, 8}},
+        {"nearly equal", {6.004f, 0.002f, 8.003f}, {6, 0, 8}},
+        {"equal directions, other lengths", {0, 0, 2}, {0, 0, 5}},
+        {"opposite", {0, 0, 2}, {0, 0, -4}},
+        {"nearly opposite", {1e-4f, 0, 2}, {0, 0, -4}},
+        {"from the origin", {0, 0, 0}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Same(Vector3::Slerp(c.a, c.b, 0), c.a)) << c.name;
+        EXPECT_TRUE(Same(Vector3::Slerp(c.a, c.b, 1), c.b)) << c.name;
+        EXPECT_TRUE(Same(Vector3::Slerp(c.a, c.b, 7), c.b)) << c.name;  // clamped
+        Vector3 mid = Vector3::Slerp(c.a, c.b, 0.5f);
+        EXPECT_NEAR(mid.magnitude(), (c.a.magnitude() + c.b.magnitude()) / 2, 1e-4) << c.name;
+        if (c.a.magnitude() > 0) {
+            // Half the angle from each end, in the plane of the two (any plane when opposite).
+            EXPECT_NEAR(Vector3::Angle(c.a, mid), Vector3::Angle(c.a, c.b) / 2, 0.05) << c.name;
+            EXPECT_NEAR(Vector3::Angle(mid, c.b), Vector3::Angle(c.a, c.b) / 2, 0.05) << c.name;
+        }
+        // Following with a fixed fraction closes in on the target instead of stalling.
+        Vector3 p = c.a;
+        for (int i = 0; i < 400; ++i) p = Vector3::Slerp(p, c.b, 0.1f);
+        EXPECT_LT(Vector3::Distance(p, c.b), 1e-5f) << c.name;
+    }
+}
+
+TEST(Math, InterpolationsLandExactlyOnTheirEnds) {
+    const float a = 0.1f, b = 0.7f;
+    EXPECT_EQ(Mathf::Lerp(a, b, 1), b);
+    EXPECT_EQ(Mathf::Lerp(a, b, 0), a);
+    const Vector3 va{0.1f, -3.3f, 7.7f}, vb{1e-3f, 12.9f, -0.3f};
+    EXPECT_TRUE(Same(Vector3::Lerp(va, vb, 1), vb));
+    EXPECT_TRUE(Same(Vector3::LerpUnclamped(va, vb, 1), vb));
+    EXPECT_TRUE(Same(Vector3::Lerp(va, vb, 0), va));
+    // Quaternions: the given rotations come back at 0 and 1, also when b lies in the other
+    // hemisphere (the interpolation runs along the shorter way in between).
+    const Quaternion qa = Quaternion::Euler(10, 20, 30);
+    for (Quaternion qb : {Quaternion::Euler(11, 21, 29), Quaternion::Euler(0, 200, 0),
+                          Quaternion(-qa.x, -qa.y, -qa.z, -qa.w)}) {
+        Quaternion end = Quaternion::Slerp(qa, qb, 1), start = Quaternion::Slerp(qa, qb, 0);
+        EXPECT_TRUE(end.x == qb.x && end.y == qb.y && end.z == qb.z && end.w == qb.w);
+        EXPECT_TRUE(start.x == qa.x && start.y == qa.y && start.z == qa.z && start.w == qa.w);
+        EXPECT_TRUE(Quaternion::RotateTowards(qa, qb, 720) == qb);
+    }
+}
+
 TEST(Math, MoveTowardsLerpDistanceEquality) {
     ExpectNear(Vector3::MoveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
     ExpectNear(Vector3::MoveTowards({0, 0, 0}, {1, 0, 0}, 3), {1, 0, 0});

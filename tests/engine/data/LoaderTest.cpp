@@ -49,12 +49,15 @@ public:
         ++calls;
         lastArg = v;
     }
+    std::vector<ProbeKind> kinds;
+    void PingKind(ProbeKind k) { kinds.push_back(k); }
     void Awake() override { awakeOrder = s_counter++; }
     void OnEnable() override { enableOrder = s_counter++; }
     static void Describe(TypeBuilder<TestTarget>& t) {
         t.State("calls", &TestTarget::calls);
         t.Method("Ping", &TestTarget::Ping);
         t.Method("PingWith", &TestTarget::PingWith);
+        t.Method("PingKind", &TestTarget::PingKind);
     }
 };
 int TestTarget::s_counter = 0;
@@ -426,11 +429,46 @@ INSTANTIATE_TEST_SUITE_P(
                 {"TestProbe > onFire[0]", "takes no argument"}},
         BadCase{"hook SetActive without argument", ONE(R"({ "type": "TestProbe", "count": 1, "onFire": [ { "call": "#t.SetActive" } ] })"),
                 {"TestProbe > onFire[0]", "needs a bool argument"}},
+        BadCase{"hook with a misspelt enumeration name",
+                ONE(R"({ "type": "TestProbe", "count": 1, "onFire": [ { "call": "#t:TestTarget.PingKind", "arg": "Betta" } ] })"),
+                {"scene.json: objects[0] \"A\" > TestProbe > onFire[0]",
+                 "method \"PingKind\" needs a ProbeKind argument, got \"Betta\" (one of Alpha, Beta, Gamma)"}},
+        BadCase{"hook with an enumeration number that has no name",
+                ONE(R"({ "type": "TestProbe", "count": 1, "onFire": [ { "call": "#t:TestTarget.PingKind", "arg": 3 } ] })"),
+                {"TestProbe > onFire[0]", "needs a ProbeKind argument, got 3"}},
+        BadCase{"hook with a truth value for an enumeration",
+                ONE(R"({ "type": "TestProbe", "count": 1, "onFire": [ { "call": "#t:TestTarget.PingKind", "arg": true } ] })"),
+                {"TestProbe > onFire[0]", "needs a ProbeKind argument"}},
+        BadCase{"hook without the enumeration argument",
+                ONE(R"({ "type": "TestProbe", "count": 1, "onFire": [ { "call": "#t:TestTarget.PingKind" } ] })"),
+                {"TestProbe > onFire[0]", "needs a ProbeKind argument"}},
         BadCase{"unknown object key", R"({"objects": [ { "id": "a", "positon": [0, 0, 0] } ]})",
                 {"objects[0] \"a\": unknown key \"positon\"", "did you mean \"position\""}},
         BadCase{"override of a missing component", R"({"objects": [ { "template": "templates/pair", "override": { "TestOther": {} } } ]})",
                 {"override > TestOther: the template's root object has no TestOther"}},
         BadCase{"not a scene", R"([1, 2])", {"scene.json: expected a scene"}}));
+
+TEST(LevelLoader, HookPassesAnEnumerationArgumentByNameOrNumber) {
+    SceneFixture f(R"({"objects": [
+        { "id": "probe", "components": [ { "type": "TestProbe", "count": 1,
+            "onFire": [ { "call": "#target:TestTarget.PingKind", "arg": "Gamma" },
+                        { "call": "#target:TestTarget.PingKind", "arg": 1 } ] } ] },
+        { "id": "target", "components": [ { "type": "TestTarget" } ] } ]})");
+    ASSERT_TRUE(f.errors.empty());
+    f.Get<TestProbe>("probe")->Fire();
+    EXPECT_EQ(f.Get<TestTarget>("target")->kinds, (std::vector<ProbeKind>{ProbeKind::Gamma, ProbeKind::Beta}));
+}
+
+TEST(LevelLoader, FilesMayNameTheSchemaAnEditorChecksThemAgainst) {
+    const std::string schema = R"("$schema": "../../build/level.schema.json")";
+    std::map<std::string, std::string> templates = {
+        {"templates/named", "{ " + schema + R"(, "id": "n", "components": [ { "type": "TestTarget" } ] })"}};
+    EXPECT_TRUE(LoadErrors("{ " + schema + R"(, "objects": [ { "template": "templates/named" } ] })", templates).empty());
+    // Only at the top of a file: inside, it is no key of a scene object.
+    auto errors = LoadErrors(R"({ "objects": [ { "id": "a", )" + schema + " } ] }");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("unknown key \"$schema\""), std::string::npos) << errors[0];
+}
 
 TEST(LevelLoader, EveryErrorOfAFileIsListed) {
     auto errors = LoadErrors(R"({"objects": [

@@ -157,6 +157,32 @@ TEST(PurchasingTrigger, SideOnePaysAgainAndTakesTheTroopsOver) {
     EXPECT_EQ(Row(s.f, "panel", "woods"), "3/3");  // side 0's, untouched by side 1
 }
 
+TEST(PurchasingTrigger, ACollectorLeavingStopsTheSpendingOnce) {
+    struct Case {
+        const char* name;
+        float paySeconds;                  // in the zone before walking out
+        int received;                      // paid by then
+        std::vector<std::string> before;   // the last marks before walking out
+    };
+    // 25 gold, price 10: a unit per third physics step; 2 s completes the purchase.
+    for (const Case& c : {Case{"mid-payment", 0.2f, 3, {"start:0", "start:1"}},
+                          Case{"after completion", 2.0f, 10, {"start:3", "done", "stop"}}}) {
+        ZoneScene s(10, {Character("p0", 0, kInside, R"("golds": 25)"), Troop("troop", "[0.8, 0, 0.8]")});
+        s.f.StepSeconds(c.paySeconds);
+        EXPECT_EQ(s.received(0), c.received) << c.name;
+        std::vector<std::string> marks = s.marks();
+        ASSERT_GE(marks.size(), c.before.size()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(marks.end() - c.before.size(), marks.end()), c.before) << c.name;
+        // Both walk out; only the collector's leaving counts, once, and nothing follows.
+        s.Place("troop", {-40, 0, 0});
+        s.Place("p0", {40, 0, 0});
+        s.f.StepSeconds(0.5f);
+        marks.push_back("stop");
+        EXPECT_EQ(s.marks(), marks) << c.name;
+        EXPECT_EQ(s.received(0), c.received) << c.name;
+    }
+}
+
 TEST(PurchasingTrigger, OnlyUnownedTroopsOfTroopZonesAreCollected) {
     struct Case {
         const char* zoneFields;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/reflect/TypeRegistry.h"
@@ -60,8 +61,29 @@ TEST(PlayerCamera, ASpeedOfOneFrameOrMoreLandsOnTheTargetAtOnce) {
         SceneFixture f(CameraRig(std::to_string(speed)));
         const Quaternion before = f.Obj("rig")->transform()->rotation();
         f.Step(1, dt);
-        ExpectNear(f.Obj("rig")->transform()->position(), Vector3(6, 0, 8));
+        const Vector3 p = f.Obj("rig")->transform()->position();
+        EXPECT_TRUE(p.x == 6 && p.y == 0 && p.z == 8) << speed << ": " << p.x << ", " << p.y << ", " << p.z;
         EXPECT_NEAR(Quaternion::Angle(f.Obj("rig")->transform()->rotation(), before), 0, 1e-3) << speed;
+    }
+}
+
+TEST(PlayerCamera, ClosesInOnAStandingTargetInsteadOfStoppingShort) {
+    // A few millimetres off a target far from the origin: the follow must keep closing in, and a
+    // fraction of 1 per frame must sit on the target frame after frame without wobbling.
+    for (float speed : {3.0f, 60.0f}) {
+        SceneFixture f(R"({"objects": [
+          {"id": "target", "position": [6, 0, 8]},
+          {"id": "rig", "position": [6.004, 0.002, 8.003], "components": [
+            {"type": "PlayerCamera", "_target": "#target", "_speed": )" + std::to_string(speed) + R"(}]}]})");
+        float worst = 0;
+        for (int i = 0; i < 240; ++i) {
+            f.Step(1, 1.0f / 60);
+            if (i >= 200) worst = std::max(worst, Vector3::Distance(f.Obj("rig")->transform()->position(), {6, 0, 8}));
+        }
+        EXPECT_LT(worst, 1e-5f) << speed;
+        if (speed == 60.0f) {
+            EXPECT_EQ(worst, 0.0f);
+        }
     }
 }
 
