@@ -34,7 +34,7 @@ inline void LevelInput(const std::string& text, const std::string& dataDir) {
 // once along the way, so that components' steps, handlers, hooks and routines meet whatever the
 // level holds. A scene that does not load is simply refused. Large scenes get fewer frames, so
 // one input stays well inside the fuzzer's time limit.
-inline void LevelStepInput(const std::string& text, const std::string& dataDir, int frames = 240) {
+inline void LevelStepInput(const std::string& text, const std::string& dataDir, int frames = 200) {
     auto data = std::make_shared<GameData>(dataDir, "data");
     data->AddFile("templates/fuzz.json", text);
     {

@@ -254,7 +254,8 @@ Json ColorCodec::Write(const void* f) const {
 }
 Json ColorCodec::Schema(SchemaContext&) const {
     return {{"oneOf", Json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6})([0-9a-fA-F]{2})?$"}},
-                                   {{"type", "array"}, {"items", FloatSchema()}, {"minItems", 3}, {"maxItems", 4}}})}};
+                                   {{"type", "array"}, {"items", {{"type", "number"}, {"minimum", 0}, {"maximum", 1}}},
+                                    {"minItems", 3}, {"maxItems", 4}}})}};
 }
 
 static bool ArgFromJson(const Json& j, Arg& out) {
