@@ -78,10 +78,16 @@ int RunCli(int argc, char** argv) {
         a->add_option("--game-data", play.gameData, "The game's data folder (default: data/)");
         a->add_option("--scene", play.scene, "Start in this scene file instead");
         a->add_flag("--portrait", play.portrait, "A phone-shaped 720x1280 window");
+        a->add_flag("--debug", play.debug, "Open the debug overlay and inspector (F1) from the start");
+        a->add_option("--size", play.size, "WIDTHxHEIGHT: a window of this size, for example 1024x768");
         a->add_option("--frames", play.frames, "Quit after this many frames (and print frame times)");
         a->add_option("--screenshot", play.screenshot, "Save a PNG of the last frame (with --frames)");
         a->add_option("--tap", play.taps, "FRAME,X,Y: press the window at X,Y (0 to 1) in that frame");
         a->add_option("--record", play.record, "Write the session's input as a script that sim --input replays");
+        a->add_option("--input", play.input, "Play this input script (as sim --input), at a fixed frame time")->check(CLI::ExistingFile);
+        a->add_option("--dump", play.dump, "Write the final state as JSON to this file (as sim --dump)");
+        a->add_option("--layout", play.layout, "Write what the last frame drew (screen rectangles, kinds, texts) as JSON");
+        a->add_option("--seed", play.seed, "Random seed (default 1)");
     };
     addPlayOptions(&app);
     CLI::App* playCmd = app.add_subcommand("play", "Play in a window, from the start-up scene or a level");

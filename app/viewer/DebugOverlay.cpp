@@ -2,10 +2,68 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/viewer/Renderer.h"
+#include "engine/core/Format.h"
+#include "engine/data/StateDump.h"
 #include "engine/navigation/NavigationWorld.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Shape.h"
+#include "game/ai/AiBrain.h"
+
+namespace {
+
+// How strongly a click means an object: a character, then anything drawn, then a bare marker.
+int PickRank(const GameObject& go) {
+    if (go.GetComponent<CharacterController>() || go.GetComponent<NavMeshAgent>()) return 0;
+    if (go.GetComponent<Shape>()) return 1;
+    return 2;
+}
+
+// The screen radius an object covers: its shape's size, or a small ring round a marker.
+float PickRadius(const GameObject& go, float pixelsPerUnit) {
+    float r = 0;
+    if (const Shape* s = go.GetComponent<Shape>()) {
+        Vector3 size = s->size;
+        Vector3 scale = go.transform()->lossyScale();
+        r = 0.5f * std::max({std::fabs(size.x * scale.x), std::fabs(size.y * scale.y), std::fabs(size.z * scale.z)});
+    }
+    if (go.GetComponent<CharacterController>() || go.GetComponent<NavMeshAgent>()) r = std::max(r, 1.0f);
+    return std::max(r * pixelsPerUnit, 14.0f);
+}
+
+// A field's value as a person reads it: numbers with up to 7 digits, lists in brackets.
+std::string Readable(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_float()) return FormatNumber(v.get<double>());
+    if (v.is_array()) {
+        std::string s = "[";
+        for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + Readable(v[i]);
+        return s + "]";
+    }
+    if (v.is_object()) {
+        std::string s = "{";
+        bool first = true;
+        for (auto& [k, x] : v.items()) {
+            s += (first ? "" : ", ") + k + ": " + Readable(x);
+            first = false;
+        }
+        return s + "}";
+    }
+    return v.dump();
+}
+
+std::string ShortValue(const Json& v) {
+    std::string s = Readable(v);
+    if (s.size() > 120) s = s.substr(0, 117) + "...";
+    return s;
+}
+
+}  // namespace
 
 void DebugOverlay::DrawWorld(World& world, Renderer& r) {
     if (!visible) return;
@@ -14,66 +72,91 @@ void DebugOverlay::DrawWorld(World& world, Renderer& r) {
     r.Overlay(m_geometry);
 }
 
-void DebugOverlay::Select(World& world, float x, float y, float width, float height, const Mat4& viewProj) {
-    float best = 40 * 40;
+bool DebugOverlay::Select(World& world, float x, float y, float width, float height, const Mat4& viewProj) {
     GameObject* pick = nullptr;
+    int bestRank = 3;
+    float bestDistance = 0;
     for (auto& o : world.Objects()) {
         if (!o->activeInHierarchy()) continue;
         float clip[4];
         viewProj.Project(o->transform()->position(), clip);
         if (clip[3] <= 0.05f) continue;
         float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width, sy = (1 - (clip[1] / clip[3] * 0.5f + 0.5f)) * height;
-        float d = (sx - x) * (sx - x) + (sy - y) * (sy - y);
-        if (d < best) {
-            best = d;
-            pick = o.get();
+        float ppu = height * 0.5f * viewProj.at(1, 1) / clip[3];
+        float d = std::hypot(sx - x, sy - y);
+        if (d > PickRadius(*o, ppu)) continue;
+        // Parts of a character count as the character.
+        GameObject* target = o.get();
+        for (Transform* up = o->transform()->parent(); up; up = up->parent())
+            if (PickRank(*up->gameObject()) == 0) target = up->gameObject();
+        int rank = PickRank(*target);
+        if (rank < bestRank || (rank == bestRank && d < bestDistance)) {
+            pick = target;
+            bestRank = rank;
+            bestDistance = d;
         }
     }
     if (pick) m_selected = pick;
+    return pick != nullptr;
 }
 
 void DebugOverlay::DrawPanels(World& world) {
     if (!visible) return;
-    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(420, 480), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Debug (F1)");
-    ImGui::Text("scene %s  time %.1f  frame %llu  objects %zu", world.sceneName.c_str(), world.time(),
+    ImGuiIO& io = ImGui::GetIO();
+    float w = std::min(380.0f, io.DisplaySize.x * 0.5f);
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - w - 8, 110), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(w, std::min(460.0f, io.DisplaySize.y - 130)), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    ImGui::Begin("Inspector (F1)", nullptr, ImGuiWindowFlags_NoCollapse);
+    ImGui::Text("%s  t %.1f s  frame %llu  %zu objects", world.sceneName.c_str(), world.time(),
                 static_cast<unsigned long long>(world.frameCount()), world.LiveObjectCount());
     if (auto* nav = world.GetSystem<NavigationWorld>()) {
         if (nav->hasNavMesh()) ImGui::Text("navigation mesh: %d polygons%s", nav->polygonCount(), nav->builtFromCache() ? " (cached)" : "");
         else ImGui::Text("no navigation mesh%s%s", nav->lastError().empty() ? "" : ": ", nav->lastError().c_str());
     }
-    // The AI brain's task list and task in progress, through the registry.
-    if (const TypeInfo* brainType = TypeRegistry::Get().Find("AiBrain")) {
-        for (auto& o : world.Objects())
-            if (Component* brain = o->GetComponent(*brainType)) {
-                ImGui::Separator();
-                ImGui::Text("AI brain on %s", o->name.c_str());
-                for (const FieldInfo* f : brainType->AllFields()) {
-                    if (f->role != FieldRole::State && f->name.find("ask") == std::string::npos) continue;
-                    std::string v = f->codec->Write(f->access(brain)).dump();
-                    if (v.size() > 300) v = v.substr(0, 300) + "...";
-                    ImGui::TextWrapped("%s: %s", f->name.c_str(), v.c_str());
+    // The AI's plan: its task list in order, the one in progress marked.
+    if (AiBrain* brain = AiBrain::Instance.get()) {
+        Json fields = StateDump::Component(*brain)["fields"];
+        if (ImGui::CollapsingHeader("AI tasks", ImGuiTreeNodeFlags_DefaultOpen)) {
+            std::string now = brain->HasTaskInProgress() && fields.contains("inProgressTask")
+                                  ? ShortValue(fields["inProgressTask"].value("behaviourFunctions", Json("?")))
+                                  : "nothing";
+            ImGui::Text("in progress: %s", now.c_str());
+            int n = 0;
+            if (fields.contains("tasks") && fields["tasks"].is_array())
+                for (auto& t : fields["tasks"]) {
+                    std::string name = ShortValue(t.value("behaviourFunctions", Json("?")));
+                    ImGui::BulletText("%d. %s%s", ++n, name.c_str(), t.value("done", false) ? "  (done)" : "");
                 }
-            }
+            if (n == 0) ImGui::TextDisabled("no tasks waiting");
+        }
     }
     ImGui::Separator();
     GameObject* sel = m_selected.get();
     if (!sel) {
-        ImGui::TextUnformatted("Click an object to inspect it.");
+        ImGui::TextWrapped("Click an object to inspect it (right click while the panel is open).");
     } else {
         Vector3 p = sel->transform()->position();
-        ImGui::Text("%s  (%.2f, %.2f, %.2f)%s", sel->Path().c_str(), p.x, p.y, p.z, sel->activeInHierarchy() ? "" : "  inactive");
+        ImGui::TextWrapped("%s", sel->Path().c_str());
+        ImGui::Text("at (%.2f, %.2f, %.2f)%s", p.x, p.y, p.z, sel->activeInHierarchy() ? "" : "  inactive");
         for (auto& c : sel->Components()) {
             if (!c->type()) continue;
-            if (ImGui::TreeNode(c.get(), "%s", c->type()->name.c_str())) {
-                for (const FieldInfo* f : c->type()->AllFields()) {
-                    std::string v = f->codec->Write(f->access(c.get())).dump();
-                    if (v.size() > 200) v = v.substr(0, 200) + "...";
-                    ImGui::TextWrapped("%s%s = %s", f->role == FieldRole::State ? "* " : "", f->name.c_str(), v.c_str());
+            Json dumped = StateDump::Component(*c);
+            bool enabled = dumped.value("enabled", true);
+            ImGui::PushID(c.get());
+            std::string header = c->type()->name + (enabled ? "" : " (disabled)") + "###" + c->type()->name;
+            if (ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen) &&
+                ImGui::BeginTable("fields", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
+                for (auto& [name, value] : dumped["fields"].items()) {
+                    ImGui::TableNextRow();
+                    ImGui::TableSetColumnIndex(0);
+                    ImGui::TextUnformatted(name.c_str());
+                    ImGui::TableSetColumnIndex(1);
+                    ImGui::TextWrapped("%s", ShortValue(value).c_str());
                 }
-                ImGui::TreePop();
+                ImGui::EndTable();
             }
+            ImGui::PopID();
         }
     }
     ImGui::End();

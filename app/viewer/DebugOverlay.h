@@ -9,14 +9,16 @@ class GameObject;
 
 // F1: the navigation mesh, trigger volumes and colliders as wire boxes, the navigation agents'
 // paths, the components' editor guides (OverlayGeometry), the AI's task list, and an inspector of
-// the selected object's registered fields.
+// the selected object: its components with every registered field, read as the state dump reads
+// them.
 class DebugOverlay {
 public:
     bool visible = false;
     void DrawWorld(World& world, Renderer& r);
     void DrawPanels(World& world);
-    // Selects the object whose position projects nearest to a click.
-    void Select(World& world, float x, float y, float width, float height, const Mat4& viewProj);
+    // Selects the visible object under a click: characters before other drawn objects, drawn
+    // objects before bare markers, then the nearest to the cursor. False when nothing is there.
+    bool Select(World& world, float x, float y, float width, float height, const Mat4& viewProj);
 
 private:
     Ref<GameObject> m_selected;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/viewer/PauseMenu.h"
+#include "app/viewer/ScreenLayout.h"
 #include "engine/input/Joystick.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
@@ -15,13 +17,49 @@
 
 namespace {
 
-// Whether a box in window pixels misses the window altogether (its triangles would only be
-// clipped away by the rasteriser, at a cost under a software one).
-bool Offscreen(ImVec2 a, ImVec2 b, float width, float height) { return b.x < 0 || b.y < 0 || a.x > width || a.y > height; }
-
 ImU32 ToU32(const Color& c, float alphaScale = 1) {
     auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alphaScale));
+}
+
+ImVec2 Pt(float x, float y) { return ImVec2(x, y); }
+
+// A filled rectangle with rounded corners. Corners of a pixel or so are drawn square: the
+// drawing list's arc table has no entry for them (a radius near 1 divides by zero).
+void RoundedBox(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 colour, float rounding) {
+    if (!(b.x > a.x) || !(b.y > a.y)) return;
+    rounding = std::min(rounding, std::min(b.x - a.x, b.y - a.y) * 0.5f - 1);
+    dl->AddRectFilled(a, b, colour, rounding >= 2 ? rounding : 0);
+}
+
+Color ImageColour(const Image& img) {
+    Color c = img.color;
+    if (img.picture) {
+        const Color& pc = img.picture->color;
+        c = {c.r * pc.r, c.g * pc.g, c.b * pc.b, c.a * pc.a};
+    }
+    return c;
+}
+
+void ShadowedText(ImDrawList* dl, ImFont* font, float fs, ImVec2 p, ImU32 colour, const std::string& s, float alpha = 1) {
+    dl->AddText(font, fs, Pt(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, static_cast<int>(140 * alpha)), s.c_str());
+    dl->AddText(font, fs, p, colour, s.c_str());
+}
+
+HudLayout::Measure MeasureWith(ImFont* font) {
+    return [font](const std::string& s, float px, float& w, float& h) {
+        ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, s.c_str());
+        w = ts.x;
+        h = ts.y;
+    };
+}
+
+const char* BlockKind(HudLayout::Kind k) {
+    switch (k) {
+        case HudLayout::Kind::Panel: return "panel";
+        case HudLayout::Kind::Backdrop: return "backdrop";
+        default: return "hud";
+    }
 }
 
 }  // namespace
@@ -46,78 +84,203 @@ bool WidgetRect(const Widget& w, float width, float height, const Mat4& viewProj
     return true;
 }
 
-void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float height, const Mat4& viewProj) {
-    float canvasScale = height / Widget::kCanvasHeight;
+void Hud::DrawWorldBars(World& world, ImDrawList* dl, float width, float height, const Mat4& viewProj, ScreenLayout* layout) {
     for (Widget* w : world.FindObjectsOfType<Widget>()) {
-        if (!w->visible()) continue;
+        if (!w->visible() || w->placement != WidgetPlacement::World) continue;
+        auto* slider = dynamic_cast<Slider*>(w);
+        auto* img = dynamic_cast<Image*>(w);
+        bool radial = img && img->fillMethod == FillMethod::Radial;
+        if (!slider && !radial) continue;
         float x, y, rw, rh;
         if (!WidgetRect(*w, width, height, viewProj, x, y, rw, rh)) continue;
-        ImVec2 a(x, y), b(x + rw, y + rh);
-        if (auto* img = dynamic_cast<Image*>(w)) {
-            // Its label may be wider than the picture.
-            bool labelled = img->picture && !img->picture->label.empty();
-            if (Offscreen(a, b, width, height) && (!labelled || Offscreen(ImVec2(-FLT_MAX, a.y), ImVec2(FLT_MAX, b.y + rh + 12), width, height)))
-                continue;
-            Color c = img->color;
-            if (img->picture) {
-                const Color& pc = img->picture->color;
-                c = {c.r * pc.r, c.g * pc.g, c.b * pc.b, c.a * pc.a};
-            }
-            float f = img->fillAmount();
-            if (img->fillMethod == FillMethod::Horizontal) b.x = x + rw * f;
-            else if (img->fillMethod == FillMethod::Vertical) a.y = y + rh * (1 - f);
-            if (f > 0) dl->AddRectFilled(a, b, ToU32(c), std::min(rw, rh) * 0.12f);
-            if (img->picture && !img->picture->label.empty()) {
-                float fs = std::max(12.0f, rh * 0.08f);
-                ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, img->picture->label.c_str());
-                dl->AddText(font, fs, ImVec2(x + (rw - ts.x) / 2, y + rh * 0.8f), IM_COL32(40, 40, 40, 255), img->picture->label.c_str());
-            }
-        } else if (auto* t = dynamic_cast<Text*>(w)) {
-            float fs = w->placement == WidgetPlacement::Screen ? t->fontSize * canvasScale : rh * 0.8f;
-            fs = std::max(fs, 9.0f);
-            ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, t->text.c_str());
-            ImVec2 p(x + (rw - ts.x) / 2, y + (rh - ts.y) / 2);
-            if (Offscreen(p, ImVec2(p.x + ts.x + 2, p.y + ts.y + 2), width, height)) continue;
-            dl->AddText(font, fs, ImVec2(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, 140), t->text.c_str());
-            dl->AddText(font, fs, p, ToU32(t->color), t->text.c_str());
-        } else if (Offscreen(a, b, width, height)) {
-            continue;
-        } else if (auto* s = dynamic_cast<Slider*>(w)) {
+        if (x + rw < 0 || y + rh < 0 || x > width || y > height) continue;
+        // Right in front of the camera a bar would cover the window (and its corners would
+        // round at sizes the drawing list cannot take).
+        if (!std::isfinite(x + y + rw + rh) || rw > width * 0.5f || rh > height * 0.5f) continue;
+        if (slider) {
+            // Health bars stay thin and readable whatever the distance.
+            rh = std::clamp(rh, 4.0f, 9.0f);
             float r = rh * 0.4f;
-            dl->AddRectFilled(a, b, IM_COL32(30, 30, 30, 180), r);
-            float f = s->normalizedValue();
-            if (f > 0) dl->AddRectFilled(ImVec2(x + 2, y + 2), ImVec2(x + 2 + (rw - 4) * f, y + rh - 2), IM_COL32(90, 220, 90, 255), r);
-        } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
-            dl->AddRectFilled(a, b, tg->isOn() ? IM_COL32(70, 190, 90, 255) : IM_COL32(120, 120, 120, 255), rh * 0.5f);
-            float knob = rh * 0.42f;
-            float kx = tg->isOn() ? x + rw - rh * 0.5f : x + rh * 0.5f;
-            dl->AddCircleFilled(ImVec2(kx, y + rh * 0.5f), knob, IM_COL32(250, 250, 250, 255));
-        } else if (auto* btn = dynamic_cast<Button*>(w)) {
-            // A button draws its own face only when no image on its object does.
-            if (!btn->gameObject()->GetComponent<Image>())
-                dl->AddRectFilled(a, b, btn->interactable ? IM_COL32(250, 180, 40, 255) : IM_COL32(150, 150, 150, 255), rh * 0.25f);
-        } else if (auto* js = dynamic_cast<Joystick*>(w)) {
-            (void)js;  // drawn below, where the finger is
+            RoundedBox(dl, Pt(x, y), Pt(x + rw, y + rh), IM_COL32(30, 30, 30, 180), r);
+            float f = slider->normalizedValue();
+            if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), IM_COL32(90, 220, 90, 255), r);
+        } else {
+            float f = img->fillAmount();
+            if (f <= 0) continue;
+            ImVec2 c(x + rw / 2, y + rh / 2);
+            float radius = std::min(rw, rh) / 2;
+            dl->PathLineTo(c);
+            const float pi = 3.14159265f;
+            dl->PathArcTo(c, radius, -pi / 2, -pi / 2 + 2 * pi * f, 32);
+            dl->PathFillConvex(ToU32(ImageColour(*img), 0.8f));
         }
-    }
-    if (m_stickActive) {
-        float radius = height * 0.07f;
-        dl->AddCircle(ImVec2(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);
-        dl->AddCircleFilled(ImVec2(m_kx, m_ky), radius * 0.45f, IM_COL32(255, 255, 255, 200));
+        if (layout) layout->Add({"bar", "", x, y, rw, rh});
     }
 }
 
-Widget* Hud::Pick(World& world, float px, float py, float width, float height, const Mat4& viewProj) const {
-    auto widgets = world.FindObjectsOfType<Widget>();
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
-        Widget* w = *it;
-        if (!w->visible()) continue;
-        auto* b = dynamic_cast<Button*>(w);
-        auto* t = dynamic_cast<Toggle*>(w);
-        if (!b && !t) continue;
-        float x, y, rw, rh;
-        if (!WidgetRect(*w, width, height, viewProj, x, y, rw, rh)) continue;
-        if (px >= x && px <= x + rw && py >= y && py <= y + rh) return w;
+void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
+    float a = c.alpha;
+    float pad = CardLayout::Padding(c.fontPx), rowPx = CardLayout::RowFont(c.fontPx);
+    const ScreenBox& b = c.box;
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), IM_COL32(20, 26, 40, static_cast<int>(190 * a)), pad);
+    float y = b.y + pad;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        const auto& l = c.lines[i];
+        ImVec2 ts = font->CalcTextSizeA(c.fontPx, FLT_MAX, 0, l.text.c_str());
+        float tag = (i == 0 && c.hasTag) ? c.fontPx * 1.1f : 0;
+        float x = b.x + (b.w - ts.x - tag) / 2;
+        if (tag > 0) dl->AddCircleFilled(Pt(x + c.fontPx * 0.4f, y + ts.y / 2), c.fontPx * 0.38f, ToU32(c.tag, a));
+        ShadowedText(dl, font, c.fontPx, Pt(x + tag, y), ToU32(l.color, a), l.text, a);
+        y += ts.y;
     }
+    if (c.lines.empty() && c.hasTag) dl->AddCircleFilled(Pt(b.x + b.w / 2, b.y + b.h / 2), c.fontPx * 0.4f, ToU32(c.tag, a));
+    // Rows: icon, name, then the count at the right edge.
+    for (auto& r : c.rows) {
+        ImVec2 ns = font->CalcTextSizeA(rowPx, FLT_MAX, 0, r.name.c_str());
+        ImVec2 cs = font->CalcTextSizeA(rowPx, FLT_MAX, 0, r.count.c_str());
+        float h = std::max(ns.y, cs.y);
+        float icon = rowPx * 0.7f;
+        RoundedBox(dl, Pt(b.x + pad, y + (h - icon) / 2), Pt(b.x + pad + icon, y + (h + icon) / 2), ToU32(r.icon, a), icon * 0.25f);
+        ShadowedText(dl, font, rowPx, Pt(b.x + pad + rowPx * 1.2f, y), ToU32(r.nameColor, a), r.name, a);
+        ShadowedText(dl, font, rowPx, Pt(b.right() - pad - cs.x, y), ToU32(r.countColor, a), r.count, a);
+        y += h + 2;
+    }
+}
+
+void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, float width, float height, float alpha) {
+    if (blk.empty) return;
+    bool boxed = false;
+    Color boxColour;
+    for (auto& item : blk.items)
+        if (item.background) {
+            boxed = true;
+            boxColour = ImageColour(*static_cast<Image*>(item.widget));
+        }
+    if (boxed) {
+        const ScreenBox& b = blk.bounds;
+        RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * 1.5f);
+    }
+    for (auto& item : blk.items) {
+        if (item.background) continue;
+        Widget* w = item.widget;
+        const ScreenBox& r = item.box;
+        ImVec2 a(r.x, r.y), b(r.right(), r.bottom());
+        if (auto* img = dynamic_cast<Image*>(w)) {
+            float f = img->fillAmount();
+            if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
+            else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
+            if (blk.kind == HudLayout::Kind::Backdrop && item.box.w >= width && item.box.h >= height)
+                RoundedBox(dl, Pt(0, 0), Pt(width, height), ToU32(ImageColour(*img), alpha), 0);  // edge to edge
+            else if (f > 0)
+                RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
+            if (img->picture && !img->picture->label.empty()) {
+                const std::string& label = img->picture->label;
+                if (blk.kind == HudLayout::Kind::Backdrop) {
+                    // A loading picture's tip: between the title and the bar, on its own line.
+                    float fs = std::max(16.0f, std::min(width, height) * 0.035f);
+                    ImVec2 ts = font->CalcTextSizeA(fs, width * 0.9f, width * 0.9f, label.c_str());
+                    ImVec2 p(width / 2 - ts.x / 2, height * 0.62f - ts.y / 2);
+                    dl->AddText(font, fs, Pt(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, 140), label.c_str(), nullptr, width * 0.9f);
+                    dl->AddText(font, fs, p, IM_COL32(235, 235, 235, 255), label.c_str(), nullptr, width * 0.9f);
+                } else {
+                    float fs = std::max(10.0f, r.h * 0.3f);
+                    ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, label.c_str());
+                    dl->AddText(font, fs, Pt(r.x + (r.w - ts.x) / 2, r.bottom() - ts.y - 1), IM_COL32(40, 40, 40, static_cast<int>(255 * alpha)),
+                                label.c_str());
+                }
+            }
+        } else if (auto* t = dynamic_cast<Text*>(w)) {
+            float fs = std::max(t->fontSize * height / Widget::kCanvasHeight * item.scale, 9.0f);
+            ShadowedText(dl, font, fs, a, ToU32(t->color, alpha), t->text, alpha);
+        } else if (auto* s = dynamic_cast<Slider*>(w)) {
+            float rr = r.h * 0.4f;
+            RoundedBox(dl, a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);
+            float f = s->normalizedValue();
+            if (f > 0) RoundedBox(dl, Pt(r.x + 2, r.y + 2), Pt(r.x + 2 + (r.w - 4) * f, r.bottom() - 2), IM_COL32(90, 220, 90, 255), rr);
+        } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
+            RoundedBox(dl, a, b, tg->isOn() ? IM_COL32(70, 190, 90, 255) : IM_COL32(120, 120, 120, 255), r.h * 0.5f);
+            float kx = tg->isOn() ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
+            dl->AddCircleFilled(Pt(kx, r.y + r.h * 0.5f), r.h * 0.42f, IM_COL32(250, 250, 250, 255));
+        } else if (auto* btn = dynamic_cast<Button*>(w)) {
+            // A button draws its own face only when no image on its object does.
+            if (!btn->gameObject()->GetComponent<Image>())
+                RoundedBox(dl, a, b, btn->interactable ? IM_COL32(250, 180, 40, 255) : IM_COL32(150, 150, 150, 255), r.h * 0.25f);
+        }
+    }
+}
+
+void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float height, const Mat4& viewProj, PauseMenu* pause,
+               ScreenLayout* layout) {
+    auto measure = MeasureWith(font);
+    m_hud.Build(world, width, height, measure);
+    m_width = width;
+    m_height = height;
+    m_built = true;
+    const HudLayout::Block* modal = m_hud.modal();
+    const HudLayout::Block* backdrop = m_hud.backdrop();
+
+    std::vector<ScreenBox> obstacles;
+    for (auto& b : m_hud.blocks())
+        if (!b.empty && b.kind != HudLayout::Kind::Backdrop && b.kind != HudLayout::Kind::Panel) obstacles.push_back(b.bounds);
+    if (!backdrop) {
+        DrawWorldBars(world, dl, width, height, viewProj, layout);
+        // Behind a panel of the game the world's labels rest.
+        if (!modal && !pause) {
+            m_cards.Build(world, width, height, viewProj, obstacles, measure);
+            for (auto& c : m_cards.cards()) {
+                if (!c.shown) continue;
+                DrawCard(c, dl, font);
+                if (layout) layout->Add({"card", c.text, c.box.x, c.box.y, c.box.w, c.box.h});
+            }
+        }
+    }
+    bool dim = modal || pause;
+    for (auto& b : m_hud.blocks()) {
+        if (&b == modal || &b == backdrop || b.empty) continue;
+        // Hints and countdowns behind a panel would only speak past it.
+        if (dim && b.kind == HudLayout::Kind::Hint) continue;
+        DrawBlock(b, dl, font, width, height, 1);
+        if (layout) layout->Add({BlockKind(b.kind), b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
+    }
+    if (dim) RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, 150), 0);
+    if (modal) {
+        DrawBlock(*modal, dl, font, width, height, 1);
+        if (layout) layout->Add({"panel", modal->text, modal->bounds.x, modal->bounds.y, modal->bounds.w, modal->bounds.h});
+    }
+    if (pause) pause->Draw(dl, font, width, height, modal ? &modal->bounds : nullptr, layout);
+    if (backdrop) {
+        DrawBlock(*backdrop, dl, font, width, height, 1);
+        if (layout) layout->Add({"backdrop", backdrop->text, 0, 0, width, height});
+    }
+    if (m_stickActive && !dim && !backdrop) {
+        float radius = height * 0.07f;
+        dl->AddCircle(Pt(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);
+        dl->AddCircleFilled(Pt(m_kx, m_ky), radius * 0.45f, IM_COL32(255, 255, 255, 200));
+        if (layout) layout->Add({"joystick", "", m_ox - radius, m_oy - radius, 2 * radius, 2 * radius});
+    }
+}
+
+Widget* Hud::Pick(World& world, float px, float py, float width, float height, const Mat4&) {
+    if (!m_built || width != m_width || height != m_height) {
+        // Nothing drawn yet at this size: lay out without a font, by the widgets' rectangles.
+        m_hud.Build(world, width, height, [](const std::string&, float px_, float& w, float& h) { w = 0, h = px_; });
+        m_width = width;
+        m_height = height;
+        m_built = true;
+    }
+    if (m_hud.backdrop()) return nullptr;
+    const HudLayout::Block* modal = m_hud.modal();
+    auto& blocks = m_hud.blocks();
+    for (auto bi = blocks.rbegin(); bi != blocks.rend(); ++bi) {
+        if (modal && &*bi != modal) continue;
+        for (auto it = bi->items.rbegin(); it != bi->items.rend(); ++it) {
+            Widget* w = it->widget;
+            if (!w->visible()) continue;
+            if (!dynamic_cast<Button*>(w) && !dynamic_cast<Toggle*>(w)) continue;
+            if (it->box.Contains(px, py)) return w;
+        }
+    }
+    // Buttons placed in the world (none today) are reached through their projection.
+    (void)world;
     return nullptr;
 }

@@ -1,20 +1,29 @@
 #pragma once
 #include <string>
 
+#include "app/viewer/CardLayout.h"
+#include "app/viewer/HudLayout.h"
 #include "app/viewer/Mat4.h"
 
 class World;
 class Widget;
+class ScreenLayout;
+class PauseMenu;
 struct ImDrawList;
 struct ImFont;
 
-// Draws the widgets of the scene with ImGui's draw lists: screen widgets at their placement,
-// world widgets projected through the camera, and the on-screen joystick.
+// Draws the widgets of the scene with ImGui's draw lists: the world's health bars, the world's
+// labels as cards (CardLayout), the screen widgets as blocks placed for the window's shape
+// (HudLayout), a panel of the game over the dimmed world, the pause menu, the loading screen
+// over everything, and the joystick while it is touched.
 class Hud {
 public:
-    void Draw(World& world, ImDrawList* dl, ImFont* font, float width, float height, const Mat4& viewProj);
-    // The button or toggle under a point of the window, if any (top-most first).
-    Widget* Pick(World& world, float x, float y, float width, float height, const Mat4& viewProj) const;
+    // `pause` is the open pause menu, or null; `layout`, when given, hears everything drawn.
+    void Draw(World& world, ImDrawList* dl, ImFont* font, float width, float height, const Mat4& viewProj, PauseMenu* pause,
+              ScreenLayout* layout);
+    // The button or toggle under a point of the window, if any (top-most first). While a panel
+    // of the game is up, only its own.
+    Widget* Pick(World& world, float x, float y, float width, float height, const Mat4& viewProj);
     // The joystick drag, drawn as a ring and a knob.
     void SetStick(bool active, float ox, float oy, float kx, float ky) {
         m_stickActive = active;
@@ -22,9 +31,17 @@ public:
     }
 
 private:
+    void DrawBlock(const HudLayout::Block& b, ImDrawList* dl, ImFont* font, float width, float height, float alpha);
+    void DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font);
+    void DrawWorldBars(World& world, ImDrawList* dl, float width, float height, const Mat4& viewProj, ScreenLayout* layout);
+
+    HudLayout m_hud;
+    CardLayout m_cards;
+    bool m_built = false;
+    float m_width = 0, m_height = 0;
     bool m_stickActive = false;
     float m_ox = 0, m_oy = 0, m_kx = 0, m_ky = 0;
 };
 
-// Where a widget is drawn in window pixels (y down); false when it is behind the camera.
+// Where a world widget is drawn in window pixels (y down); false when it is behind the camera.
 bool WidgetRect(const Widget& w, float width, float height, const Mat4& viewProj, float& x, float& y, float& rw, float& rh);

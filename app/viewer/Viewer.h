@@ -5,10 +5,13 @@
 #include <vector>
 
 class World;
+class ScriptedPlay;
 struct DefaultServices;
 
 struct ViewerOptions {
     bool portrait = false;        // a phone-shaped 720x1280 window
+    int width = 0, height = 0;    // or this size
+    bool debug = false;           // the debug overlay open from the start
     int frames = 0;               // stop after this many frames (0: until closed)
     std::string screenshot;       // PNG written after the last frame
     std::string record;           // input script of the session, in the sim's replay format
@@ -19,6 +22,9 @@ struct ViewerOptions {
     };
     std::vector<Tap> taps;
     std::shared_ptr<DefaultServices> services;  // haptics rumble a controller; reviews show a dialog
+    std::shared_ptr<ScriptedPlay> script;        // input lines played at a fixed frame time, as the sim plays them
+    std::string layout;                          // what the last frame drew, as JSON
+    std::function<void()> restart;               // the pause menu's Restart: load the playing scene again
 };
 
 // True when a window can be opened (a display is there and SDL's video starts).

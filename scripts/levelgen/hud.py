@@ -156,8 +156,12 @@ def hud(opponent_names):
     return obj("ui", [], [
         *_progress("player", -70, "#2F6BFF", "You", "#BFD4FF"),
         *_progress("enemy", -130, "#E0403A", "Enemy", "#FFC0C0"),
-        _counter("player", 0, "Hold your base for 15 seconds", "#BFD4FF"),
-        _counter("enemy", -90, "You have 15 seconds to destroy a building", "#FFC0C0"),
+        # One canvas for both countdowns, so that the end of a match can hide them: the race
+        # keeps counting below zero and switches the counters themselves on and off.
+        obj("ui.counts", [], [
+            _counter("player", 0, "Hold your base for 15 seconds", "#BFD4FF"),
+            _counter("enemy", -90, "You have 15 seconds to destroy a building", "#FFC0C0"),
+        ]),
         *_backpack(),
         obj("joystick", [
             screen("Joystick", [0.16, 0.22], [0, 0], [420, 420], deadZone=0.1, handleRange=0.5),

@@ -7,15 +7,20 @@ BUTTONS = ["ui.settingsButton", "ui.settings.close", "ui.win.next", "ui.win.repl
            "ui.lose.replay", "ui.lose.next"]
 
 
+def _match_over():
+    """What the end of a match hides: the countdowns and every hint behind the outcome panel."""
+    return [set_active("ui.counts", False), *[set_active(f"ui.hint.{key}", False) for key in HINTS]]
+
+
 def match(next_level, wait_for_attack_building):
     crown_p, crown_e = "p.hall.crown", "e.hall.crown"
     return obj("match", [
         comp("ScoreManager", sceneToLoad=next_level,
              onStart=[set_active("ui.hint.move", True),
                       call("#script.hideHints:DelayedEvent.PerformEvent")],
-             onWin=[set_active("ui.win", True), call("#camRig:CameraZoomOut.ZoomOut"),
+             onWin=[*_match_over(), set_active("ui.win", True), call("#camRig:CameraZoomOut.ZoomOut"),
                     call("#audio.outcome:AudioSource.Play")],
-             onLost=[set_active("ui.lose", True), call("#camRig:CameraZoomOut.ZoomOut")],
+             onLost=[*_match_over(), set_active("ui.lose", True), call("#camRig:CameraZoomOut.ZoomOut")],
              onPlayedMoreThanOnce=[set_active("ui.hint.again", True)]),
         comp("GameProgress", waitForAttackBuilding=wait_for_attack_building,
              playerSlider=ref("ui.progress.player", "CustomSlider"),

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tests/support/RunProcess.h"
+#include "tests/support/WindowRun.h"
 
 #include <stb_image.h>
 
@@ -17,23 +17,7 @@ namespace viewer_test {
 
 namespace {
 
-bool HaveXvfb() {
-#ifndef STONEWOOD_HAS_VIEWER
-    return false;  // this build has no window
-#else
-    return std::filesystem::exists("/usr/bin/xvfb-run");
-#endif
-}
-
-ProcessResult PlayUnderXvfb(std::vector<std::string> args, const std::string& audioDriver = "dummy",
-                            std::map<std::string, std::string> env = {}) {
-    std::vector<std::string> cmd = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1280x24", STONEWOOD_BINARY, "play"};
-    cmd.insert(cmd.end(), args.begin(), args.end());
-    // The GL driver and D-Bus keep allocations until exit; they are not ours to free.
-    env["SDL_AUDIODRIVER"] = audioDriver;
-    env["ASAN_OPTIONS"] = "detect_leaks=0";
-    return RunProcess(cmd, env);
-}
+bool HaveXvfb() { return WhyNoWindow().empty(); }
 
 struct Picture {
     int width = 0, height = 0;

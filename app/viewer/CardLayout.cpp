@@ -1,0 +1,205 @@
+#include "app/viewer/CardLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
+
+#include "engine/scene/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/economy/CollectableScoreVisualizer.h"
+
+namespace {
+
+// One colour per resource, the same on every level.
+Color CardResourceColour(const std::string& name) {
+    static const std::map<std::string, Color> colours = {{"Wood", {0.63f, 0.44f, 0.24f}},
+                                                         {"Stone", {0.55f, 0.55f, 0.55f}},
+                                                         {"Gold", {0.91f, 0.75f, 0.25f}},
+                                                         {"Iron", {0.48f, 0.54f, 0.6f}},
+                                                         {"Gem", {0.75f, 0.25f, 0.88f}}};
+    auto it = colours.find(name);
+    return it == colours.end() ? Color{0.8f, 0.8f, 0.8f} : it->second;
+}
+
+bool CardIsCount(const std::string& s) {
+    static const std::regex count(R"(\s*-?\d+\s*/\s*-?\d+\s*)");
+    return std::regex_match(s, count);
+}
+
+struct CardPiece {
+    Widget* widget;
+    float height;  // world y of the widget
+};
+
+struct CardGroup {
+    Transform* root;
+    Vector3 at;  // the root's world position
+    std::vector<CardPiece> pieces;
+};
+
+bool CardProject(const Mat4& viewProj, const Vector3& p, float width, float height, float& sx, float& sy, float& ppu) {
+    float clip[4];
+    viewProj.Project(p, clip);
+    if (clip[3] <= 0.05f) return false;
+    sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width;
+    sy = (1 - (clip[1] / clip[3] * 0.5f + 0.5f)) * height;
+    ppu = height * 0.5f * viewProj.at(1, 1) / clip[3];
+    return true;
+}
+
+}  // namespace
+
+void CardLayout::Measure(Card& c, const HudLayout::Measure& measure) const {
+    float pad = Padding(c.fontPx), rowPx = RowFont(c.fontPx);
+    float w = 0, h = 0;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        float tw, th;
+        measure(c.lines[i].text, c.fontPx, tw, th);
+        if (i == 0 && c.hasTag) tw += c.fontPx * 1.1f;
+        w = std::max(w, tw);
+        h += th;
+    }
+    float nameW = 0, countW = 0;
+    for (auto& r : c.rows) {
+        float tw, th;
+        measure(r.name, rowPx, tw, th);
+        nameW = std::max(nameW, tw);
+        measure(r.count, rowPx, tw, th);
+        countW = std::max(countW, tw);
+        h += th + 2;
+    }
+    if (!c.rows.empty()) w = std::max(w, rowPx * 1.2f + nameW + rowPx * 0.8f + countW);
+    if (c.lines.empty() && c.hasTag) {
+        w = std::max(w, c.fontPx);
+        h = std::max(h, c.fontPx);
+    }
+    c.box.w = w + 2 * pad;
+    c.box.h = h + 2 * pad;
+}
+
+void CardLayout::Build(World& world, float width, float height, const Mat4& viewProj, const std::vector<ScreenBox>& obstacles,
+                       const HudLayout::Measure& measure) {
+    m_cards.clear();
+    // The widgets of one place: one top-level object, and those standing right above it (a
+    // zone and its title, a building and its name).
+    std::vector<CardGroup> groups;
+    for (Widget* w : world.FindObjectsOfType<Widget>()) {
+        if (!w->visible() || w->placement != WidgetPlacement::World) continue;
+        auto* text = dynamic_cast<Text*>(w);
+        auto* image = dynamic_cast<Image*>(w);
+        if (!text && !(image && image->picture && image->fillMethod != FillMethod::Radial)) continue;
+        if (text && text->text.empty()) continue;
+        Transform* root = w->transform()->root();
+        Vector3 at = root->position();
+        // What stands at one spot is one card (a zone, its title, its requirement panel);
+        // a pop-up that rises there keeps a card of its own.
+        auto popUp = [](Transform* t) { return t->gameObject()->GetComponent<CollectableScoreVisualizer>() != nullptr; };
+        CardGroup* g = nullptr;
+        for (auto& other : groups)
+            if (other.root == root || (!popUp(root) && !popUp(other.root) && std::fabs(other.at.x - at.x) < 0.75f &&
+                                       std::fabs(other.at.z - at.z) < 0.75f))
+                g = &other;
+        if (!g) {
+            groups.push_back({root, at, {}});
+            g = &groups.back();
+        }
+        g->pieces.push_back({w, w->WorldPosition().y});
+    }
+
+    GameObject* player = world.FindWithTag("Player");
+    Vector3 from = player ? player->transform()->position() : Vector3{};
+    float unit = std::clamp(std::min(width, height) / 720.0f, 0.8f, 1.6f);
+    for (auto& g : groups) {
+        Card c;
+        // Counts and their names, in the level's order; names pair by object name
+        // ("woodLabel" names "wood"), else by the nearest name under the same parent.
+        std::vector<Text*> names, others;
+        std::vector<Text*> counts;
+        const CardPiece* top = &g.pieces.front();
+        for (auto& p : g.pieces) {
+            if (p.height > top->height) top = &p;
+            if (auto* t = dynamic_cast<Text*>(p.widget)) (CardIsCount(t->text) ? counts : others).push_back(t);
+        }
+        std::vector<Text*> used;
+        for (Text* count : counts) {
+            Text* name = nullptr;
+            for (Text* o : others)
+                if (o->transform()->parent() == count->transform()->parent() && o->gameObject()->name == count->gameObject()->name + "Label")
+                    name = o;
+            if (!name) {
+                float best = 1e9f;
+                for (Text* o : others) {
+                    if (o->transform()->parent() != count->transform()->parent()) continue;
+                    if (std::find(used.begin(), used.end(), o) != used.end()) continue;
+                    float d = std::fabs(o->WorldPosition().y - count->WorldPosition().y);
+                    if (d < best) best = d, name = o;
+                }
+            }
+            if (name) used.push_back(name);
+            Row r{name ? name->text : "", count->text, name ? name->color : Color::white(), count->color, CardResourceColour(name ? name->text : "")};
+            bool same = false;
+            for (auto& other : c.rows) same = same || (other.name == r.name && other.count == r.count);
+            if (!same) c.rows.push_back(r);
+        }
+        std::vector<std::pair<float, Line>> lines;
+        for (auto& p : g.pieces) {
+            auto* t = dynamic_cast<Text*>(p.widget);
+            if (t && !CardIsCount(t->text) && std::find(used.begin(), used.end(), t) == used.end()) {
+                bool same = false;
+                for (auto& l : lines) same = same || l.second.text == t->text;
+                if (!same) lines.push_back({p.height, {t->text, t->color}});
+            }
+            if (auto* img = dynamic_cast<Image*>(p.widget); img && !c.hasTag) {
+                c.hasTag = true;
+                c.tag = CardResourceColour(img->picture->label);
+                if (!img->picture->label.empty() && c.tag.r == 0.8f) c.tag = img->picture->color;
+            }
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first > b.first + 0.05f; });
+        for (auto& l : lines) c.lines.push_back(l.second);
+        for (auto& l : c.lines) c.text += (c.text.empty() ? "" : "\n") + l.text;
+        for (auto& r : c.rows) c.text += (c.text.empty() ? "" : "\n") + r.name + " " + r.count;
+
+        float sx, sy, ppu;
+        if (!CardProject(viewProj, top->widget->WorldPosition(), width, height, sx, sy, ppu)) continue;
+        // Readable at any distance: the size follows the distance only within a range.
+        c.fontPx = std::clamp(ppu * 0.32f, 12.0f * unit, 20.0f * unit);
+        c.anchorX = sx;
+        c.anchorY = sy;
+        c.distance = (g.at - from).magnitude();
+        Measure(c, measure);
+        m_cards.push_back(c);
+    }
+
+    // Nearest first; each later card finds a free place near its own or stays out.
+    std::stable_sort(m_cards.begin(), m_cards.end(), [](const Card& a, const Card& b) { return a.distance < b.distance; });
+    std::vector<ScreenBox> taken = obstacles;
+    const float gap = 3 * unit, margin = HudLayout::kMargin;
+    for (Card& c : m_cards) {
+        float baseFont = c.fontPx;
+        for (float scale : {1.0f, 0.82f, 0.68f}) {
+            c.fontPx = baseFont * scale;
+            Measure(c, measure);
+            float w = c.box.w, h = c.box.h;
+            // Off the window by more than its own size: not shown at all.
+            if (c.anchorX < -w || c.anchorX > width + w || c.anchorY < -h || c.anchorY > height + 2 * h) break;
+            const std::pair<float, float> shifts[] = {{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}, {0, -2}, {-1, -1}, {1, -1}, {0, 2}};
+            for (auto [fx, fy] : shifts) {
+                ScreenBox b{c.anchorX - w / 2 + fx * (w + gap), c.anchorY - h + fy * (h + gap), w, h};
+                b.x = std::clamp(b.x, margin, std::max(margin, width - margin - w));
+                b.y = std::clamp(b.y, margin, std::max(margin, height - margin - h));
+                if (!b.Inside(width, height)) continue;
+                bool free = std::none_of(taken.begin(), taken.end(), [&](const ScreenBox& t) { return t.Overlaps(b, gap); });
+                if (!free) continue;
+                c.box = b;
+                c.shown = true;
+                c.alpha = scale == 1.0f && fx == 0 && fy == 0 ? 1.0f : 0.8f;
+                break;
+            }
+            if (c.shown) break;
+        }
+        if (c.shown) taken.push_back(c.box);
+    }
+}

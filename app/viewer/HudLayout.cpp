@@ -1,0 +1,245 @@
+#include "app/viewer/HudLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/input/Joystick.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+namespace {
+
+// The object a HUD block grows from: the child of the top-level object (a HUD's root holds no
+// widgets of its own), or the top-level object itself.
+GameObject* HudSeedObject(GameObject* go) {
+    Transform* t = go->transform();
+    while (t->parent() && t->parent()->parent()) t = t->parent();
+    return t->gameObject();
+}
+
+struct HudSeed {
+    GameObject* root = nullptr;
+    std::vector<HudLayout::Item> items;
+    ScreenBox design;  // on a landscape canvas of the reference size: what the level drew together
+    bool designed = false;
+    std::vector<std::pair<Widget*, ScreenBox>> drawn;  // every widget, hidden ones too, on that canvas
+    Transform* canvas = nullptr;  // the top-level object: blocks never span two of them
+    bool onlyText = true;  // hints and countdowns stand alone even where they cross a panel
+    float ax = 0, ay = 0;  // the anchor point, in window pixels
+    int group = -1;
+};
+
+ScreenBox HudDrawnBox(Widget* w, float width, float height, const HudLayout::Measure& measure) {
+    Widget::Rect r = w->ScreenRect(width, height);
+    ScreenBox box{r.x, r.y, r.width, r.height};
+    if (auto* t = dynamic_cast<Text*>(w)) {
+        // A text takes the room its letters take, centred in its rectangle.
+        float tw = 0, th = 0;
+        measure(t->text, std::max(t->fontSize * height / Widget::kCanvasHeight, 9.0f), tw, th);
+        box = {r.x + (r.width - tw) / 2, r.y + (r.height - th) / 2, tw, th};
+    }
+    return box;
+}
+
+// The canvas the levels are drawn for: 16:9 at the reference height.
+constexpr float kHudDesignWidth = Widget::kCanvasHeight * 16 / 9;
+
+size_t HudGroupOf(std::vector<size_t>& parent, size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+}  // namespace
+
+void HudLayout::Build(World& world, float width, float height, const Measure& measure) {
+    m_blocks.clear();
+    // Screen widgets in drawing order, grouped by the object they grow from.
+    std::vector<HudSeed> seeds;
+    std::map<GameObject*, size_t> seedOf;
+    // Hidden widgets count for the grouping too: a box belongs to its rows even while the rows
+    // it was made for are hidden.
+    for (Widget* w : world.FindObjectsOfType<Widget>(true)) {
+        if (w->placement != WidgetPlacement::Screen) continue;
+        // The stick is drawn where the finger is, not where the level put its picture.
+        if (w->gameObject()->GetComponent<Joystick>()) continue;
+        GameObject* root = HudSeedObject(w->gameObject());
+        auto [it, fresh] = seedOf.try_emplace(root, seeds.size());
+        if (fresh) {
+            HudSeed s;
+            s.root = root;
+            s.canvas = root->transform()->root();
+            s.ax = w->anchor[0] * width;
+            s.ay = (1 - w->anchor[1]) * height;
+            seeds.push_back(s);
+        }
+        HudSeed& s = seeds[it->second];
+        ScreenBox design = HudDrawnBox(w, kHudDesignWidth, Widget::kCanvasHeight, measure);
+        s.design = s.designed ? s.design.United(design) : design;
+        s.designed = true;
+        if (!dynamic_cast<Text*>(w)) s.onlyText = false;
+        s.drawn.push_back({w, design});
+        if (!w->visible()) continue;
+        Item item;
+        item.widget = w;
+        item.box = HudDrawnBox(w, width, height, measure);
+        s.items.push_back(item);
+    }
+
+    // Seeds whose drawings overlap on the level's own canvas are one block, whatever the window.
+    std::vector<size_t> parent(seeds.size());
+    for (size_t i = 0; i < seeds.size(); ++i) parent[i] = i;
+    auto together = [](const HudSeed& a, const HudSeed& b) {
+        return a.canvas == b.canvas && !a.onlyText && !b.onlyText && a.design.Overlaps(b.design);
+    };
+    for (size_t i = 0; i < seeds.size(); ++i)
+        for (size_t j = i + 1; j < seeds.size(); ++j)
+            if (together(seeds[i], seeds[j])) parent[HudGroupOf(parent, j)] = HudGroupOf(parent, i);
+    std::map<size_t, size_t> blockOf;
+    std::vector<std::pair<float, float>> anchors;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        if (seeds[i].items.empty()) continue;
+        size_t g = HudGroupOf(parent, i);
+        auto [it, fresh] = blockOf.try_emplace(g, m_blocks.size());
+        if (fresh) {
+            m_blocks.emplace_back();
+            anchors.push_back({seeds[i].ax, seeds[i].ay});
+        }
+        Block& b = m_blocks[it->second];
+        for (auto& item : seeds[i].items) b.items.push_back(item);
+    }
+    // The level's whole drawing of each block, for telling its boxes from what they hold.
+    std::vector<std::vector<std::pair<Widget*, ScreenBox>>> designs(m_blocks.size());
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        auto it = blockOf.find(HudGroupOf(parent, i));
+        if (it == blockOf.end()) continue;
+        designs[it->second].insert(designs[it->second].end(), seeds[i].drawn.begin(), seeds[i].drawn.end());
+    }
+
+    for (size_t bi = 0; bi < m_blocks.size(); ++bi) {
+        Block& b = m_blocks[bi];
+        bool onlyText = true, controls = false, covers = false;
+        b.bounds = b.items.front().box;
+        for (auto& item : b.items) {
+            b.bounds = b.bounds.United(item.box);
+            Widget* w = item.widget;
+            if (!dynamic_cast<Text*>(w)) onlyText = false;
+            if (dynamic_cast<Button*>(w) || dynamic_cast<Toggle*>(w)) controls = true;
+            if (dynamic_cast<Image*>(w) && item.box.w >= width * 0.98f && item.box.h >= height * 0.98f) covers = true;
+        }
+        if (covers) b.kind = Kind::Backdrop;
+        else if (controls && b.bounds.w * b.bounds.h >= width * height * 0.08f) b.kind = Kind::Panel;
+        else if (onlyText) b.kind = Kind::Hint;
+        // A picture behind later widgets of its block (shown or not) is their box: it is drawn
+        // around what is shown, so that it neither hangs beside its rows nor stays without them.
+        if (b.kind == Kind::Plain)
+            for (auto& item : b.items) {
+                if (!dynamic_cast<Image*>(item.widget) || item.widget->gameObject()->GetComponent<Button>()) continue;
+                auto& design = designs[bi];
+                auto self = std::find_if(design.begin(), design.end(), [&](auto& d) { return d.first == item.widget; });
+                if (self == design.end()) continue;
+                for (auto later = self + 1; later != design.end() && !item.background; ++later) {
+                    const ScreenBox& o = later->second;
+                    if (self->second.Contains(o.x + o.w / 2, o.y + o.h / 2) && !later->first->gameObject()->GetComponent<Button>())
+                        item.background = true;
+                }
+            }
+        // What is drawn: a background box only around what it holds.
+        bool any = false, boxed = false;
+        ScreenBox shown;
+        for (auto& item : b.items) {
+            boxed = boxed || item.background;
+            if (item.background) continue;
+            shown = any ? shown.United(item.box) : item.box;
+            any = true;
+        }
+        b.empty = !any;
+        if (any) b.bounds = boxed ? shown.Grown(kBoxPadding) : shown;
+    }
+
+    // Fit: shrink about the anchor, then move inside the window.
+    auto transform = [](Block& b, float px, float py, float s, float dx, float dy) {
+        auto move = [&](ScreenBox& r) {
+            r = {px + (r.x - px) * s + dx, py + (r.y - py) * s + dy, r.w * s, r.h * s};
+        };
+        for (auto& item : b.items) {
+            move(item.box);
+            item.scale *= s;
+        }
+        move(b.bounds);
+    };
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        Block& b = m_blocks[i];
+        if (b.kind == Kind::Backdrop) {
+            // What stands on a backdrop (title, bar, tip) shrinks about the middle to fit.
+            bool any = false;
+            ScreenBox on;
+            for (auto& item : b.items)
+                if (!(item.box.w >= width * 0.98f && item.box.h >= height * 0.98f)) {
+                    on = any ? on.United(item.box) : item.box;
+                    any = true;
+                }
+            float s = any ? std::min(1.0f, (width - 2 * kMargin) / std::max(on.w, 1.0f)) : 1.0f;
+            for (auto& item : b.items)
+                if (!(item.box.w >= width * 0.98f && item.box.h >= height * 0.98f)) {
+                    ScreenBox& r = item.box;
+                    r = {width / 2 + (r.x - width / 2) * s, height / 2 + (r.y - height / 2) * s, r.w * s, r.h * s};
+                    item.scale *= s;
+                }
+            continue;
+        }
+        float s = std::min({1.0f, (width - 2 * kMargin) / std::max(b.bounds.w, 1.0f), (height - 2 * kMargin) / std::max(b.bounds.h, 1.0f)});
+        transform(b, anchors[i].first, anchors[i].second, s, 0, 0);
+        float dx = 0, dy = 0;
+        if (b.bounds.x < kMargin) dx = kMargin - b.bounds.x;
+        else if (b.bounds.right() > width - kMargin) dx = width - kMargin - b.bounds.right();
+        if (b.bounds.y < kMargin) dy = kMargin - b.bounds.y;
+        else if (b.bounds.bottom() > height - kMargin) dy = height - kMargin - b.bounds.bottom();
+        transform(b, 0, 0, 1, dx, dy);
+    }
+
+    // Give way: corner blocks first, then the others in the level's order.
+    std::vector<size_t> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < m_blocks.size(); ++i) {
+            Kind k = m_blocks[i].kind;
+            if (k == Kind::Backdrop || k == Kind::Panel || m_blocks[i].empty) continue;
+            bool corner = std::fabs(anchors[i].first - width / 2) > 1;
+            if (corner == (pass == 0)) order.push_back(i);
+        }
+    std::vector<size_t> placed;
+    for (size_t i : order) {
+        Block& b = m_blocks[i];
+        bool upper = anchors[i].second <= height / 2;
+        for (int round = 0; round < 16; ++round) {
+            const Block* hit = nullptr;
+            for (size_t p : placed)
+                if (m_blocks[p].bounds.Overlaps(b.bounds, kMargin)) hit = &m_blocks[p];
+            if (!hit) break;
+            float dy = upper ? hit->bounds.bottom() + kMargin - b.bounds.y : hit->bounds.y - kMargin - b.bounds.bottom();
+            transform(b, 0, 0, 1, 0, dy);
+        }
+        placed.push_back(i);
+    }
+
+    for (Block& b : m_blocks) {
+        for (auto& item : b.items)
+            if (auto* t = dynamic_cast<Text*>(item.widget)) b.text += (b.text.empty() ? "" : "\n") + t->text;
+    }
+}
+
+const HudLayout::Block* HudLayout::modal() const {
+    const Block* top = nullptr;
+    for (auto& b : m_blocks)
+        if (b.kind == Kind::Panel) top = &b;
+    return top;
+}
+
+const HudLayout::Block* HudLayout::backdrop() const {
+    for (auto& b : m_blocks)
+        if (b.kind == Kind::Backdrop) return &b;
+    return nullptr;
+}

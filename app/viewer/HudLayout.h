@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/viewer/ScreenBox.h"
+
+class World;
+class Widget;
+class GameObject;
+
+// Places the screen widgets of a scene as blocks. A block is a group of HUD objects whose
+// rectangles touch (a bar with its back, label and percentage; the resource rows with their
+// boxes; a panel with its buttons). The level's anchors, offsets and sizes stay the design; the
+// layout makes them fit any window shape: a block larger than the window shrinks about its
+// anchor, one that sticks out moves in, and a block that covers another one moves away from it
+// vertically (blocks in the corners keep their place, the centred ones give way).
+class HudLayout {
+public:
+    enum class Kind {
+        Plain,     // bars, counters, buttons
+        Hint,      // texts alone: hints, countdowns, alerts
+        Panel,     // a window of the game with buttons or toggles: settings, victory, defeat, respawn
+        Backdrop,  // covers the whole window: the loading screen
+    };
+    struct Item {
+        Widget* widget = nullptr;
+        ScreenBox box;     // where it is drawn
+        float scale = 1;   // of its size and text
+        bool background = false;  // a box behind others of its block: drawn fitted to them
+    };
+    struct Block {
+        Kind kind = Kind::Plain;
+        std::vector<Item> items;
+        ScreenBox bounds;  // of what is drawn
+        bool empty = false;  // only boxes, nothing in them: nothing is drawn
+        std::string text;  // the texts shown, one per line
+    };
+    // Measures a text at a font size in pixels.
+    using Measure = std::function<void(const std::string& text, float fontPx, float& width, float& height)>;
+
+    void Build(World& world, float width, float height, const Measure& measure);
+    const std::vector<Block>& blocks() const { return m_blocks; }
+    // The top-most panel on screen, or null.
+    const Block* modal() const;
+    const Block* backdrop() const;
+
+    static constexpr float kMargin = 6;      // from the window's edges and between blocks
+    static constexpr float kBoxPadding = 6;  // a box around its rows
+
+private:
+    std::vector<Block> m_blocks;
+};

@@ -1,0 +1,93 @@
+#include "app/viewer/PauseMenu.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "app/viewer/ScreenLayout.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Toggle.h"
+#include "game/match/SettingsManager.h"
+
+namespace {
+
+const char* const kChoiceNames[] = {"Resume", "Restart", "Quit"};
+
+}  // namespace
+
+GameObject* PauseMenu::SettingsPanel(World&) {
+    SettingsManager* settings = SettingsManager::Instance.get();
+    if (!settings) return nullptr;
+    Toggle* toggles[] = {settings->music_on_off.get(), settings->audio_on_off.get(), settings->vibration_on_off.get()};
+    Toggle* first = nullptr;
+    for (Toggle* t : toggles)
+        if (t && !first) first = t;
+    if (!first) return nullptr;
+    // The nearest object above the first toggle that holds all of them.
+    for (Transform* up = first->transform()->parent(); up; up = up->parent()) {
+        bool all = true;
+        for (Toggle* t : toggles) {
+            if (!t) continue;
+            bool under = false;
+            for (Transform* p = t->transform(); p && !under; p = p->parent()) under = p == up;
+            all = all && under;
+        }
+        if (all) return up->gameObject();
+    }
+    return nullptr;
+}
+
+bool PauseMenu::IsOpen(World& world) const {
+    if (GameObject* panel = SettingsPanel(world)) return panel->activeInHierarchy();
+    return m_open;
+}
+
+void PauseMenu::Open(World& world) {
+    if (GameObject* panel = SettingsPanel(world)) panel->SetActive(true);
+    else m_open = true;
+}
+
+void PauseMenu::Close(World& world) {
+    if (GameObject* panel = SettingsPanel(world)) panel->SetActive(false);
+    m_open = false;
+    m_drawn = false;
+}
+
+void PauseMenu::Draw(ImDrawList* dl, ImFont* font, float width, float height, const ScreenBox* panel, ScreenLayout* layout) {
+    float unit = std::clamp(std::min(width, height) / 720.0f, 0.8f, 1.6f);
+    float bw = 150 * unit, bh = 48 * unit, gap = 12 * unit;
+    float rowW = 3 * bw + 2 * gap;
+    if (rowW > width - 2 * gap) {
+        bw = (width - 4 * gap) / 3;
+        rowW = 3 * bw + 2 * gap;
+    }
+    float y = height / 2 - bh / 2;
+    if (panel) {
+        y = panel->bottom() + gap;
+        // No room below the panel: the row goes above it, or over its lower edge.
+        if (y + bh > height - gap) y = panel->y - gap - bh;
+        if (y < gap) y = height - gap - bh;
+    }
+    float x = width / 2 - rowW / 2;
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        m_buttons[i] = {x + static_cast<float>(i) * (bw + gap), y, bw, bh};
+        const ScreenBox& b = m_buttons[i];
+        ImU32 face = i == 0 ? IM_COL32(70, 170, 90, 255) : (i == 2 ? IM_COL32(170, 70, 60, 255) : IM_COL32(58, 74, 106, 255));
+        dl->AddRectFilled(ImVec2(b.x + 2, b.y + 3), ImVec2(b.right() + 2, b.bottom() + 3), IM_COL32(0, 0, 0, 90), bh * 0.3f);
+        dl->AddRectFilled(ImVec2(b.x, b.y), ImVec2(b.right(), b.bottom()), face, bh * 0.3f);
+        float fs = bh * 0.45f;
+        ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, kChoiceNames[i]);
+        dl->AddText(font, fs, ImVec2(b.x + (bw - ts.x) / 2, b.y + (bh - ts.y) / 2), IM_COL32(255, 255, 255, 255), kChoiceNames[i]);
+        text += (i ? "\n" : "") + std::string(kChoiceNames[i]);
+    }
+    m_drawn = true;
+    if (layout) layout->Add({"menu", text, x, y, rowW, bh});
+}
+
+PauseMenu::Choice PauseMenu::Hit(float x, float y) const {
+    if (!m_drawn) return Choice::None;
+    for (int i = 0; i < 3; ++i)
+        if (m_buttons[i].Contains(x, y)) return static_cast<Choice>(i + 1);
+    return Choice::None;
+}

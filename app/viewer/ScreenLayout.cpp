@@ -1,0 +1,19 @@
+#include "app/viewer/ScreenLayout.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+bool ScreenLayout::Write(const std::string& path, int width, int height, bool paused, std::string& error) const {
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (auto& i : m_items)
+        items.push_back({{"kind", i.kind}, {"text", i.text}, {"rect", {i.x, i.y, i.width, i.height}}});
+    nlohmann::ordered_json out = {{"width", width}, {"height", height}, {"paused", paused}, {"items", items}};
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << out.dump(1) << "\n";
+    f.flush();
+    if (!f) {
+        error = path + ": the layout could not be written";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,115 @@
+// The world's labels as cards: one card for each place, rows in one column order, sizes within a
+// readable range, and no card over another or over the HUD.
+#include <gtest/gtest.h>
+
+#include "app/viewer/CardLayout.h"
+#include "tests/support/SceneFixture.h"
+
+// Its own namespace: the tests are compiled in batches, and their helpers share names.
+namespace card_layout_test {
+
+namespace {
+
+void Measure(const std::string& s, float px, float& w, float& h) {
+    w = 0.5f * px * static_cast<float>(s.size());
+    h = px;
+}
+
+// Looking down at the origin from behind, as the game's camera does.
+Mat4 Camera(float width, float height) {
+    Vector3 eye(0, 10, -10);
+    return Mat4::Perspective(60, width / height, 0.1f, 300) * Mat4::View(eye, Quaternion::Euler(45, 0, 0));
+}
+
+std::string Text(const std::string& id, float y, const std::string& text) {
+    return R"({ "id": ")" + id + R"(", "position": [0, )" + std::to_string(y) +
+           R"(, 0], "components": [ { "type": "Text", "placement": "World", "size": [1, 0.35], "text": ")" + text + R"(" } ] })";
+}
+
+// A zone: price tag, a panel whose two rows both say gold, and its title standing over it.
+std::string Zone() {
+    return R"({ "objects": [
+      { "id": "player", "tag": "Player", "position": [0, 0, -3] },
+      { "id": "zone", "children": [
+        { "id": "zone.price", "components": [ { "type": "Image", "placement": "World", "size": [0.5, 0.5], "picture": "IconGold" } ] },
+        { "id": "zone.face", "position": [0, 1.8, 0], "children": [ )" +
+           Text("zone.face.woodLabel", 0.35, "Gold") + "," + Text("zone.face.wood", 0.35, "0/15") + "," +
+           Text("zone.face.stoneLabel", -0.05, "Gold") + "," + Text("zone.face.stone", -0.05, "0/15") + "," +
+           Text("zone.face.todo", 0.75, "Build here") + R"( ] } ] },
+      { "id": "zone.title", "position": [0, 3, 0], "components": [
+        { "type": "Text", "placement": "World", "size": [3.6, 0.45], "text": "Arrow tower - 15 gold" } ] } ] })";
+}
+
+TEST(CardLayout, OnePlaceIsOneCardWithItsTitleFirstAndEachRowOnce) {
+    SceneFixture f(Zone());
+    CardLayout cards;
+    cards.Build(f.world, 1280, 720, Camera(1280, 720), {}, Measure);
+    ASSERT_EQ(cards.cards().size(), 1u);
+    const CardLayout::Card& c = cards.cards()[0];
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(c.lines[0].text, "Arrow tower - 15 gold");  // the highest first
+    EXPECT_EQ(c.lines[1].text, "Build here");
+    ASSERT_EQ(c.rows.size(), 1u);  // "Gold 0/15" twice is shown once
+    EXPECT_EQ(c.rows[0].name, "Gold");
+    EXPECT_EQ(c.rows[0].count, "0/15");
+    EXPECT_TRUE(c.hasTag);
+    EXPECT_TRUE(c.shown);
+    EXPECT_TRUE(c.box.Inside(1280, 720));
+}
+
+std::string Signs(float nearX, float farX, float z) {
+    auto sign = [](const std::string& id, float x, float z_) {
+        return R"({ "id": ")" + id + R"(", "position": [)" + std::to_string(x) + ", 2, " + std::to_string(z_) +
+               R"(], "components": [ { "type": "Text", "placement": "World", "size": [3, 0.4], "text": "A sign with a good many words on it" } ] })";
+    };
+    return R"({ "objects": [ { "id": "player", "tag": "Player", "position": [-4, 0, 0] }, )" + sign("near", nearX, z) + "," +
+           sign("far", farX, z) + "] }";
+}
+
+TEST(CardLayout, OfTwoCardsInOnePlaceTheNearerKeepsItAndTheOtherGivesWay) {
+    SceneFixture f(Signs(0, 1.2f, 0));
+    CardLayout cards;
+    cards.Build(f.world, 1280, 720, Camera(1280, 720), {}, Measure);
+    ASSERT_EQ(cards.cards().size(), 2u);
+    const CardLayout::Card& nearer = cards.cards()[0];  // nearest to the player first
+    const CardLayout::Card& other = cards.cards()[1];
+    EXPECT_LT(nearer.distance, other.distance);
+    ASSERT_TRUE(nearer.shown);
+    EXPECT_FLOAT_EQ(nearer.alpha, 1);
+    EXPECT_NEAR(nearer.box.x + nearer.box.w / 2, nearer.anchorX, 0.5f);  // in its own place
+    if (other.shown) {
+        EXPECT_FALSE(other.box.Overlaps(nearer.box));
+        EXPECT_LT(other.alpha, 1);  // moved aside or shrunk, and faded
+    }
+}
+
+TEST(CardLayout, ACardKeepsClearOfTheHud) {
+    SceneFixture f(Signs(0, 40, 2));
+    CardLayout probe;
+    probe.Build(f.world, 1280, 720, Camera(1280, 720), {}, Measure);
+    ASSERT_TRUE(probe.cards()[0].shown);
+    ScreenBox hud = probe.cards()[0].box.Grown(2);  // a HUD block right where the card would go
+    CardLayout cards;
+    cards.Build(f.world, 1280, 720, Camera(1280, 720), {hud}, Measure);
+    for (auto& c : cards.cards()) {
+        if (!c.shown) continue;
+        EXPECT_FALSE(c.box.Overlaps(hud)) << c.text;
+    }
+}
+
+TEST(CardLayout, TextStaysReadableNearAndFar) {
+    for (float z : {-6.0f, 0.0f, 60.0f, 150.0f}) {
+        SCOPED_TRACE(z);
+        SceneFixture f(Signs(0, 40, z));
+        CardLayout cards;
+        cards.Build(f.world, 1280, 720, Camera(1280, 720), {}, Measure);
+        ASSERT_FALSE(cards.cards().empty());
+        const CardLayout::Card& c = cards.cards()[0];
+        EXPECT_GE(c.fontPx, 12.0f * 0.68f);  // at the smallest when it had to shrink
+        EXPECT_LE(c.fontPx, 20.0f);
+    }
+}
+
+}  // namespace
+
+}  // namespace card_layout_test

@@ -1,0 +1,166 @@
+// The window driven by input scripts: it plays exactly the headless game, its pause menu holds
+// the world still, and what it draws (as written by --layout) is laid out cleanly.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "tests/support/WindowRun.h"
+
+namespace scripted_play_test {
+
+namespace {
+
+nlohmann::json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+const char* kWalk =
+    "{\"t\": 0.5, \"joystick\": [0, 1]}\n"
+    "{\"t\": 2.5, \"joystick\": [1, 0]}\n"
+    "{\"t\": 4, \"key\": \"A\"}\n"
+    "{\"t\": 5, \"joystick\": [-0.5, -1]}\n"
+    "{\"t\": 7, \"joystick\": [0, 0]}\n";
+
+TEST(ScriptedPlay, TheWindowPlaysTheHeadlessGameFrameForFrame) {
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    std::string script = dir.Write("walk.jsonl", kWalk);
+    auto w = PlayUnderXvfb({"--level", "000", "--frames", "600", "--input", script, "--dump", dir.path + "/window.json", "--data-dir",
+                            dir.path + "/u1"});
+    ASSERT_EQ(w.code, 0) << w.out << w.err;
+    EXPECT_NE(w.out.find("input: 5 of 5 lines applied"), std::string::npos) << w.out;
+    auto s = RunStonewood({"sim", "--level", "000", "--seconds", "10", "--input", script, "--dump", dir.path + "/sim.json", "--data-dir",
+                           dir.path + "/u2"});
+    ASSERT_EQ(s.code, 0) << s.out << s.err;
+    std::string window = dir.Read("window.json"), sim = dir.Read("sim.json");
+    ASSERT_FALSE(sim.empty());
+    EXPECT_TRUE(window == sim) << "the window's dump differs from the headless run's";
+    // Every frame was played.
+    auto state = ReadJson(dir.path + "/window.json");
+    EXPECT_EQ(state["frame"], 600);
+}
+
+TEST(ScriptedPlay, WhileThePauseMenuIsOpenTheWorldClockStands) {
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    // The level's own Menu button opens the pause menu, as a tap on it would.
+    std::string script = dir.Write("menu.jsonl", "{\"t\": 1, \"click\": \"#ui.settingsButton:Button\"}\n");
+    auto w = PlayUnderXvfb({"--level", "000", "--frames", "300", "--input", script, "--dump", dir.path + "/state.json", "--layout",
+                            dir.path + "/layout.json", "--data-dir", dir.path + "/u"});
+    ASSERT_EQ(w.code, 0) << w.out << w.err;
+    auto state = ReadJson(dir.path + "/state.json");
+    ASSERT_TRUE(state.is_object());
+    // Stepped up to the click and one frame after it, then held for the remaining frames.
+    EXPECT_LT(state["time"].get<double>(), 1.1);
+    EXPECT_LT(state["frame"].get<int>(), 70);
+    auto layout = ReadJson(dir.path + "/layout.json");
+    ASSERT_TRUE(layout.is_object());
+    EXPECT_EQ(layout["paused"], true);
+    bool menu = false;
+    for (auto& i : layout["items"])
+        if (i["kind"] == "menu") menu = i["text"].get<std::string>().find("Resume") != std::string::npos;
+    EXPECT_TRUE(menu) << layout.dump(1);
+}
+
+struct Box {
+    double x, y, w, h;
+    std::string kind, text;
+};
+
+// The cards and HUD blocks of a --layout file.
+std::vector<Box> Shown(const nlohmann::json& layout) {
+    std::vector<Box> out;
+    for (auto& i : layout["items"]) {
+        std::string kind = i["kind"];
+        if (kind != "card" && kind != "hud") continue;
+        auto& r = i["rect"];
+        out.push_back({r[0].get<double>(), r[1].get<double>(), r[2].get<double>(), r[3].get<double>(), kind, i["text"]});
+    }
+    return out;
+}
+
+std::string Describe(const Box& b) {
+    return b.kind + " \"" + b.text + "\" at " + std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.w) + "x" +
+           std::to_string(b.h);
+}
+
+TEST(ScriptedPlay, LabelsAndHudNeitherOverlapNorLeaveTheWindow) {
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    std::string walk = dir.Write("walk.jsonl", kWalk);
+    struct Shape {
+        std::vector<std::string> args;
+        int width, height;
+    };
+    const Shape shapes[] = {{{}, 1280, 720}, {{"--portrait"}, 720, 1280}, {{"--size", "1024x768"}, 1024, 768}};
+    for (const char* level : {"000", "001", "002"})
+        for (const Shape& shape : shapes)
+            for (bool walking : {false, true}) {
+                std::string name = std::string(level) + (shape.args.empty() ? "" : shape.args.back()) + (walking ? " after a walk" : " at the start");
+                SCOPED_TRACE(name);
+                std::vector<std::string> args = {"--level", level, "--frames", walking ? "480" : "90", "--layout", dir.path + "/layout.json",
+                                                 "--data-dir", dir.path + "/u"};
+                args.insert(args.end(), shape.args.begin(), shape.args.end());
+                if (walking) args.insert(args.end(), {"--input", walk});
+                auto r = PlayUnderXvfb(args);
+                ASSERT_EQ(r.code, 0) << r.out << r.err;
+                auto layout = ReadJson(dir.path + "/layout.json");
+                ASSERT_TRUE(layout.is_object());
+                EXPECT_EQ(layout["width"], shape.width);
+                EXPECT_EQ(layout["height"], shape.height);
+                auto shown = Shown(layout);
+                size_t cards = 0;
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    const Box& a = shown[i];
+                    cards += a.kind == "card";
+                    EXPECT_TRUE(a.x >= -0.5 && a.y >= -0.5 && a.x + a.w <= shape.width + 0.5 && a.y + a.h <= shape.height + 0.5)
+                        << Describe(a) << " leaves the window";
+                    for (size_t j = i + 1; j < shown.size(); ++j) {
+                        const Box& b = shown[j];
+                        bool overlap = a.x < b.x + b.w - 0.5 && b.x < a.x + a.w - 0.5 && a.y < b.y + b.h - 0.5 && b.y < a.y + a.h - 0.5;
+                        EXPECT_FALSE(overlap) << Describe(a) << " overlaps " << Describe(b);
+                    }
+                }
+                EXPECT_GT(cards, 0u) << "no world label was drawn";
+            }
+}
+
+TEST(ScriptedPlay, AfterAWinOrALossNoNumberOnScreenIsNegative) {
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    // A full bar starts the side's 15-second hold; the match ends, and the race counts on.
+    struct Outcome {
+        const char* call;
+        const char* title;
+        const char* counted;  // the race's own text, still counting below zero
+    };
+    const Outcome outcomes[] = {{"IncreasePlayerProgress", "Victory!", "Hold your base for -"},
+                                {"IncreaseEnemyProgress", "Defeat", "You have -"}};
+    const std::regex negative(R"((^|[^0-9A-Za-z])-[0-9])");
+    for (auto [call, title, counted] : outcomes) {
+        SCOPED_TRACE(call);
+        std::string script = dir.Write("end.jsonl", std::string("{\"t\": 0.2, \"call\": \"#match:GameProgress.") + call + "\", \"arg\": 100}\n");
+        auto r = PlayUnderXvfb({"--level", "000", "--frames", "1260", "--input", script, "--layout", dir.path + "/layout.json", "--dump",
+                                dir.path + "/state.json", "--data-dir", dir.path + "/u"});
+        ASSERT_EQ(r.code, 0) << r.out << r.err;
+        auto layout = ReadJson(dir.path + "/layout.json");
+        ASSERT_TRUE(layout.is_object());
+        bool panel = false;
+        for (auto& i : layout["items"]) {
+            std::string text = i["text"];
+            EXPECT_FALSE(std::regex_search(text, negative)) << i["kind"] << " shows \"" << text << "\"";
+            if (i["kind"] == "panel" && text.find(title) != std::string::npos) panel = true;
+        }
+        EXPECT_TRUE(panel) << "no " << title << " panel on screen";
+        // The race itself did count below zero: only the screen is spared it.
+        std::string state = dir.Read("state.json");
+        EXPECT_NE(state.find(counted), std::string::npos);
+    }
+}
+
+}  // namespace
+
+}  // namespace scripted_play_test

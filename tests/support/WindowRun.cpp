@@ -1,0 +1,21 @@
+#include "tests/support/WindowRun.h"
+
+#include <filesystem>
+
+std::string WhyNoWindow() {
+#ifndef STONEWOOD_HAS_VIEWER
+    return "no viewer in this build";
+#else
+    if (!std::filesystem::exists("/usr/bin/xvfb-run")) return "xvfb-run is not installed (apt-get install xvfb)";
+    return "";
+#endif
+}
+
+ProcessResult PlayUnderXvfb(std::vector<std::string> args, const std::string& audioDriver, std::map<std::string, std::string> env) {
+    std::vector<std::string> cmd = {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1280x24", STONEWOOD_BINARY, "play"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    // The GL driver and D-Bus keep allocations until exit; they are not ours to free.
+    env["SDL_AUDIODRIVER"] = audioDriver;
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    return RunProcess(cmd, env);
+}
