@@ -40,6 +40,7 @@ void Animator::SetController(AssetRef<AnimatorController> c) {
 }
 
 void Animator::Reset() {
+    ++m_parameterChanges;
     m_parameters.clear();
     m_hashes.clear();
     m_stateIndex = -1;
@@ -68,6 +69,7 @@ void Animator::SetBool(const std::string& name, bool value) {
         // Without a controller every name is taken, so tests and placeholders can read it back.
         m_parameters.push_back({name, value});
         m_hashes.push_back(h);
+        ++m_parameterChanges;
         return;
     }
     SetBool(h, value);
@@ -79,6 +81,7 @@ void Animator::SetBool(int32_t hash, bool value) {
         if (!controller) {
             m_parameters.push_back({"#" + std::to_string(hash), value});
             m_hashes.push_back(hash);
+            ++m_parameterChanges;
             return;
         }
         if (m_warned.insert(hash).second)
@@ -86,7 +89,9 @@ void Animator::SetBool(int32_t hash, bool value) {
                        "\" has no parameter with hash " + std::to_string(hash));
         return;
     }
+    if (m_parameters[static_cast<size_t>(i)].value == value) return;
     m_parameters[static_cast<size_t>(i)].value = value;
+    ++m_parameterChanges;
 }
 
 bool Animator::GetBool(int32_t hash) const {
@@ -179,16 +184,30 @@ bool Animator::Holds(const AnimatorTransition& t) const {
 }
 
 bool Animator::TakeTransition() {
-    for (auto& t : controller->anyState)
+    // Without exit times the transitions look only at the state and the parameters: while
+    // neither changed since they were last found not to hold, they still do not.
+    if (m_quietState == m_stateIndex && m_quietParameters == m_parameterChanges && m_quietFrom == controller.ptr)
+        return false;
+    bool timed = false;
+    for (auto& t : controller->anyState) {
+        timed |= t.exitTime >= 0;
         if (t.to != m_stateIndex && Holds(t)) {
             Enter(t.to, 0);
             return true;
         }
-    for (auto& t : controller->states[static_cast<size_t>(m_stateIndex)].transitions)
+    }
+    for (auto& t : controller->states[static_cast<size_t>(m_stateIndex)].transitions) {
+        timed |= t.exitTime >= 0;
         if (Holds(t)) {
             Enter(t.to, 0);
             return true;
         }
+    }
+    if (!timed) {
+        m_quietState = m_stateIndex;
+        m_quietParameters = m_parameterChanges;
+        if (m_quietFrom != controller.ptr) m_quietFrom = controller.ptr;
+    }
     return false;
 }
 

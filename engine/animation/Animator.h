@@ -93,4 +93,9 @@ private:
     std::shared_ptr<const AnimatorController> m_nameFrom;
     float m_normalizedTime = 0;
     std::vector<AnimatorParameter> m_parameters;
+    uint64_t m_parameterChanges = 0;  // bumped whenever a parameter's value changes
+    // When the transitions were last found not to hold (none of them with an exit time).
+    int m_quietState = -1;
+    uint64_t m_quietParameters = 0;
+    std::shared_ptr<const AnimatorController> m_quietFrom;
 };

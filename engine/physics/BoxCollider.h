@@ -3,6 +3,7 @@
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() { ShapeFields(&size.x, &size.y, &size.z); }
     Vector3 size = Vector3::one();
 
     // An oriented box: the object's rotation, the size scaled per axis.

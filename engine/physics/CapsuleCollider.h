@@ -3,6 +3,7 @@
 
 class CapsuleCollider : public Collider {
 public:
+    CapsuleCollider() { ShapeFields(&radius, &height, &direction); }
     float radius = 0.5f;
     float height = 2.0f;  // end to end, caps included
     int direction = 1;    // local axis of the capsule: 0 = X, 1 = Y, 2 = Z

@@ -8,6 +8,7 @@
 // solid collider the capsule rests on.
 class CharacterController : public Collider {
 public:
+    CharacterController() { ShapeFields(&radius, &height); }
     float radius = 0.5f;
     float height = 2.0f;       // end to end, caps included
     float slopeLimit = 45.0f;  // steepest surface (degrees) that counts as ground

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Vector3.h"
 #include "engine/physics/Shapes.h"
@@ -10,7 +11,8 @@ class PhysicsWorld;
 struct WorldPose;
 
 // Base of every collider. The world shape follows the object's transform (position, rotation
-// and scale) and is recomputed whenever it is asked for. A trigger reports the colliders that
+// and scale) and its own shaping fields; the physics world keeps the last one it worked out and
+// works it out again only when the transform's pose version or one of those fields changed. A trigger reports the colliders that
 // enter, stay in and leave it; a solid collider blocks character movers. Switching the component
 // off (SetEnabled(false)) or deactivating its object ends its contacts without a leave report.
 class Collider : public Component {
@@ -29,9 +31,51 @@ public:
 
     static void Describe(TypeBuilder<Collider>& t);
 
+protected:
+    Collider() { ShapeFields(); }
+    // Each kind names, once in its constructor, the 32-bit fields its shape is made from besides
+    // `center` (at most kShapeWords of them; the places left over read `center` again).
+    template <class... F>
+    void ShapeFields(const F*... fields) {
+        static_assert(sizeof...(F) <= kShapeWords && ((sizeof(F) == sizeof(uint32_t)) && ...));
+        for (auto& o : m_shapeOffsets) o = OffsetOf(&center.x);
+        size_t k = 0;
+        ((m_shapeOffsets[k++] = OffsetOf(fields)), ...);
+    }
+
 private:
     friend class PhysicsWorld;
+    static constexpr size_t kShapeWords = 3;
+    static constexpr size_t kSeenWords = 3 + kShapeWords;
+    uint16_t OffsetOf(const void* field) const {
+        return static_cast<uint16_t>(static_cast<const char*>(field) - reinterpret_cast<const char*>(this));
+    }
+    void TakeShapeFields(uint32_t out[kSeenWords]) const {
+        const char* self = reinterpret_cast<const char*>(this);
+        std::memcpy(out, &center, sizeof center);
+        for (size_t k = 0; k < kShapeWords; ++k) std::memcpy(out + 3 + k, self + m_shapeOffsets[k], sizeof(uint32_t));
+    }
+    // Whether the shape is the one worked out when the pose version was `pose` and the fields
+    // were as they are now, bit for bit.
+    bool SameAsSeen(uint32_t pose) const {
+        if (!m_seenValid || pose != m_seenPose) return false;
+        uint32_t now[kSeenWords];
+        TakeShapeFields(now);
+        uint32_t diff = 0;
+        for (size_t k = 0; k < kSeenWords; ++k) diff |= now[k] ^ m_seen[k];
+        return diff == 0;
+    }
+    void Seen(uint32_t pose) {
+        TakeShapeFields(m_seen);
+        m_seenPose = pose;
+        m_seenValid = true;
+    }
+
     PhysicsWorld* m_physics = nullptr;
     uint32_t m_serial = 0;  // registration order, the order contacts are reported in
     uint32_t m_epoch = 0;   // bumped each time the collider stops being live
+    uint16_t m_shapeOffsets[kShapeWords] = {};
+    bool m_seenValid = false;
+    uint32_t m_seenPose = 0;
+    uint32_t m_seen[kSeenWords] = {};
 };

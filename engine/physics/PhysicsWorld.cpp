@@ -136,18 +136,21 @@ void PhysicsWorld::Gather() {
             m_flags[i] = 0;
             continue;
         }
-        const WorldShape shape = c->ShapeAt(WorldPose(m_transforms[i]));
-        const Aabb box = shape.Bounds();
         const uint8_t trigger = c->isTrigger ? kTrigger : 0;
-        uint8_t now;
-        // Most moved colliders already differ in their bounds.
-        if ((was & kLive) && (was & kTrigger) == trigger && SameBox(box, m_boxes[i]) && SameShape(shape, m_shapes[i])) {
-            now = static_cast<uint8_t>(kLive | trigger | (was & kInStatic));
-        } else {
-            if (was & kInStatic) ++m_staticStale;
-            now = static_cast<uint8_t>(kLive | trigger | kMoved);
-            m_shapes[i] = shape;
-            m_boxes[i] = box;
+        const uint32_t pose = m_transforms[i]->poseVersion();
+        uint8_t now = static_cast<uint8_t>(kLive | trigger | (was & kInStatic));
+        // Neither the pose nor the shaping fields changed: the shape kept is the one.
+        if (!((was & kLive) && (was & kTrigger) == trigger && c->SameAsSeen(pose))) {
+            const WorldShape shape = c->ShapeAt(WorldPose(m_transforms[i]));
+            const Aabb box = shape.Bounds();
+            c->Seen(pose);
+            // Most moved colliders already differ in their bounds.
+            if (!((was & kLive) && (was & kTrigger) == trigger && SameBox(box, m_boxes[i]) && SameShape(shape, m_shapes[i]))) {
+                if (was & kInStatic) ++m_staticStale;
+                now = static_cast<uint8_t>(kLive | trigger | kMoved);
+                m_shapes[i] = shape;
+                m_boxes[i] = box;
+            }
         }
         m_flags[i] = now;
         m_epochs[i] = c->m_epoch;
@@ -344,12 +347,12 @@ void PhysicsWorld::Step() {
         for (size_t q = 0; q < n; ++q) {
             if (m_liveChanges == m_stamp) {
                 if (q + 6 < n) {
-                    __builtin_prefetch(&listOf(q + 6).objA->Components());
-                    __builtin_prefetch(&listOf(q + 6).objB->Components());
+                    __builtin_prefetch(&listOf(q + 6).objA->TriggerListeners());
+                    __builtin_prefetch(&listOf(q + 6).objB->TriggerListeners());
                 }
                 if (q + 3 < n) {
                     for (const GameObject* go : {listOf(q + 3).objA, listOf(q + 3).objB})
-                        if (go->HearsTriggers()) __builtin_prefetch(go->Components().data());
+                        if (go->HearsTriggers()) __builtin_prefetch(go->TriggerListeners().data());
                 }
             }
             Deliver(e, listOf(q));
@@ -372,16 +375,14 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
                b->m_epoch == c.epochB;
     };
     for (int side = 0; side < 2; ++side) {
+        Collider* other = side == 0 ? c.rawB : c.rawA;
+        GameObject* owner = side == 0 ? c.objA : c.objB;
         for (size_t n = 0;; ++n) {
-            if (!live()) return;
-            Collider* other = side == 0 ? c.rawB : c.rawA;
-            GameObject* owner = side == 0 ? c.objA : c.objB;
-            // Nothing on it would do anything (checked as each side begins: the first side's
-            // handlers may have added a listener to the second).
-            if (n == 0 && !owner->HearsTriggers()) break;
-            const auto& comps = owner->Components();
-            if (n >= comps.size()) break;
-            Component* comp = comps[n].get();
+            if (!live()) return;  // before the object is touched: a handler may have freed it
+            // Read again before every call: a handler may add a listener to either object.
+            const auto& listeners = owner->TriggerListeners();
+            if (n >= listeners.size()) break;
+            Component* comp = listeners[n];
             switch (e) {
                 case Event::Enter: RunContained(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*other); }); break;
                 case Event::Stay: RunContained(comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*other); }); break;
@@ -391,10 +392,19 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
     }
 }
 
+bool PhysicsWorld::KeptShape(size_t slot) const {
+    return (m_flags[slot] & kLive) && m_colliders[slot]->SameAsSeen(m_transforms[slot]->poseVersion());
+}
+
 void PhysicsWorld::CollectSolids(const Aabb& area, const GameObject* exclude, std::vector<WorldShape>& out) const {
     out.clear();
-    for (Collider* c : m_colliders) {
-        if (!c || c->isTrigger || !c->isActiveAndEnabled() || c->gameObject() == exclude) continue;
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        Collider* c = m_colliders[i];
+        if (!c || c->isTrigger || !c->isActiveAndEnabled() || m_objects[i] == exclude) continue;
+        if (KeptShape(i)) {
+            if (m_boxes[i].Overlaps(area)) out.push_back(m_shapes[i]);
+            continue;
+        }
         WorldShape s = c->ComputeWorldShape();
         if (s.Bounds().Overlaps(area)) out.push_back(s);
     }
@@ -404,8 +414,13 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     std::vector<Collider*> out;
     WorldShape probe = WorldShape::Sphere(center, radius);
     Aabb box = probe.Bounds();
-    for (Collider* c : m_colliders) {
+    for (size_t i = 0; i < m_colliders.size(); ++i) {
+        Collider* c = m_colliders[i];
         if (!c || !c->isActiveAndEnabled() || (c->isTrigger && !includeTriggers)) continue;
+        if (KeptShape(i)) {
+            if (m_boxes[i].Overlaps(box) && Shapes::Overlap(probe, m_shapes[i])) out.push_back(c);
+            continue;
+        }
         WorldShape s = c->ComputeWorldShape();
         if (s.Bounds().Overlaps(box) && Shapes::Overlap(probe, s)) out.push_back(c);
     }

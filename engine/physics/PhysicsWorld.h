@@ -13,8 +13,8 @@ class Collider;
 // Trigger contacts, tested once per fixed step. Every pair of live colliders (enabled, on active
 // objects) on different objects, at least one of them a trigger, whose shapes overlap is a
 // contact. A new contact sends OnTriggerEnter to every component of both objects, a lasting one
-// OnTriggerStay, an ended one OnTriggerExit (objects whose components all keep the empty
-// handlers are skipped: telling them would do nothing). A collider that stops being live
+// OnTriggerStay, an ended one OnTriggerExit (only components with a handler of their own are
+// called, from each object's list of them: the empty handlers would do nothing). A collider that stops being live
 // (disabled, its object deactivated or destroyed) loses its contacts silently; when it is live
 // again everything inside it enters anew.
 //
@@ -58,6 +58,8 @@ private:
     void Detect();
     void RebuildStatic();
     bool Qualifies(uint32_t a, uint32_t b) const;
+    // Whether the slot's kept shape and bounds are still the collider's own.
+    bool KeptShape(size_t slot) const;
 
     struct Contact {
         uint64_t key;

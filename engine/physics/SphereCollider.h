@@ -3,6 +3,7 @@
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() { ShapeFields(&radius); }
     float radius = 0.5f;
 
     // The radius scales with the largest axis of the object's scale.

@@ -25,7 +25,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type
     raw->m_gameObject = this;
     raw->m_class = Component::ClassIdOf(typeid(*raw));
     raw->m_type = type ? type : TypeRegistry::Get().Find(std::type_index(typeid(*raw)));
-    m_triggerListeners += !raw->m_noTriggerHandlers;
+    if (!raw->m_noTriggerHandlers) m_triggerListeners.push_back(raw);
     m_components.push_back(std::move(c));
     m_world->RegisterComponent(raw);
     m_world->RefreshActivation(this);

@@ -52,9 +52,10 @@ public:
 
     Component* GetComponent(const TypeInfo& type) const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
-    // Whether any attached component (destroyed ones until they are freed) has a trigger handler
-    // of its own: the others need not be told of trigger contacts.
-    bool HearsTriggers() const { return m_triggerListeners > 0; }
+    // The attached components (destroyed ones until they are freed) with a trigger handler of
+    // their own, in component order: the others need not be told of trigger contacts.
+    const std::vector<Component*>& TriggerListeners() const { return m_triggerListeners; }
+    bool HearsTriggers() const { return !m_triggerListeners.empty(); }
 
     // Path from the root, "Player/Sensor".
     std::string Path() const;
@@ -72,7 +73,7 @@ private:
     bool m_activeSelf = true;
     double m_destroyAt = -1;  // game time at which it is due; -1 while alive
     uint64_t m_order = 0;
-    uint32_t m_triggerListeners = 0;  // components in m_components with a trigger handler
+    std::vector<Component*> m_triggerListeners;  // kept with m_components, in its order
     std::vector<std::unique_ptr<Component>> m_components;
 };
 

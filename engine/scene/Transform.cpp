@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/scene/World.h"
 
@@ -27,17 +28,26 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
 
 void Transform::SetPosition(const Vector3& p) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    PoseChanged();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     Quaternion r = q.sanitized().normalized();
     m_localRotation = m_parent ? (m_parent->rotation().inverse() * r).normalized() : r;
+    PoseChanged();
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+    // Bars and labels face the camera every frame, mostly from where they stood the frame
+    // before at a camera that did not move: the same point and up from an unchanged pose give
+    // the same rotation again, which it already has.
+    const float ask[6] = {worldPoint.x, worldPoint.y, worldPoint.z, worldUp.x, worldUp.y, worldUp.z};
+    if (m_lookedAt && m_lookVersion == m_poseVersion && std::memcmp(ask, m_lookAsk, sizeof ask) == 0) return;
     Vector3 dir = worldPoint - position();
-    if (dir.sqrMagnitude() < 1e-12f) return;
-    SetRotation(Quaternion::LookRotation(dir, worldUp));
+    if (dir.sqrMagnitude() >= 1e-12f) SetRotation(Quaternion::LookRotation(dir, worldUp));
+    std::memcpy(m_lookAsk, ask, sizeof ask);
+    m_lookVersion = m_poseVersion;
+    m_lookedAt = true;
 }
 
 void Transform::Rotate(const Vector3& eulerDeg) {
@@ -63,6 +73,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
         m_localScale = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
     }
+    PoseChanged();
     if (m_owner) m_owner->world().RefreshActivation(m_owner);  // activity may have changed
 }
 

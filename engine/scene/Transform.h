@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Quaternion.h"
@@ -18,11 +19,28 @@ public:
     Vector3 localPosition() const { return m_localPosition; }
     Quaternion localRotation() const { return m_localRotation; }
     Vector3 localScale() const { return m_localScale; }
-    void SetLocalPosition(const Vector3& p) { m_localPosition = p; }
-    void SetLocalRotation(const Quaternion& q) { m_localRotation = q.sanitized().normalized(); }
-    void SetLocalScale(const Vector3& s) { m_localScale = s; }
+    void SetLocalPosition(const Vector3& p) {
+        m_localPosition = p;
+        PoseChanged();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        m_localRotation = q.sanitized().normalized();
+        PoseChanged();
+    }
+    void SetLocalScale(const Vector3& s) {
+        m_localScale = s;
+        PoseChanged();
+    }
     Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { m_localRotation = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) {
+        m_localRotation = Quaternion::Euler(e);
+        PoseChanged();
+    }
+
+    // A number that changes whenever the world pose may have: a change of this transform's own
+    // values or parent, or of any ancestor's. Whoever keeps something derived from the pose
+    // (the physics world, a collider's shape) keeps the number it saw and compares.
+    uint32_t poseVersion() const { return m_poseVersion; }
 
     Vector3 position() const { return m_parent ? ParentedPosition() : m_localPosition; }
     Quaternion rotation() const { return m_parent ? ParentedRotation() : m_localRotation; }
@@ -63,6 +81,10 @@ private:
     friend class World;
     Vector3 ParentedPosition() const;
     Quaternion ParentedRotation() const;
+    void PoseChanged() {
+        ++m_poseVersion;
+        for (Transform* c : m_children) c->PoseChanged();
+    }
 
     GameObject* m_owner;
     Vector3 m_localPosition;
@@ -70,4 +92,9 @@ private:
     Vector3 m_localScale = Vector3::one();
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    uint32_t m_poseVersion = 0;
+    // The last LookAt: what it was asked and the pose version it left.
+    bool m_lookedAt = false;
+    uint32_t m_lookVersion = 0;
+    float m_lookAsk[6] = {};
 };

@@ -278,9 +278,9 @@ void World::Compact() {
     for (GameObject* o : trim) {
         if (o->m_destroyAt == -2) continue;
         auto& cs = o->m_components;
+        // The listeners first: the components are freed by the second erase.
+        std::erase_if(o->m_triggerListeners, [](Component* c) { return c->m_destroyed; });
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->m_destroyed; }), cs.end());
-        o->m_triggerListeners = 0;
-        for (auto& c : cs) o->m_triggerListeners += !c->m_noTriggerHandlers;
     }
     std::vector<GameObject*> deadObjects = std::move(m_deadObjects);
     m_deadObjects.clear();

@@ -281,3 +281,34 @@ TEST(AnimatorInLevelData, ControllerFromAssetsDrivesEventsOnTheObject) {
 }  // namespace
 
 }  // namespace animator_test
+
+namespace {
+
+// Transitions found not to hold are not looked at again until a parameter, the state or the
+// controller changes: each of those must still be noticed after many quiet frames, and one with
+// an exit time is always looked at.
+TEST_F(AnimatorFixture, TransitionsAreTakenAfterQuietFramesOnEveryKindOfChange) {
+    StepSeconds(1);
+    anim->SetBool("Dance", true);  // a parameter
+    world.Step(0.1f);
+    EXPECT_EQ(anim->currentStateName(), "Dance");
+    anim->SetBool("Dance", false);
+    anim->Play("Attack");  // the state, with its own transition
+    StepSeconds(0.3f);
+    anim->SetBool("Stop", true);
+    world.Step(0.1f);
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+    anim->SetController(AssetRef<AnimatorController>(Controller(R"({
+      "parameters": { "Stop": true },
+      "states": { "Idle": { "length": 1, "loop": true, "transitions": [ { "to": "Run", "when": { "Stop": true } } ] },
+                  "Run": { "length": 1, "loop": true, "transitions": [ { "to": "Idle", "exitTime": 0.5 } ] } } })")));
+    world.Step(0.1f);  // the controller
+    EXPECT_EQ(anim->currentStateName(), "Run");
+    anim->SetBool("Stop", false);
+    StepSeconds(0.3f);
+    EXPECT_EQ(anim->currentStateName(), "Run");
+    StepSeconds(0.3f);  // an exit time passes without any other change
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -233,4 +234,41 @@ TEST(PhysicsWorldCache, NotificationsFollowTheContactsOfAFullSearch) {
 
 }  // namespace
 
+}  // namespace physics_world_test
+
+namespace physics_world_test {
+namespace {
+
+// The solid and sphere queries reuse the shapes the last step worked out for colliders that did
+// not change since; asked between steps, right after every kind of change, they must still give
+// what a search of every collider's shape as it is now gives, in registration order.
+TEST(PhysicsWorldCache, QueriesBetweenStepsMatchAFullSearch) {
+    Scene s;
+    s.Populate(250);
+    std::vector<WorldShape> solids;
+    for (int round = 0; round < 120; ++round) {
+        s.physics->Step();
+        s.Churn(round);
+        if (round % 20 == 10) Replace(s, 30);
+        const Vector3 at(s.rng.Range(-s.half, s.half), 0.5f, s.rng.Range(-s.half, s.half));
+        const float radius = s.rng.Range(1.0f, 6.0f);
+        const WorldShape probe = WorldShape::Sphere(at, radius);
+        const Aabb area = probe.Bounds();
+        std::vector<Collider*> touching;
+        std::vector<WorldShape> expectedSolids;
+        for (Collider* c : s.colliders) {
+            if (!c->isActiveAndEnabled()) continue;
+            const WorldShape shape = c->ComputeWorldShape();
+            if (shape.Bounds().Overlaps(area) && Shapes::Overlap(probe, shape)) touching.push_back(c);
+            if (!c->isTrigger && shape.Bounds().Overlaps(area)) expectedSolids.push_back(shape);
+        }
+        ASSERT_EQ(s.physics->OverlapSphere(at, radius), touching) << "round " << round;
+        s.physics->CollectSolids(area, nullptr, solids);
+        ASSERT_EQ(solids.size(), expectedSolids.size()) << "round " << round;
+        for (size_t i = 0; i < solids.size(); ++i)
+            ASSERT_TRUE(std::memcmp(&solids[i], &expectedSolids[i], sizeof(WorldShape)) == 0) << "round " << round;
+    }
+}
+
+}  // namespace
 }  // namespace physics_world_test

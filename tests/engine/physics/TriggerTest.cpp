@@ -303,3 +303,46 @@ TEST_F(Triggers, ContactsSurviveManySteps) {
 }  // namespace
 
 }  // namespace trigger_test
+
+namespace trigger_test {
+namespace {
+
+// Colliders that keep still are kept aside and not worked out again; each way a still one can
+// change must still show in the very next step, and one that stops moving keeps its contact.
+TEST_F(Triggers, AStillColliderThatChangesIsSeenByTheNextStepAndKeepsItsContactOnceStill) {
+    enum class How { Position, ParentMoves, Enabling, Scale };
+    for (How how : {How::Position, How::ParentMoves, How::Enabling, How::Scale}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        world.ClearScene();
+        world.Step(0);
+        journal.clear();
+        Listen(Zone("Zone", {0, 1, 0}, {2, 2, 2}));
+        // Enough still neighbours far off that the still ones get a structure of their own.
+        for (int i = 0; i < 60; ++i) Walker("Filler", {30.0f + static_cast<float>(i % 10) * 3, 0, static_cast<float>(i / 10) * 3});
+        GameObject* parent = world.CreateObject("Parent");
+        parent->transform()->SetPosition({-20, 0, 0});
+        GameObject* rock = world.CreateObject("Rock", how == How::ParentMoves ? parent->transform() : nullptr);
+        const Vector3 start = how == How::Enabling ? Vector3(0.5f, 1, 0) : how == How::Scale ? Vector3(0, 1, 2.5f) : Vector3(-20, 1, 0);
+        rock->transform()->SetPosition(start);
+        auto* sphere = rock->AddComponent<SphereCollider>();
+        sphere->radius = 0.5f;
+        if (how == How::Enabling) sphere->SetEnabled(false);
+        for (int i = 0; i < 10; ++i) world.Step(World::kFixedStep);
+        ASSERT_TRUE(journal.empty());
+
+        switch (how) {
+            case How::Position: rock->transform()->SetPosition({0.5f, 1, 0}); break;
+            case How::ParentMoves: parent->transform()->Translate({20.5f, 0, 0}); break;
+            case How::Enabling: sphere->SetEnabled(true); break;
+            case How::Scale: rock->transform()->SetLocalScale({4, 4, 4}); break;
+        }
+        world.Step(World::kFixedStep);
+        EXPECT_EQ(journal, (std::vector<std::string>{"Zone Enter Rock"}));
+        journal.clear();
+        for (int i = 0; i < 5; ++i) world.Step(World::kFixedStep);
+        EXPECT_EQ(journal, std::vector<std::string>(5, "Zone Stay Rock"));
+    }
+}
+
+}  // namespace
+}  // namespace trigger_test
