@@ -10,17 +10,17 @@ std::string EventHook::Label() const {
 
 void EventHook::Invoke() const {
     if (calls.empty() && m_listeners.empty()) return;  // most hooks, most of the time
-    if (!m_running.flag) m_running.flag = std::make_shared<bool>(false);
-    std::shared_ptr<bool> running = m_running.flag;
-    if (*running) {
-        Contained::Line(Label() + ": called again while it runs; that call is refused");
+    if (!m_running.state) m_running.state = std::make_shared<State>(State{false, Label()});
+    std::shared_ptr<State> state = m_running.state;
+    if (state->running) {
+        Contained::Line(state->label + ": called again while it runs; that call is refused");
         return;
     }
-    *running = true;
+    state->running = true;
     // Copies: a call may change the hook's owner, or destroy it.
     auto calls_ = calls;
     auto listeners = m_listeners;
-    const std::string label = Label();
+    const std::string& label = state->label;
     for (auto& c : calls_) {
         Object* t = c.target.get();
         if (!t || !c.method) continue;
@@ -38,5 +38,5 @@ void EventHook::Invoke() const {
             Contained::Line(label + ": a listener failed: " + Contained::What(std::current_exception()));
         }
     }
-    *running = false;
+    state->running = false;
 }

@@ -33,10 +33,15 @@ public:
     size_t size() const { return calls.size() + m_listeners.size(); }
 
 private:
-    // Whether an Invoke of this hook is under way. Shared with that Invoke, which may outlive the
-    // hook (a call can destroy the hook's owner); a copy of a hook is not running.
+    // Whether an Invoke of this hook is under way, and its name for error lines (made at the first
+    // Invoke). Shared with that Invoke, which may outlive the hook (a call can destroy the hook's
+    // owner); a copy of a hook is not running.
+    struct State {
+        bool running = false;
+        std::string label;
+    };
     struct Running {
-        std::shared_ptr<bool> flag;
+        std::shared_ptr<State> state;
         Running() = default;
         Running(const Running&) {}
         Running& operator=(const Running&) { return *this; }

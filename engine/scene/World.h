@@ -99,7 +99,7 @@ public:
     static constexpr int kMaxFixedSteps = 8;
     // Delayed calls waiting at once; past it further ones are dropped (a call that schedules
     // itself twice would otherwise double every round).
-    static constexpr size_t kMaxDelayedCalls = 4096;
+    static constexpr size_t kMaxDelayedCalls = 1024;
     bool inFixedStep() const { return m_inFixed; }
 
     // --- scheduling ---
