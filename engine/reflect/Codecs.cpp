@@ -245,7 +245,7 @@ void ColorCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
     if (!ReadFloats(j, v, 3, 4, "colour [r, g, b] or [r, g, b, a]", ctx)) return;
     for (size_t i = 0; i < j.size(); ++i)
         if (!(v[i] >= 0 && v[i] <= 1))
-            return ctx.Error("colour part " + FormatNumber(v[i]) + " at [" + std::to_string(i) + "] is outside 0 .. 1");
+            return ctx.Error("colour value " + FormatNumber(v[i]) + " at [" + std::to_string(i) + "] is outside 0 .. 1");
     *c = {v[0], v[1], v[2], v[3]};
 }
 Json ColorCodec::Write(const void* f) const {
