@@ -1,18 +1,22 @@
-# The two commands of the README. Both install what is missing, configure and build first.
+# The two commands of the README. Both install what is missing, configure and build first:
+# `make play` only the game, `make test` everything (the game, the tests, the benchmarks).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps clean
+.PHONY: play test build configure deps clean
 
 deps:
 	@bash scripts/install-deps
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target stonewood
 	@./$(BUILD)/stonewood play $(ARGS)
 
 test: build

@@ -9,7 +9,6 @@
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
 #include "game/characters/EnemyController.h"
 #include "game/characters/PlayerMovement.h"
@@ -22,15 +21,6 @@
 #include "game/match/ScoreManager.h"
 
 namespace {
-
-// Reads a registered int field, public or not, the way the inspector does.
-int IntField(Component* c, const std::string& name, int fallback = 0) {
-    if (!c || !c->type()) return fallback;
-    const FieldInfo* f = c->type()->FindField(name);
-    if (!f) return fallback;
-    Json j = f->codec->Write(f->access(c));
-    return j.is_number() ? j.get<int>() : fallback;
-}
 
 float Flat(const Vector3& a, const Vector3& b) {
     Vector3 d = a - b;
@@ -114,9 +104,11 @@ void Autopilot::Choose(World& world) {
     PlayerMovement* player = PlayerMovement::Instance.get();
     Vector3 me = player->transform()->position();
     BackPack* bp = PlayerBackpack(player);
-    Vector3 prevTarget = m_target;
+    const Vector3 prevTarget = m_target;
+    // Heads for `where`; a target that moved by more than a metre gets a fresh path at once.
     auto go = [&](GameObject* focus, const Vector3& where, float arrive, const std::string& what) {
         m_target = where;
+        if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
         m_arrive = arrive;
         m_hasTarget = true;
         m_activity = what;
@@ -130,7 +122,6 @@ void Autopilot::Choose(World& world) {
     if (auto* leader = world.FindObjectOfType<EnemyController>()) {
         if (!leader->dead && Flat(leader->transform()->position(), me) < 5.0f) {
             go(leader->gameObject(), leader->transform()->position(), 1.0f, "fight the leader");
-            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
             return;
         }
         // Defend the base: the leader hitting one of our standing buildings (damaged, the leader
@@ -142,7 +133,6 @@ void Autopilot::Choose(World& world) {
                 if (b->teamId != 0 || !b->IsStanding() || b->health >= 100) continue;
                 if (Flat(b->transform()->position(), at) > 4.0f) continue;
                 go(leader->gameObject(), at, 1.0f, "defend " + b->gameObject()->name);
-                if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
                 return;
             }
         }
@@ -156,12 +146,11 @@ void Autopilot::Choose(World& world) {
     // Spend gold where it buys something now: troops or the catapult.
     for (PurchasingTrigger* z : world.FindObjectsOfType<PurchasingTrigger>()) {
         if (!z->isActiveAndEnabled() || z->upgrade) continue;
-        int price = IntField(z, "_requiredGold");
-        int paid = IntField(z, "m_recievedGoldTeam1");
+        int price = z->requiredGold();
+        int paid = z->paidGold(0);
         if (price <= 0 || paid >= price) continue;
         if (bp->golds >= price - paid || (paid > 0 && bp->golds > 0)) {
             go(z->gameObject(), z->transform()->position(), 0.4f, "buy at " + z->gameObject()->name);
-            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
             return;
         }
     }
@@ -186,21 +175,18 @@ void Autopilot::Choose(World& world) {
         bool atSite = m_focus.get() == next->gameObject();
         if ((canPayStone || canPayWood) && (carryingEnough || atSite)) {
             go(next->gameObject(), next->transform()->position(), 0.4f, "build " + next->gameObject()->name);
-            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
             return;
         }
         ResourceType want = (needStone > bp->stones) ? ResourceType::Stone : ResourceType::Wood;
         if (want == ResourceType::Wood && needWood <= bp->woods) want = ResourceType::Stone;
         if (Resource* node = NearestNode(world, want, me)) {
             go(node->gameObject(), node->transform()->position(), 1.6f, std::string("gather ") + (want == ResourceType::Stone ? "Stone" : "Wood"));
-            if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
             return;
         }
     }
     // Nothing to build: gather gold for the zones.
     if (Resource* node = NearestNode(world, ResourceType::Gold, me)) {
         go(node->gameObject(), node->transform()->position(), 1.6f, "gather Gold");
-        if ((m_target - prevTarget).sqrMagnitude() > 1.0f) m_nextPath = 0;
         return;
     }
     m_hasTarget = false;

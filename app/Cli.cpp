@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Balance.h"
 #include "app/CommandLineRules.h"
 #include "app/Paths.h"
 #include "app/Sim.h"
+#include "app/Suggest.h"
 #include "engine/core/Format.h"
 #include "engine/data/GameData.h"
 #include "engine/data/LevelLoader.h"
@@ -78,6 +80,7 @@ int RunCli(int argc, char** argv) {
         a->add_option("--game-data", play.gameData, "The game's data folder (default: data/)");
         a->add_option("--scene", play.scene, "Start in this scene file instead");
         a->add_flag("--portrait", play.portrait, "A phone-shaped 720x1280 window");
+        a->add_flag("--watch", play.watch, "Reload the level when a scene, template or asset file is saved (F5 reloads at any time)");
         a->add_flag("--debug", play.debug, "Open the debug overlay and inspector (F1) from the start");
         a->add_option("--size", play.size, "WIDTHxHEIGHT: a window of this size, for example 1024x768");
         a->add_option("--frames", play.frames, "Quit after this many frames (and print frame times)");
@@ -100,7 +103,7 @@ int RunCli(int argc, char** argv) {
     level->excludes(scene);
     // Ranges are checked by the run itself, with plainer messages than the parser's.
     simCmd->add_option("--fps", sim.fps, "Frames per second (default 60)");
-    simCmd->add_option("--seconds", sim.seconds, "Game time to run (default 10)");
+    simCmd->add_option("--seconds", sim.seconds, "Game time to run (default 10; with --until-outcome up to one game hour)");
     simCmd->add_option("--seed", sim.seed, "Random seed (default 1)");
     simCmd->add_option("--data-dir", sim.dataDir, "User data folder (preferences, event log)");
     simCmd->add_option("--game-data", sim.gameData, "The game's data folder (default: data/)");
@@ -113,8 +116,24 @@ int RunCli(int argc, char** argv) {
     simCmd->add_option("--report", sim.report, "Draw both progress bars over time as an SVG file");
     simCmd->add_option("--record", sim.record, "Write the run's input as a script that --input replays");
     simCmd->add_flag("--until-outcome", sim.untilOutcome, "Stop three seconds after the match is won or lost");
-    simCmd->add_flag("--progress", sim.progress, "Print the progress line even when not on a terminal");
+    simCmd->add_flag("--progress", sim.progress, "Print a progress line every 10 game seconds and at every stage, destruction and the outcome");
     simCmd->add_flag("--bench", sim.bench, "Print the real-time factor and frame-time percentiles");
+    simCmd->add_option("--result", sim.result, "Write the match's figures as one JSON object (what balance counts)");
+
+    BalanceOptions balance;
+    CLI::App* balanceCmd = app.add_subcommand("balance", "Play many headless matches of a level on all cores and count the outcomes");
+    auto* balanceLevel = balanceCmd->add_option("--level", balance.level, "Scene of data/build.json to play, by name");
+    auto* balanceScene = balanceCmd->add_option("--scene", balance.scene, "Scene file to play")->check(CLI::ExistingFile);
+    balanceLevel->excludes(balanceScene);
+    balanceCmd->add_option("--seeds", balance.seeds, "Seeds to play: A-B, a seed, or a list of them (default 1-500)");
+    auto* withPilot = balanceCmd->add_flag("--autopilot", balance.autopilot, "The scripted player plays");
+    bool idle = false;
+    balanceCmd->add_flag("--idle", idle, "The player stays idle (the default)")->excludes(withPilot);
+    balanceCmd->add_option("--seconds", balance.seconds, "Game time per match (default: until the outcome, up to one game hour)");
+    balanceCmd->add_option("--jobs", balance.jobs, "Matches at a time (default: one per core)");
+    balanceCmd->add_option("--csv", balance.csv, "Write one line per seed to this file");
+    balanceCmd->add_option("--report", balance.report, "Draw the outcome times as a histogram in this SVG file");
+    balanceCmd->add_option("--game-data", balance.gameData, "The game's data folder (default: data/)");
 
     std::vector<std::string> files;
     std::string validateData;
@@ -128,6 +147,11 @@ int RunCli(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::ExtrasError& e) {
+        std::string hint = UnknownArgumentsMessage(app);
+        if (hint.empty()) return app.exit(e) == 0 ? 0 : 2;
+        std::fprintf(stderr, "%s", hint.c_str());
+        return 2;
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : 2;
@@ -136,7 +160,11 @@ int RunCli(int argc, char** argv) {
         std::fprintf(stderr, "stonewood: %s\n", refused.c_str());
         return 2;
     }
-    if (*simCmd) return RunSim(sim);
+    if (*simCmd) {
+        if (sim.untilOutcome && simCmd->count("--seconds") == 0) sim.seconds = kUntilOutcomeCap;
+        return RunSim(sim);
+    }
+    if (*balanceCmd) return RunBalance(balance);
     if (*validateCmd) return Validate(files, validateData);
     if (*schemaCmd) return PrintSchema(schemaData);
     return Play(play);

@@ -14,6 +14,7 @@ struct PlayOptions {
     std::string gameData;  // the game's data folder
     std::string scene;     // or a scene file
     bool portrait = false;
+    bool watch = false;  // reload the level when one of its files is saved
     bool debug = false;  // the debug overlay and inspector open from the start
     std::string size;  // "WIDTHxHEIGHT" of the window
     int frames = 0;

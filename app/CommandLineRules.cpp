@@ -52,7 +52,7 @@ std::string RefuseCommandLine(int argc, char** argv) {
             auto eq = a.find('=');
             if (eq != std::string::npos) given.emplace(a.substr(0, eq), a.substr(eq + 1));
             else given.emplace(a, i + 1 < argc ? argv[i + 1] : "");
-        } else if (!sawCommand && (a == "play" || a == "sim" || a == "validate" || a == "schema")) {
+        } else if (!sawCommand && (a == "play" || a == "sim" || a == "validate" || a == "schema" || a == "balance")) {
             command = a;
             sawCommand = true;
         }

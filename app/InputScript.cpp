@@ -97,11 +97,6 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
     return errors;
 }
 
-InputHooks& SimInputHooks() {
-    static InputHooks hooks;
-    return hooks;
-}
-
 // "#id" or "#id:Type" on the live scene.
 static std::string FindTarget(World& world, const std::string& text, GameObject*& go, Component*& comp) {
     go = nullptr;
@@ -141,8 +136,7 @@ std::string CallByText(World& world, const std::string& text, const Arg& arg, bo
     return "";
 }
 
-std::string ApplyInput(World& world, const InputEvent& e) {
-    auto& hooks = SimInputHooks();
+std::string ApplyInput(World& world, const InputEvent& e, const InputHooks& hooks) {
     switch (e.kind) {
         case InputEvent::Kind::Call: return CallByText(world, e.text, e.arg, e.hasArg);
         case InputEvent::Kind::FrameTime: return "";  // the runner reads it

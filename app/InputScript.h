@@ -35,19 +35,21 @@ struct InputScript {
     std::vector<std::string> Parse(const std::string& text, const std::string& fileName);
 };
 
-// Where the joystick, key and click lines act. The defaults reach the on-screen joystick, the
-// key state and the Button widgets when those are part of the build; an application can replace
-// them. Each returns "" or an error text.
+// Where the joystick, key and click lines act (WidgetInputHooks gives those of the on-screen
+// joystick, the key state and the widgets). Each returns "" or an error text; a line whose hook
+// is missing is an error.
 struct InputHooks {
     std::function<std::string(World&, float horizontal, float vertical)> joystick;
     std::function<std::string(World&, const std::string& key)> key;
     std::function<std::string(World&, GameObject*, Component*)> click;
 };
-InputHooks& SimInputHooks();
 
 // Calls "#id:Type.Method" or "#id.Method" on the live scene, through the registry only.
 // Returns "" or why it could not.
 std::string CallByText(World& world, const std::string& text, const Arg& arg, bool hasArg);
 
 // Applies one event to the world. Returns "" or why it could not.
+std::string ApplyInput(World& world, const InputEvent& e, const InputHooks& hooks);
+// The same through the widget hooks (WidgetInputHooks); a joystick line sets the sticks of the
+// scene once, and holding it is the caller's part (HeldStick).
 std::string ApplyInput(World& world, const InputEvent& e);

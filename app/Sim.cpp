@@ -8,8 +8,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Autopilot.h"
+#include "app/FrameBench.h"
+#include "app/HeldStick.h"
+#include "app/StickRecorder.h"
 #include "app/InputScript.h"
+#include "app/MatchResult.h"
+#include "app/MatchWatch.h"
 #include "app/Paths.h"
+#include "app/ProgressLine.h"
+#include "app/Report.h"
+#include "app/SceneFile.h"
+#include "app/WidgetInput.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/data/GameData.h"
@@ -19,16 +29,23 @@
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
+#include "engine/services/Services.h"
 
-SimExtensions& SimHooks() {
-    static SimExtensions hooks;
-    return hooks;
-}
+namespace {
 
-static int Bad(const std::string& message) {
+int Bad(const std::string& message) {
     std::fprintf(stderr, "stonewood sim: %s\n", message.c_str());
     return 2;
 }
+
+// The real services, writing events.jsonl in the user data dir; the --events file hears every
+// call as well.
+void InstallServices(World& world, const std::filesystem::path& userDir, const std::function<void(Json)>& writeEvent) {
+    auto services = InstallDefaultServices(world, userDir);
+    if (services && services->events) services->events->listener = [writeEvent](const ServiceCall& c) { writeEvent(c.ToJson()); };
+}
+
+}  // namespace
 
 int RunSim(const SimOptions& o) {
     if (o.level.empty() == o.scene.empty()) return Bad("give either --level NAME or --scene FILE");
@@ -63,22 +80,36 @@ int RunSim(const SimOptions& o) {
     world.random.Seed(o.seed);
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
 
-    // Copies of this may outlive `run`; it refers only to `events` and `world`.
+    // Copies of this may live as long as the world; it refers only to `events` and `world`.
     std::function<void(Json)> writeEvent = [&events, &world](Json line) {
         if (!events.is_open()) return;
         if (!line.contains("t")) line["t"] = std::stod(FormatNumber(world.time()));
         events << line.dump() << "\n";
         events.flush();
     };
-    SimRun run{world, o, userDir, data, writeEvent, {}};
     world.log.listener = [writeEvent](const LogLine& l) {
         Json line = {{"t", std::stod(FormatNumber(l.time))}, {"log", l.text}};
         if (l.error) line["error"] = true;
         writeEvent(line);
     };
 
+    // What plays and watches the match besides the script.
+    HeldStick stick;
+    const InputHooks input = WidgetInputHooks(stick);
+    std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
+    StickRecorder recorder(o.record);
+    MatchWatch watch;
+    watch.timeline().seed = o.seed;
+    watch.timeline().autopilot = o.autopilot;
+    FrameBench bench;
+    // The progress line goes by game time, so it reads the same on every machine: every ten
+    // game seconds, and at every key moment the watch notes (stages, destructions, the outcome).
+    double nextLine = 0;
+    size_t marksShown = 0;
+
     SceneManager::Install(world, data);
-    for (auto& h : SimHooks().beforeLoad) h(run);
+    InstallServices(world, userDir, writeEvent);
+    if (!o.scene.empty()) InstallSceneFile(world, data, o.scene);
     bool loaded = o.level.empty() ? SceneManager::LoadFile(world, *data, o.scene) : SceneManager::LoadNow(world, *data, o.level);
     if (!loaded) return 2;
 
@@ -108,7 +139,7 @@ int RunSim(const SimOptions& o) {
                 dt = e.x;
                 continue;
             }
-            std::string err = ApplyInput(world, e);
+            std::string err = ApplyInput(world, e, input);
             if (err.empty()) {
                 ++applied;
             } else {
@@ -116,22 +147,58 @@ int RunSim(const SimOptions& o) {
                 Diag::Error(script.file + ":" + std::to_string(e.line) + ": " + err);
             }
         }
-        for (auto& h : SimHooks().beforeStep) h(run);
+        // The frame, in this order: the autopilot sets the stick and the recorder notes it, a
+        // held script stick is set again, the world steps, the watch looks at the match.
+        if (pilot) {
+            pilot->Tick(world);
+            recorder.Note(world.time(), pilot->stickH(), pilot->stickV());
+        }
+        bench.BeginFrame();
+        stick.Apply(world);
         world.Step(dt);
-        for (auto& h : SimHooks().afterStep) h(run);
+        if (o.bench) bench.EndFrame();
+        watch.Observe(world);
+        if (o.progress && (world.time() + 1e-9 >= nextLine || watch.timeline().marks.size() > marksShown)) {
+            std::printf("%s\n", ProgressLine(world, pilot.get(), watch).c_str());
+            std::fflush(stdout);
+            marksShown = watch.timeline().marks.size();
+            while (nextLine <= world.time() + 1e-9) nextLine += 10;
+        }
+        bool stop = o.untilOutcome && watch.decided() && world.time() >= watch.outcomeAt() + 3;
         if (o.dumpEvery > 0 && world.time() + 1e-9 >= nextDump) {
             dump << StateDump::World(world).dump() << "\n";
             lastDumpTime = world.time();
             while (nextDump <= world.time() + 1e-9) nextDump += o.dumpEvery;
         }
-        if (run.stop) break;
+        if (stop) break;
         if (tty && !o.progress && (f + 1) % progressEvery == 0) {
             std::printf("\rsim: %s / %s s", FormatNumber(world.time()).c_str(), FormatNumber(o.seconds).c_str());
             std::fflush(stdout);
         }
     }
     if (tty && !o.progress && frames >= progressEvery) std::printf("\n");
-    for (auto& h : SimHooks().atEnd) h(run);
+    std::vector<std::string> summary;
+    if (!o.result.empty()) {
+        MatchResult result{o.seed, watch.outcome(), watch.decided() ? watch.outcomeAt() : -1, watch.figures()};
+        std::ofstream out(o.result, std::ios::binary | std::ios::trunc);
+        out << result.ToJson().dump() << "\n";
+        out.flush();
+        if (!out) {
+            std::fprintf(stderr, "stonewood sim: %s: cannot write the result\n", o.result.c_str());
+            return 1;
+        }
+    }
+    // Files asked for that could not be written make the run a failure (after the summary).
+    int writeFailed = 0;
+    if (!o.report.empty() && !WriteReportSvg(o.report, watch.timeline())) writeFailed = 1;
+    if (!recorder.Finish()) writeFailed = 1;
+    if (o.bench) {
+        std::string line = bench.Summary(world.time());
+        if (!line.empty()) summary.push_back(line);
+    }
+    summary.push_back(ProgressLine(world, pilot.get(), watch));
+    summary.push_back("outcome: " + watch.outcome() +
+                      (watch.decided() ? " at " + FormatNumber(std::round(watch.outcomeAt() * 10) / 10) + " s" : ""));
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
 
     if (dump.is_open()) {
@@ -153,10 +220,10 @@ int RunSim(const SimOptions& o) {
     if (!script.events.empty())
         std::printf("input: %d of %zu lines applied%s\n", applied, script.events.size(),
                     failed ? (", " + std::to_string(failed) + " failed").c_str() : "");
-    for (auto& line : run.summary) std::printf("%s\n", line.c_str());
+    for (auto& line : summary) std::printf("%s\n", line.c_str());
     // A level whose navigation mesh cannot be built (the bake printed why) is a bad level.
     if (auto* nav = world.GetSystem<NavigationWorld>();
         nav && !nav->lastError().empty() && world.FindObjectOfType<NavMeshSurface>(true))
         return 2;
-    return std::max(run.exitCode, failed ? 1 : 0);
+    return std::max(writeFailed, failed ? 1 : 0);
 }

@@ -1,15 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/reflect/FieldCodec.h"
-
-class World;
-class GameData;
+// How long --until-outcome runs when no --seconds is given: one game hour, then "undecided".
+constexpr double kUntilOutcomeCap = 3600;
 
 struct SimOptions {
     std::string level;     // a scene of the build list, by name
@@ -29,30 +23,8 @@ struct SimOptions {
     bool untilOutcome = false;  // stop three seconds after the match is won or lost
     bool progress = false;      // a live progress line even when stdout is not a terminal
     bool bench = false;         // real-time factor and frame-time percentiles
+    std::string result;         // the match's figures as one JSON object (balance's workers)
 };
-
-// What a run offers to the parts an application wires in (outside services, autopilot, report).
-struct SimRun {
-    World& world;
-    const SimOptions& options;
-    std::filesystem::path userDataDir;
-    std::shared_ptr<GameData> data;
-    // Appends a line to the --events file (nothing without one); "t" is added when missing.
-    // It may be copied and kept for as long as the world lives.
-    std::function<void(Json)> writeEvent;
-    std::vector<std::string> summary;  // extra lines for the closing summary
-    bool stop = false;                 // set by a hook to end the run after this frame
-    int exitCode = 0;                  // raised by a hook that failed (1: a file could not be written)
-};
-
-// Extension points of `stonewood sim`, filled in at start-up by whoever provides them.
-struct SimExtensions {
-    std::vector<std::function<void(SimRun&)>> beforeLoad;  // the world exists, no scene yet
-    std::vector<std::function<void(SimRun&)>> beforeStep;  // before every frame
-    std::vector<std::function<void(SimRun&)>> afterStep;   // after every frame
-    std::vector<std::function<void(SimRun&)>> atEnd;       // after the last frame
-};
-SimExtensions& SimHooks();
 
 // Runs the sim; returns the exit code (0 fine, 1 runtime failure, 2 bad input).
 int RunSim(const SimOptions& options);

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "app/Cli.h"
+#include "app/LiveReload.h"
 #include "app/Paths.h"
+#include "app/SceneFile.h"
 #include "app/Sim.h"
 #include "app/viewer/ScriptedPlay.h"
 #include "app/viewer/Viewer.h"
@@ -17,6 +19,24 @@
 
 namespace {
 
+// The flags given that only the window acts on, as "--frames, --tap".
+std::string WindowOnlyFlags(const PlayOptions& o) {
+    std::string list;
+    auto add = [&list](bool given, const char* flag) {
+        if (given) list += (list.empty() ? "" : ", ") + std::string(flag);
+    };
+    add(o.portrait, "--portrait");
+    add(!o.size.empty(), "--size");
+    add(o.debug, "--debug");
+    add(o.watch, "--watch");
+    add(o.frames != 0, "--frames");
+    add(!o.screenshot.empty(), "--screenshot");
+    add(!o.taps.empty(), "--tap");
+    add(!o.layout.empty(), "--layout");
+    add(!o.record.empty(), "--record");
+    return list;
+}
+
 int PlayBad(const std::string& message) {
     std::fprintf(stderr, "stonewood play: %s\n", message.c_str());
     return 2;
@@ -28,15 +48,24 @@ int PlayInWindow(const PlayOptions& o) {
     std::string why;
     if (!ViewerAvailable(why)) {
         // No window here: run the headless demo instead, so `make play` always plays something.
-        std::printf("stonewood: %s; running a headless demo match of level 000 instead\n", why.c_str());
         SimOptions sim;
-        sim.level = o.level.empty() ? "000" : o.level;
-        sim.seconds = 20 * 60;
+        sim.level = o.scene.empty() ? (o.level.empty() ? "000" : o.level) : "";
+        sim.scene = o.scene;
         sim.dataDir = o.dataDir;
         sim.gameData = o.gameData;
-        sim.autopilot = true;
+        // What the headless run can do as the window would: the seed, the script, the dump.
+        sim.seed = o.seed;
+        sim.input = o.input;
+        sim.dump = o.dump;
+        sim.autopilot = o.input.empty();
         sim.progress = true;
         sim.untilOutcome = true;
+        sim.seconds = kUntilOutcomeCap;
+        std::printf("stonewood: %s; running a headless demo match of %s %s instead\n", why.c_str(),
+                    o.scene.empty() ? ("level " + sim.level).c_str() : o.scene.c_str(),
+                    sim.autopilot ? "with the autopilot" : ("played by " + o.input).c_str());
+        std::string ignored = WindowOnlyFlags(o);
+        if (!ignored.empty()) std::printf("stonewood: without a window %s %s ignored\n", ignored.c_str(), ignored.find(',') == std::string::npos ? "is" : "are");
         return RunSim(sim);
     }
 
@@ -73,6 +102,7 @@ int PlayInWindow(const PlayOptions& o) {
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
     SceneManager::Install(world, data);
     auto services = InstallDefaultServices(world, userDir);
+    if (!o.scene.empty()) InstallSceneFile(world, data, o.scene);
     std::string first = o.level.empty() ? "startup" : o.level;
     bool loaded = o.scene.empty() ? SceneManager::LoadNow(world, *data, first) : SceneManager::LoadFile(world, *data, o.scene);
     if (!loaded) return 2;
@@ -84,10 +114,13 @@ int PlayInWindow(const PlayOptions& o) {
     vo.record = o.record;
     vo.layout = o.layout;
     vo.services = services;
-    // The pause menu's Restart: the scene that is playing, from its file, at once.
-    vo.restart = [&world, data, scene = o.scene] {
-        if (world.sceneBuildIndex >= 0) SceneManager::LoadNow(world, *data, world.sceneName);
-        else if (!scene.empty()) SceneManager::LoadFile(world, *data, scene);
+    LiveReload reload(world, data, o.scene);
+    vo.reload = &reload;
+    vo.watch = o.watch;
+    // The pause menu's Restart: the scene that is playing, at once, from where it came (its file
+    // for --scene) and with the data of the last live reload.
+    vo.restart = [&world] {
+        if (world.sceneLoader) world.sceneLoader(world, world.sceneName);
     };
     int rc = RunViewer(world, vo, [&world](float dt) { world.Step(dt); });
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/viewer/AudioOut.h"
 #include "app/viewer/DebugOverlay.h"
 #include "app/viewer/Hud.h"
 #include "app/viewer/InputRecorder.h"
 #include "app/viewer/PauseMenu.h"
+#include "app/viewer/ReloadOverlay.h"
 #include "app/viewer/ScreenLayout.h"
 #include "app/viewer/Screenshot.h"
 #include "app/viewer/ScriptedPlay.h"
@@ -95,6 +97,7 @@ private:
     Hud m_hud;
     DebugOverlay m_debug;
     PauseMenu m_menu;
+    ReloadOverlay m_reload;
     ScreenLayout m_layout;
     InputRecorder m_recorder;
     SDL_GameController* m_pad = nullptr;
@@ -102,7 +105,7 @@ private:
 
     bool m_reviewDialog = false;
     int m_stars = 5;
-    bool m_running = true, m_paused = false, m_screenshotNow = false;
+    bool m_running = true, m_paused = false, m_screenshotNow = false, m_reloadNow = false;
     bool m_dragging = false;
     float m_dragX = 0, m_dragY = 0, m_curX = 0, m_curY = 0;
     int m_width = 0, m_height = 0;  // drawable pixels this frame
@@ -156,6 +159,7 @@ bool ViewerSession::Frame() {
     HandleEvents();
     for (auto& tap : m_opt.taps)
         if (tap.frame == m_frame) Tap(tap.x * static_cast<float>(m_width), tap.y * static_cast<float>(m_height), false, false);
+    m_reload.BeforeFrame(m_opt.reload, std::exchange(m_reloadNow, false), m_opt.watch);
     // Paused exactly while the menu is open, however it was opened (Esc, the level's Menu
     // button, a script's click) and closed (Resume, the panel's own button).
     m_paused = m_menu.IsOpen(m_world);
@@ -204,6 +208,7 @@ void ViewerSession::HandleKey(SDL_Keycode k) {
     if (k == SDLK_ESCAPE) ShowMenu(!m_menu.IsOpen(m_world));
     else if (k == SDLK_F1) m_debug.visible = !m_debug.visible;
     else if (k == SDLK_F12) m_screenshotNow = true;
+    else if (k == SDLK_F5) m_reloadNow = true;
     if (k == SDLK_a || k == SDLK_d) {
         std::string name = KeyName(k);
         Input::PressKey(name);
@@ -313,6 +318,7 @@ void ViewerSession::Draw() {
                m_view.ViewProj(), m_menu.IsOpen(m_world) ? &m_menu : nullptr, &m_layout);
     m_debug.DrawPanels(m_world);
     if (m_reviewDialog) DrawReviewDialog();
+    m_reload.Draw(m_opt.reload);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glFinish();

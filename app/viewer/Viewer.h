@@ -5,6 +5,7 @@
 #include <vector>
 
 class World;
+class LiveReload;
 class ScriptedPlay;
 struct DefaultServices;
 
@@ -22,6 +23,8 @@ struct ViewerOptions {
     };
     std::vector<Tap> taps;
     std::shared_ptr<DefaultServices> services;  // haptics rumble a controller; reviews show a dialog
+    LiveReload* reload = nullptr;  // F5 reloads the level from disk
+    bool watch = false;            // and so does a saved file
     std::shared_ptr<ScriptedPlay> script;        // input lines played at a fixed frame time, as the sim plays them
     std::string layout;                          // what the last frame drew, as JSON
     std::function<void()> restart;               // the pause menu's Restart: load the playing scene again

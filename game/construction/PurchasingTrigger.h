@@ -24,6 +24,10 @@ public:
     int upgradeLevelTeam2 = 0;  // side 1
     std::vector<SwordUpgrade> playerUpgrades;  // carried in level data, not read here
 
+    int requiredGold() const { return _requiredGold; }
+    // What side 0 (the player's) or side 1 has paid towards the price so far.
+    int paidGold(int side) const { return side == 0 ? m_recievedGoldTeam1 : m_recievedGoldTeam2; }
+
     void ResetUi();
     // Lets a catapult zone be paid for again.
     void ResetCatapult();

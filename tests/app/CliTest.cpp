@@ -68,6 +68,40 @@ TEST(Cli, BadArgumentsExitTwo) {
     EXPECT_NE(version.out.find("stonewood "), std::string::npos);
 }
 
+TEST(Cli, AMisspeltFlagOrCommandGetsTheNearestKnownOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"sim", "--levle", "000"}, "stonewood sim: unknown option \"--levle\"; did you mean \"--level\"?"},
+             {{"simm", "--level", "000"}, "stonewood: unknown command \"simm\"; did you mean \"sim\"?"},
+             {{"sim", "--level", "000", "--auto"}, "stonewood sim: unknown option \"--auto\"; did you mean \"--autopilot\"?"},
+             {{"balance", "--seed", "1-5"}, "stonewood balance: unknown option \"--seed\"; did you mean \"--seeds\"?"},
+             {{"--levle", "001"}, "stonewood: unknown option \"--levle\"; did you mean \"--level\"?"},
+             {{"sim", "--level", "000", "--zzzzzz"}, "stonewood sim: unknown option \"--zzzzzz\"\n"},
+         }) {
+        auto r = RunStonewood(c.args);
+        EXPECT_EQ(r.code, 2) << c.args[0];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help` lists the"), std::string::npos) << r.err;
+    }
+}
+
+#ifdef STONEWOOD_HAS_VIEWER
+// Without a display the window's command plays the level it was asked for, headless, and says
+// which of its flags only a window could use.
+TEST(Cli, WithoutADisplayPlayNamesItsLevelAndTheFlagsItIgnores) {
+    TempDir dir;
+    auto r = RunStonewood({"play", "--level", "001", "--frames", "5", "--tap", "1,0.5,0.5", "--data-dir", dir.path},
+                          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("running a headless demo match of level 001 with the autopilot instead"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("without a window --frames, --tap are ignored"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sim: scene \"001\""), std::string::npos) << r.out;
+}
+#endif
+
 TEST(Cli, InputScriptErrorNamesFileAndLine) {
     TempDir dir;
     std::string scene = dir.Write("s.json", R"({"objects": []})");

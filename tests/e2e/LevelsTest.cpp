@@ -10,6 +10,7 @@
 
 #include "engine/reflect/FieldCodec.h"
 #include "tests/support/RunProcess.h"
+#include "tests/support/TestNames.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
 namespace levels_test {
@@ -154,7 +155,8 @@ TEST_P(LevelRun, RunsTwoMinutesCleanlyAndTheOpponentPlays) {
     EXPECT_FALSE((*brain)["inProgressTask"].is_null());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelRun, ::testing::Values("000", "001", "002"));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelRun, ::testing::Values("000", "001", "002"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return CaseName(std::string("level_") + info.param); });
 
 TEST(Levels, StartupOpensLevel000ThenTheSavedLevelWithARandomPicture) {
     TempDir dir;

@@ -10,6 +10,7 @@
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/World.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestNames.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
 namespace loader_test {
@@ -446,7 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"objects[0] \"a\": unknown key \"positon\"", "did you mean \"position\""}},
         BadCase{"override of a missing component", R"({"objects": [ { "template": "templates/pair", "override": { "TestOther": {} } } ]})",
                 {"override > TestOther: the template's root object has no TestOther"}},
-        BadCase{"not a scene", R"([1, 2])", {"scene.json: expected a scene"}}));
+        BadCase{"not a scene", R"([1, 2])", {"scene.json: expected a scene"}}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return CaseName(info.param.what); });
 
 TEST(LevelLoader, HookPassesAnEnumerationArgumentByNameOrNumber) {
     SceneFixture f(R"({"objects": [

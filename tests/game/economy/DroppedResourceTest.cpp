@@ -13,6 +13,7 @@
 #include "game/economy/DroppedResource.h"
 #include "game/match/SettingsManager.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestNames.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
 namespace dropped_resource_test {
@@ -328,7 +329,12 @@ INSTANTIATE_TEST_SUITE_P(
         PopUpCase{"0010", true, ResourceType::Stone, "+5%", "1000"},
         PopUpCase{"1000", true, ResourceType::Wood, "+5%", "0100"},
         PopUpCase{"----", true, ResourceType::Stone, "+12%", "----"},          // no icons: text still shown
-        PopUpCase{"0-11", true, ResourceType::Stone, "+3%", "1-11"}));         // stops at the first missing icon
+        PopUpCase{"0-11", true, ResourceType::Stone, "+3%", "1-11"}),
+    [](const ::testing::TestParamInfo<PopUpCase>& info) {
+        const PopUpCase& c = info.param;
+        return CaseName(std::string("icons_") + c.children + (c.textVersion ? "_text_" : "_number_") + "type" +
+                        std::to_string(static_cast<int>(c.type)) + "_" + c.expectText);
+    });         // stops at the first missing icon
 
 }  // namespace
 

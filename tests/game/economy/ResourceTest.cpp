@@ -18,6 +18,7 @@
 #include "game/match/SettingsManager.h"
 #include "game/presentation/CameraShake.h"
 #include "tests/support/SceneFixture.h"
+#include "tests/support/TestNames.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
 namespace resource_test {
@@ -299,7 +300,10 @@ TEST_P(ResourceBrain, ExhaustedNodeLeavesNearbyBrainsListAndReturnsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Resource, ResourceBrain,
                          ::testing::Values(BrainCase{3, true}, BrainCase{3.99f, true}, BrainCase{4, false},
-                                           BrainCase{5, false}));
+                                           BrainCase{5, false}),
+                         [](const ::testing::TestParamInfo<BrainCase>& info) {
+                             return CaseName("brain_at_" + std::to_string(info.param.brainDistance).substr(0, 4) + "_m");
+                         });
 
 TEST(Resource, LeaderExhaustingANodeRemovesItFromItsOwnBrainAtAnyDistance) {
     NodeOptions o;

@@ -1,0 +1,91 @@
+#include "app/LiveReload.h"
+
+#include <algorithm>
+
+#include "app/SceneFile.h"
+#include "engine/data/GameData.h"
+#include "engine/data/LevelLoader.h"
+#include "engine/data/SceneManager.h"
+#include "engine/scene/World.h"
+
+namespace fs = std::filesystem;
+
+LiveReload::LiveReload(World& world, std::shared_ptr<GameData> data, std::string sceneFile)
+    : m_world(world), m_data(std::move(data)), m_sceneFile(std::move(sceneFile)), m_seen(Snapshot()), m_lastLook(std::chrono::steady_clock::now()) {}
+
+bool LiveReload::Reload() {
+    m_errors.clear();
+    // A fresh copy of the game data: the old one keeps the templates and assets it read once.
+    auto fresh = std::make_shared<GameData>(m_data->root(), m_data->displayRoot());
+    const std::string name = m_world.sceneName;
+    const bool fromFile = !m_sceneFile.empty() && name == fs::path(m_sceneFile).stem().string();
+    std::string path = m_sceneFile;
+    if (!fromFile) {
+        for (const std::string& e : fresh->BuildListErrors()) m_errors.push_back(e);
+        if (fresh->BuildIndex(name) < 0) {
+            m_errors.push_back(fresh->DisplayName("build.json") + ": the running scene \"" + name + "\" is no longer listed");
+            return false;
+        }
+        path = (fresh->root() / "scenes" / (name + ".json")).lexically_normal().string();
+    }
+    for (const std::string& e : fresh->AssetErrors()) m_errors.push_back(e);
+    for (const std::string& e : LevelLoader::CheckFile(*fresh, path)) m_errors.push_back(e);
+    // Every template, not only those the scene places: the running level makes others later
+    // (troops, pop-ups), and a scene's error only says that its template does not load.
+    std::error_code ec;
+    std::vector<std::string> templates;
+    for (auto it = fs::recursive_directory_iterator(fresh->root() / "templates", ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".json") templates.push_back(it->path().lexically_normal().string());
+    std::sort(templates.begin(), templates.end());
+    for (const std::string& t : templates)
+        for (const std::string& e : LevelLoader::CheckFile(*fresh, t)) m_errors.push_back(e);
+    if (!m_errors.empty()) return false;
+
+    SceneManager::Install(m_world, fresh);
+    if (!m_sceneFile.empty()) InstallSceneFile(m_world, fresh, m_sceneFile);
+    bool loaded = fromFile ? SceneManager::LoadFile(m_world, *fresh, path) : SceneManager::LoadNow(m_world, *fresh, name);
+    if (!loaded) {
+        // Checked and still not loaded: the loader has said why on stderr; the old data stays.
+        SceneManager::Install(m_world, m_data);
+        if (!m_sceneFile.empty()) InstallSceneFile(m_world, m_data, m_sceneFile);
+        m_errors.push_back(path + ": the scene did not load (see the terminal); the running level stays");
+        return false;
+    }
+    m_retired.push_back(std::move(m_data));
+    m_data = fresh;
+    ++m_reloads;
+    return true;
+}
+
+std::map<std::string, LiveReload::Stamp> LiveReload::Snapshot() const {
+    std::map<std::string, Stamp> files;
+    std::error_code ec;
+    auto note = [&files](const fs::path& p) {
+        std::error_code e;
+        auto time = fs::last_write_time(p, e);
+        if (e) return;
+        auto size = fs::file_size(p, e);
+        if (!e) files[p.string()] = {time, size};
+    };
+    for (auto it = fs::recursive_directory_iterator(m_data->root(), fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json") note(it->path());
+    if (!m_sceneFile.empty()) note(m_sceneFile);
+    return files;
+}
+
+bool LiveReload::FilesChanged() {
+    auto now = Snapshot();
+    bool changed = now != m_seen;
+    m_seen = std::move(now);
+    return changed;
+}
+
+bool LiveReload::ReloadIfChanged() {
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_lastLook < std::chrono::milliseconds(500)) return false;
+    m_lastLook = now;
+    if (!FilesChanged()) return false;
+    Reload();
+    return true;
+}
