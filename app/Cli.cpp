@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "app/Balance.h"
+#include "app/CommandLineRules.h"
 #include "app/Paths.h"
 #include "app/Sim.h"
 #include "app/Suggest.h"
+#include "engine/core/Format.h"
 #include "engine/data/GameData.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/data/Schema.h"
@@ -23,7 +25,7 @@ static int Validate(const std::vector<std::string>& files, const std::string& ga
     size_t bad = 0;
     for (auto& f : files) {
         auto errors = LevelLoader::CheckFile(*data, f);
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", EscapeText(e).c_str());
         if (!errors.empty()) ++bad;
     }
     if (bad) {
@@ -153,6 +155,10 @@ int RunCli(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         int rc = app.exit(e);
         return rc == 0 ? 0 : 2;
+    }
+    if (std::string refused = RefuseCommandLine(argc, argv); !refused.empty()) {
+        std::fprintf(stderr, "stonewood: %s\n", refused.c_str());
+        return 2;
     }
     if (*simCmd) {
         if (sim.untilOutcome && simCmd->count("--seconds") == 0) sim.seconds = kUntilOutcomeCap;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/data/JsonReader.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
@@ -22,9 +23,13 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
         if (first == std::string::npos || raw.compare(first, 2, "//") == 0) continue;
         Json j;
         try {
-            j = Json::parse(raw);
-        } catch (const std::exception&) {
-            errors.push_back(where + "not a JSON object: " + raw.substr(first));
+            j = JsonReader::Parse(raw, /*ignoreComments=*/false);
+        } catch (const std::exception& e) {
+            std::string what = e.what();
+            if (what.find("duplicate key") != std::string::npos)
+                errors.push_back(where + what.substr(what.find("duplicate key")));
+            else
+                errors.push_back(where + "not a JSON object: " + raw.substr(first));
             continue;
         }
         if (!j.is_object()) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -34,6 +35,11 @@ fs::path FindUserDataDir(const std::string& flag) {
     std::string xdg = Env("XDG_DATA_HOME");
     if (!xdg.empty() && fs::path(xdg).is_absolute()) return fs::path(xdg) / "stonewood";
     std::string home = Env("HOME");
-    if (home.empty()) home = ".";
+    if (home.empty()) {
+        fs::path here = fs::path(".") / ".local" / "share" / "stonewood";
+        std::fprintf(stderr, "stonewood: HOME is not set: keeping preferences and the event log in %s (--data-dir chooses)\n",
+                     here.c_str());
+        return here;
+    }
     return fs::path(home) / ".local" / "share" / "stonewood";
 }

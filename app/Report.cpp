@@ -108,6 +108,7 @@ std::string RenderReportSvg(const MatchTimeline& tl) {
 bool WriteReportSvg(const std::string& file, const MatchTimeline& timeline) {
     std::ofstream out(file, std::ios::trunc);
     out << RenderReportSvg(timeline);
+    out.close();  // a full disk shows only here
     if (out) return true;
     std::fprintf(stderr, "stonewood: %s: cannot write the report\n", file.c_str());
     return false;

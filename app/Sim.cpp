@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +25,8 @@
 #include "engine/data/GameData.h"
 #include "engine/data/SceneManager.h"
 #include "engine/data/StateDump.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
@@ -185,7 +188,10 @@ int RunSim(const SimOptions& o) {
             return 1;
         }
     }
-    if (!o.report.empty()) WriteReportSvg(o.report, watch.timeline());
+    // Files asked for that could not be written make the run a failure (after the summary).
+    int writeFailed = 0;
+    if (!o.report.empty() && !WriteReportSvg(o.report, watch.timeline())) writeFailed = 1;
+    if (!recorder.Finish()) writeFailed = 1;
     if (o.bench) {
         std::string line = bench.Summary(world.time());
         if (!line.empty()) summary.push_back(line);
@@ -215,5 +221,9 @@ int RunSim(const SimOptions& o) {
         std::printf("input: %d of %zu lines applied%s\n", applied, script.events.size(),
                     failed ? (", " + std::to_string(failed) + " failed").c_str() : "");
     for (auto& line : summary) std::printf("%s\n", line.c_str());
-    return failed ? 1 : 0;
+    // A level whose navigation mesh cannot be built (the bake printed why) is a bad level.
+    if (auto* nav = world.GetSystem<NavigationWorld>();
+        nav && !nav->lastError().empty() && world.FindObjectOfType<NavMeshSurface>(true))
+        return 2;
+    return std::max(writeFailed, failed ? 1 : 0);
 }

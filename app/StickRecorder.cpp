@@ -6,8 +6,18 @@
 
 StickRecorder::StickRecorder(const std::string& file) {
     if (file.empty()) return;
+    m_file = file;
     m_out.open(file, std::ios::trunc);
     if (!m_out) std::fprintf(stderr, "stonewood sim: %s: cannot write the recording\n", file.c_str());
+}
+
+bool StickRecorder::Finish() {
+    if (m_file.empty()) return true;
+    if (!m_out.is_open()) return false;  // reported when it could not be opened
+    m_out.close();
+    if (m_out) return true;
+    std::fprintf(stderr, "stonewood sim: %s: the recording could not be written\n", m_file.c_str());
+    return false;
 }
 
 void StickRecorder::Note(double time, float horizontal, float vertical) {

@@ -10,8 +10,11 @@
 #include "engine/core/Log.h"
 #include "engine/data/GameData.h"
 #include "engine/data/LevelLoader.h"
+#include "engine/data/SceneManager.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/reflect/FieldCodec.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
 
 namespace fuzzing {
 
@@ -25,6 +28,29 @@ inline void LevelInput(const std::string& text, const std::string& dataDir) {
     LevelLoader::CheckScene(*data, text, "fuzz.json");
     LevelLoader::CheckTemplate(*data, text, "fuzz.json");
     Diag::Take();  // engine diagnostics pile up otherwise
+}
+
+// The bytes as a scene that is loaded and played: a few hundred frames, with every button clicked
+// once along the way, so that components' steps, handlers, hooks and routines meet whatever the
+// level holds. A scene that does not load is simply refused. Large scenes get fewer frames, so
+// one input stays well inside the fuzzer's time limit.
+inline void LevelStepInput(const std::string& text, const std::string& dataDir, int frames = 200) {
+    auto data = std::make_shared<GameData>(dataDir, "data");
+    data->AddFile("templates/fuzz.json", text);
+    {
+        World world;
+        world.random.Seed(1);
+        SceneManager::Install(world, data);
+        if (LevelLoader::LoadScene(world, *data, text, "fuzz.json").ok()) {
+            if (world.LiveObjectCount() > 5000) frames = 10;
+            for (int f = 0; f < frames; ++f) {
+                if (f == frames / 2)
+                    for (Button* b : world.FindObjectsOfType<Button>(true)) b->onClick.Invoke();
+                world.Step(1.0f / 60);
+            }
+        }
+    }
+    Diag::Take();
 }
 
 // The bytes as the preferences file found on disk in `dir`. Opening it either keeps every value

@@ -6,6 +6,12 @@ bool InputRecorder::Open(const std::string& path) {
     return static_cast<bool>(m_out);
 }
 
+bool InputRecorder::Close() {
+    if (!m_out.is_open()) return true;
+    m_out.close();  // a full disk shows here, when the last of it is written
+    return static_cast<bool>(m_out);
+}
+
 void InputRecorder::Frame(double t, float dt) {
     if (dt == m_dt) return;
     m_dt = dt;

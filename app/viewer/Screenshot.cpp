@@ -3,6 +3,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <stb_image_write.h>  // implemented by Debian's libstb
@@ -16,8 +20,21 @@ bool SaveScreenshot(const std::string& path, int width, int height, std::string&
     size_t row = static_cast<size_t>(width) * 3;
     for (int y = 0; y < height; ++y)
         std::copy_n(&pixels[static_cast<size_t>(height - 1 - y) * row], row, &flipped[static_cast<size_t>(y) * row]);
-    if (!stbi_write_png(path.c_str(), width, height, 3, flipped.data(), static_cast<int>(row))) {
-        error = "cannot write " + path;
+    // Encoded in memory and then written and closed with every step checked: the encoder's own
+    // file writing does not look at the result of the last write (a full disk saved "nothing").
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 3, flipped.data(), static_cast<int>(row)) || png.empty()) {
+        error = "cannot encode the picture for " + path;
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     return true;

@@ -70,6 +70,7 @@ public:
     bool Frame();  // false once the window is to close
     void Teardown();
     void PrintFrameTimes() const;
+    int exitCode() const { return m_exitCode; }  // 1 once an asked-for file could not be written
 
 private:
     void HandleEvents();
@@ -112,6 +113,7 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
     int m_frame = 0;
     float m_fixedDt = 1.0f / 60;
+    int m_exitCode = 0;
 };
 
 void ViewerSession::Setup() {
@@ -120,7 +122,10 @@ void ViewerSession::Setup() {
     std::string noAudio;
     m_haveAudio = m_audio.Open(noAudio);
     if (!m_haveAudio) std::fprintf(stderr, "stonewood: no sound output (%s); playing without sound\n", noAudio.c_str());
-    if (!m_recorder.Open(m_opt.record)) std::fprintf(stderr, "stonewood: error: cannot write %s\n", m_opt.record.c_str());
+    if (!m_recorder.Open(m_opt.record)) {
+        std::fprintf(stderr, "stonewood: error: cannot write %s\n", m_opt.record.c_str());
+        m_exitCode = 1;
+    }
     if (m_opt.services) {
         if (m_opt.services->haptics)
             m_opt.services->haptics->onImpact = [this](HapticImpact strength) {
@@ -141,6 +146,10 @@ void ViewerSession::Teardown() {
     }
     if (m_haveAudio) m_audio.Close();
     m_haveAudio = false;
+    if (!m_recorder.Close()) {
+        std::fprintf(stderr, "stonewood: error: the recording %s could not be written\n", m_opt.record.c_str());
+        m_exitCode = 1;
+    }
     if (m_pad) SDL_GameControllerClose(m_pad);
     m_pad = nullptr;
 }
@@ -358,7 +367,10 @@ void ViewerSession::EndFrame() {
     if (m_screenshotNow || (lastFrame && !m_opt.screenshot.empty())) {
         std::string path = m_screenshotNow ? "stonewood-" + std::to_string(m_frame) + ".png" : m_opt.screenshot;
         std::string err;
-        if (!SaveScreenshot(path, m_width, m_height, err)) std::fprintf(stderr, "stonewood: error: %s\n", err.c_str());
+        if (!SaveScreenshot(path, m_width, m_height, err)) {
+            std::fprintf(stderr, "stonewood: error: %s\n", err.c_str());
+            m_exitCode = 1;
+        }
         else std::printf("screenshot: %s (%dx%d)\n", path.c_str(), m_width, m_height);
         m_screenshotNow = false;
     }
@@ -405,5 +417,5 @@ int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(f
     }
     session.PrintFrameTimes();
     session.Teardown();
-    return 0;
+    return session.exitCode();
 }

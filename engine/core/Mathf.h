@@ -6,6 +6,9 @@ constexpr float PI = 3.14159265358979323846f;
 constexpr float Deg2Rad = PI / 180.0f;
 constexpr float Rad2Deg = 180.0f / PI;
 constexpr float Epsilon = 1.17549435e-38f;
+// How far from the origin level data may place anything, on each axis. Far beyond the largest
+// level; what lies further is a typing slip, and the navigation and physics grids would grow with it.
+constexpr float WorldLimit = 100000.0f;
 
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/data/JsonReader.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/reflect/Codecs.h"
 
@@ -59,7 +60,7 @@ bool ParseLevelJson(const std::string& text, Json& out, std::string& error) {
         return false;
     }
     try {
-        out = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
+        out = JsonReader::Parse(text, /*ignoreComments=*/true);
         return true;
     } catch (const Json::parse_error& e) {
         // Our own line and column: the library's byte offset points just past the bad token.
@@ -182,6 +183,7 @@ void GameData::LoadBuildList() {
     for (auto& [k, v] : doc.items())
         if (k != "scenes" && k != "$schema") m_buildErrors.push_back(file + ": unknown key \"" + k + "\"");
     const Json& scenes = doc["scenes"];
+    if (scenes.empty()) m_buildErrors.push_back(file + ": scenes: the list is empty (its first scene is the one the game opens)");
     for (size_t i = 0; i < scenes.size(); ++i) {
         std::string where = file + ": scenes[" + std::to_string(i) + "]: ";
         if (!scenes[i].is_string()) {

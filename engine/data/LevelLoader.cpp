@@ -1,12 +1,15 @@
 #include "engine/data/LevelLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
@@ -110,7 +113,17 @@ struct LoadState {
     std::set<std::string> reportedTemplates;
     bool reportedAssets = false;
     int depth = 0;
+    size_t objects = 0;
+    std::vector<std::string> chain;  // the templates being placed, outermost first
+    bool tooMany = false;            // the object cap was hit (and said so)
+    std::string rootFile;            // the file the load began with, for the cap's message
 };
+
+std::string ChainText(const std::vector<std::string>& chain) {
+    std::string out;
+    for (auto& t : chain) out += (out.empty() ? "" : " > ") + t;
+    return out;
+}
 
 using Naming = std::function<std::string(const std::string& localId)>;
 
@@ -128,6 +141,7 @@ public:
     void Error(const std::string& message) override { ErrorAt(Where(), message); }
     void PushPath(const std::string& segment) override { m_path.push_back(segment); }
     void PopPath() override { m_path.pop_back(); }
+    std::string Here() const override { return m_file + ": " + Where(); }
     void ResolveLater(const std::string& refText, std::function<std::string(GameObject*, Component*)> bind) override {
         m_scope.pending.push_back({refText, Where(), std::move(bind), {}});
     }
@@ -262,6 +276,8 @@ void Loader::ReadTransform(const Json& j, GameObject* go) {
         PathScope p(*this, "position");
         Vector3 v = go->transform()->localPosition();
         CodecFor<Vector3>()->Read(j["position"], &v, *this);
+        if (!(std::fabs(v.x) <= Mathf::WorldLimit && std::fabs(v.y) <= Mathf::WorldLimit && std::fabs(v.z) <= Mathf::WorldLimit))
+            Error("is beyond the edge of the world (" + FormatNumber(Mathf::WorldLimit) + " on each axis)");
         go->transform()->SetLocalPosition(v);
     }
     if (j.contains("rotation")) {
@@ -313,6 +329,13 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
             Error("unknown key \"" + k + "\"" + Suggest(k, keys));
     }
 
+    if (++st.objects > LevelLoader::kMaxObjects) {
+        if (!st.tooMany)
+            st.errors.push_back(st.rootFile + ": " + Where() + ": makes more than " + std::to_string(LevelLoader::kMaxObjects) + " objects" +
+                  (st.chain.empty() ? std::string() : ", through the templates " + ChainText(st.chain)));
+        st.tooMany = true;
+        return nullptr;
+    }
     std::string name = "GameObject";
     if (j.contains("id") && j["id"].is_string()) name = j["id"].get<std::string>();
     GameObject* go = st.world.CreateObject(name, parent);
@@ -409,10 +432,16 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         name = tv.get<std::string>();
         found = NamedTemplate(name);
         if (!found) return nullptr;
-        if (found->checking || st.depth > 32) {
+        if (found->checking) {
             Error("template \"" + name + "\" places itself");
             return nullptr;
         }
+        if (st.depth > LevelLoader::kMaxTemplateDepth) {
+            Error("templates placed more than " + std::to_string(LevelLoader::kMaxTemplateDepth) + " deep: " +
+                  ChainText(st.chain) + " > " + name);
+            return nullptr;
+        }
+        if (st.tooMany) return nullptr;
         // Required references may be filled by this placement's overrides: checked below, on the
         // placed copy.
         if (ReportTemplateErrors(name, *found, false)) return nullptr;
@@ -446,8 +475,10 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         sub.exportPrefix = placementId + ".";
     }
     ++st.depth;
+    st.chain.push_back(name);
     // The root's own label is the placement's, already on the path.
     GameObject* go = sub.BuildObject(entry.tmpl->doc(), parent, "", false, true);
+    st.chain.pop_back();
     --st.depth;
     sub.ResolveAll();
     if (!go) return nullptr;
@@ -565,11 +596,76 @@ void Loader::CheckRequired() {
     m_path = saved;
 }
 
+// Hooks that call each other round in a circle (a button whose click clicks itself, delayed
+// events that run each other): found among the calls this load bound, through the methods that
+// say which hook of theirs they run. At run time such a hook refuses to be entered again; the
+// level is refused before that, with the circle named.
+void ReportHookCycles(LoadState& st) {
+    struct Hook {
+        Component* comp;
+        const FieldInfo* field;
+        std::string where;
+        std::string Name() const { return comp->gameObject()->Path() + " " + comp->TypeName() + "." + field->name; }
+    };
+    std::vector<Hook> hooks;
+    std::map<std::pair<const Object*, std::string>, size_t> index;
+    for (auto& [comp, where] : st.built)
+        for (const FieldInfo* f : comp->type()->AllFields())
+            if (f->Kind() == "hook") {
+                index[{comp, f->name}] = hooks.size();
+                hooks.push_back({comp, f, where});
+            }
+    if (hooks.empty()) return;
+    std::vector<std::vector<size_t>> next(hooks.size());
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        auto* hook = static_cast<const EventHook*>(hooks[i].field->access(hooks[i].comp));
+        for (const HookCall& c : hook->calls) {
+            const Object* target = c.target.get();
+            if (!target || !c.method) continue;
+            for (const std::string& fired : c.method->fires)
+                if (auto it = index.find({target, fired}); it != index.end()) next[i].push_back(it->second);
+        }
+    }
+    // Depth first, without recursion (the calls may run long); a hook met again while it is on
+    // the current path closes a circle. Each circle is told once.
+    enum : char { kNew, kOnPath, kDone };
+    std::vector<char> state(hooks.size(), kNew);
+    std::vector<size_t> path, edge;
+    for (size_t start = 0; start < hooks.size(); ++start) {
+        if (state[start] != kNew) continue;
+        path = {start};
+        edge = {0};
+        state[start] = kOnPath;
+        while (!path.empty()) {
+            size_t at = path.back();
+            if (edge.back() == next[at].size()) {
+                state[at] = kDone;
+                path.pop_back();
+                edge.pop_back();
+                continue;
+            }
+            size_t to = next[at][edge.back()++];
+            if (state[to] == kNew) {
+                state[to] = kOnPath;
+                path.push_back(to);
+                edge.push_back(0);
+            } else if (state[to] == kOnPath) {
+                std::string circle;
+                auto from = std::find(path.begin(), path.end(), to);
+                for (auto it = from; it != path.end(); ++it) circle += hooks[*it].Name() + " > ";
+                circle += hooks[to].Name();
+                st.errors.push_back(st.rootFile + ": " + hooks[to].where + " > " + hooks[to].field->name +
+                                    ": hooks call each other round in a circle: " + circle);
+            }
+        }
+    }
+}
+
 // Reads a whole scene document into the world (deferred activation). Returns the roots.
 std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
                                     std::vector<std::string>& errors) {
     std::vector<GameObject*> roots;
-    LoadState st{data, world, errors, {}, {}, false, 0};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
     Scope scope;
     Loader L(st, file, scope);
     if (!doc.is_object() || !doc.contains("objects")) {
@@ -592,6 +688,7 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
     }
     L.ResolveAll();
     L.CheckRequired();
+    ReportHookCycles(st);
     return roots;
 }
 
@@ -599,7 +696,7 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
 GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const std::string& file, const Naming& naming,
                           std::vector<std::string>& errors, std::vector<std::string>* requiredErrors,
                           Transform* parent) {
-    LoadState st{data, world, errors, {}, {}, false, 0};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
     Scope scope;
     scope.isTemplate = true;
     Loader L(st, file, scope);
@@ -610,8 +707,9 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
         go = L.BuildObject(doc, parent, "", true, true);
     }
     L.ResolveAll();
+    if (world.staging()) ReportHookCycles(st);  // checked with the template, not at every copy
     if (requiredErrors) {
-        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0};
+        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file};
         Loader R(rst, file, scope);
         R.CheckRequired();
     } else {

@@ -36,6 +36,13 @@ struct SceneLoadResult {
 
 namespace LevelLoader {
 
+// The most objects one load (a scene, or one copy of a template, with everything it places) may
+// make. Templates that each place the next several times multiply quickly; past this the load
+// stops and names the chain of templates that got there.
+constexpr size_t kMaxObjects = 200000;
+// How deep templates may place templates.
+constexpr int kMaxTemplateDepth = 32;
+
 // Loads a scene document ({"objects": [...]}) into the world. The whole file is checked first;
 // with any error the world is left as it was and every error is returned. Otherwise the objects
 // are created with their fields set and references bound, and then activated: all creation

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Mathf.h"
 #include "engine/data/GameData.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -149,7 +150,9 @@ Json ObjectSchema(bool fileRoot, const Json& templateName) {
                    {"name", {{"type", "string"}, {"description", "The object's name"}}},
                    {"tag", {{"type", "string"}, {"description", "The object's tag (\"Player\", \"MainCamera\", ...)"}}},
                    {"active", {{"type", "boolean"}, {"description", "The object's own active flag (true unless set)"}}},
-                   {"position", with(vec3, "Local position [x, y, z]")},
+                   {"position", with({{"type", "array"}, {"minItems", 3}, {"maxItems", 3},
+                                      {"items", {{"type", "number"}, {"minimum", -Mathf::WorldLimit}, {"maximum", Mathf::WorldLimit}}}},
+                                     "Local position [x, y, z], within the world's edge on each axis")},
                    {"rotation", with(vec3, "Local rotation, Euler angles [x, y, z] in degrees")},
                    {"scale", with(vec3, "Local scale [x, y, z]")}};
     Json plain = common;

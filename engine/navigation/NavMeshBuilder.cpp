@@ -22,6 +22,21 @@ int NavMeshInput::AddVertex(float x, float y, float z) {
     return static_cast<int>(verts.size() / 3) - 1;
 }
 
+std::string NavMeshSettings::Check() const {
+    struct Setting {
+        const char* name;
+        float value, lo, hi;
+    };
+    const Setting all[] = {{"agentRadius", agentRadius, 0, kMaxAgentSize},  {"agentHeight", agentHeight, kMinCell, kMaxAgentSize},
+                           {"agentMaxClimb", agentMaxClimb, 0, kMaxAgentSize}, {"agentMaxSlope", agentMaxSlope, 0, kMaxSlope},
+                           {"cellSize", cellSize, kMinCell, kMaxCell},       {"cellHeight", cellHeight, kMinCell, kMaxCell}};
+    for (const Setting& s : all)
+        if (!(s.value >= s.lo && s.value <= s.hi))
+            return std::string(s.name) + " " + std::to_string(s.value) + " is outside " + std::to_string(s.lo) + " .. " +
+                   std::to_string(s.hi);
+    return "";
+}
+
 NavMeshData& NavMeshData::operator=(NavMeshData&& o) noexcept {
     if (this != &o) {
         if (bytes) dtFree(bytes);
@@ -98,8 +113,8 @@ NavMeshData Build(const NavMeshInput& in, std::string& error) {
         error = "no walkable ground";
         return out;
     }
-    if (!(s.cellSize > 0) || !(s.cellHeight > 0) || !(s.agentHeight > 0) || !(s.agentRadius >= 0)) {
-        error = "cell size, cell height and agent height must be above 0";
+    if (std::string why = s.Check(); !why.empty()) {
+        error = why;
         return out;
     }
     const int nverts = static_cast<int>(in.verts.size() / 3);
@@ -109,6 +124,7 @@ NavMeshData Build(const NavMeshInput& in, std::string& error) {
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
     cfg.walkableSlopeAngle = s.agentMaxSlope;
+    // In range, every setting gives a cell count far inside an int.
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
     cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
@@ -126,10 +142,12 @@ NavMeshData Build(const NavMeshInput& in, std::string& error) {
             return out;
         }
     cfg.bmax[1] += s.agentHeight;  // head room above the highest surface
-    double cellsX = std::ceil((cfg.bmax[0] - cfg.bmin[0]) / cfg.cs), cellsZ = std::ceil((cfg.bmax[2] - cfg.bmin[2]) / cfg.cs);
-    if (cellsX * cellsZ > 4096.0 * 4096.0) {
-        error = "the ground is too large for the cell size (" + std::to_string(static_cast<long long>(cellsX)) + " x " +
-                std::to_string(static_cast<long long>(cellsZ)) + " cells)";
+    // In doubles: the bounds may span the whole float range, and the count is printed.
+    double cellsX = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    double cellsZ = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(cellsX * cellsZ <= NavMeshSettings::kMaxGridCells) || !(double(cfg.bmax[1]) - cfg.bmin[1] < 1e6)) {
+        auto count = [](double n) { return n < 1e15 ? std::to_string(static_cast<long long>(n)) : std::string("too many"); };
+        error = "the ground is too large for the cell size (" + count(cellsX) + " x " + count(cellsZ) + " cells)";
         return out;
     }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);

@@ -12,6 +12,14 @@ struct NavMeshSettings {
     float agentMaxSlope = 45.0f;  // degrees
     float cellSize = 0.2f;
     float cellHeight = 0.1f;
+
+    // What the bake takes (the level loader refuses values outside): far larger agents or cells
+    // overflow the voxel grid's integer sizes.
+    static constexpr float kMinCell = 0.01f, kMaxCell = 10, kMaxAgentSize = 50, kMaxSlope = 90;
+    // The most cells the voxel grid of one bake may have (x by z).
+    static constexpr double kMaxGridCells = 4096.0 * 4096.0;
+    // "" when every setting is in range, or which one is not.
+    std::string Check() const;
 };
 
 // Triangle soup handed to Recast: walkable ground and solid obstacles.

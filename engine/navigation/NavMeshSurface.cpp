@@ -1,16 +1,43 @@
 #include "engine/navigation/NavMeshSurface.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Mathf.h"
+#include "engine/scene/Transform.h"
+
 STONEWOOD_COMPONENT(NavMeshSurface, "NavMeshSurface");
 
 void NavMeshSurface::Describe(TypeBuilder<NavMeshSurface>& t) {
-    t.Field("center", &NavMeshSurface::center);
-    t.Field("size", &NavMeshSurface::size);
-    t.Field("agentRadius", &NavMeshSurface::agentRadius).Min(0);
-    t.Field("agentHeight", &NavMeshSurface::agentHeight).Min(0.01);
-    t.Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb).Min(0);
-    t.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Range(0, 90);
-    t.Field("cellSize", &NavMeshSurface::cellSize).Min(0.01);
-    t.Field("cellHeight", &NavMeshSurface::cellHeight).Min(0.01);
+    using S = NavMeshSettings;
+    t.Field("center", &NavMeshSurface::center).Range(-Mathf::WorldLimit, Mathf::WorldLimit);
+    t.Field("size", &NavMeshSurface::size).Range(-Mathf::WorldLimit, Mathf::WorldLimit);
+    t.Field("agentRadius", &NavMeshSurface::agentRadius).Range(0, S::kMaxAgentSize);
+    t.Field("agentHeight", &NavMeshSurface::agentHeight).Range(S::kMinCell, S::kMaxAgentSize);
+    t.Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb).Range(0, S::kMaxAgentSize);
+    t.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Range(0, S::kMaxSlope);
+    t.Field("cellSize", &NavMeshSurface::cellSize).Range(S::kMinCell, S::kMaxCell);
+    t.Field("cellHeight", &NavMeshSurface::cellHeight).Range(S::kMinCell, S::kMaxCell);
+    // What the bake would refuse, told when the level is checked: this ground alone needs more
+    // cells of this size than one bake's grid holds.
+    t.Check("cellSize", [](const NavMeshSurface& s) -> std::string {
+        if (!(s.cellSize >= S::kMinCell)) return "";  // reported by its range
+        double loX = 0, hiX = 0, loZ = 0, hiZ = 0;
+        for (int i = 0; i < 4; ++i) {
+            Vector3 p = s.transform()->TransformPoint(
+                s.center + Vector3((i & 1 ? 0.5f : -0.5f) * s.size.x, 0, (i & 2 ? 0.5f : -0.5f) * s.size.z));
+            loX = i ? std::min(loX, double(p.x)) : p.x;
+            hiX = i ? std::max(hiX, double(p.x)) : p.x;
+            loZ = i ? std::min(loZ, double(p.z)) : p.z;
+            hiZ = i ? std::max(hiZ, double(p.z)) : p.z;
+        }
+        double cellsX = std::ceil((hiX - loX) / s.cellSize), cellsZ = std::ceil((hiZ - loZ) / s.cellSize);
+        if (cellsX * cellsZ <= S::kMaxGridCells) return "";
+        auto count = [](double n) { return n < 1e15 ? std::to_string(static_cast<long long>(n)) : std::string("too many"); };
+        return "the ground is too large for the cell size (" + count(cellsX) + " x " + count(cellsZ) + " cells; at most " +
+               count(S::kMaxGridCells) + " in all)";
+    });
 }
 
 NavMeshSettings NavMeshSurface::settings() const {

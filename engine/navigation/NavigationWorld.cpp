@@ -184,8 +184,55 @@ bool NavigationWorld::Nearest(const Vector3& p, unsigned int& ref, Vector3& out,
     return found;
 }
 
+namespace {
+// Keeps the polygon nearest to `pos` among those the search box touches.
+class FarNearestQuery : public dtPolyQuery {
+public:
+    FarNearestQuery(const dtNavMeshQuery& q, const float* pos) : m_q(q), m_pos(pos) {}
+    void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i) {
+            float c[3];
+            bool over = false;
+            if (dtStatusFailed(m_q.closestPointOnPoly(refs[i], m_pos, c, &over))) continue;
+            double d = 0;
+            for (int k = 0; k < 3; ++k) d += (double(m_pos[k]) - c[k]) * (double(m_pos[k]) - c[k]);
+            if (!best || d < bestDist) {
+                best = refs[i];
+                bestDist = d;
+                std::memcpy(point, c, sizeof point);
+            }
+        }
+    }
+    dtPolyRef best = 0;
+    double bestDist = 0;
+    float point[3] = {0, 0, 0};
+
+private:
+    const dtNavMeshQuery& m_q;
+    const float* m_pos;
+};
+}  // namespace
+
+unsigned int NavigationWorld::FarNearest(const float* pos, float reach, const dtQueryFilter& filter,
+                                         float* nearest) const {
+    float center[3], half[3];
+    for (int k = 0; k < 3; ++k) {
+        // The box around the point, cut to the mesh bounds (a little wider, for rounding).
+        double lo = std::max(double(pos[k]) - reach, double(m_meshLo[k]) - 1.0);
+        double hi = std::min(double(pos[k]) + reach, double(m_meshHi[k]) + 1.0);
+        if (!(lo <= hi)) return 0;
+        center[k] = static_cast<float>((lo + hi) / 2);
+        half[k] = static_cast<float>((hi - lo) / 2);
+    }
+    FarNearestQuery q(*m_query, pos);
+    if (dtStatusFailed(m_query->queryPolygons(center, half, &filter, &q)) || !q.best) return 0;
+    std::memcpy(nearest, q.point, sizeof q.point);
+    return q.best;
+}
+
 bool NavigationWorld::NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance,
                                     bool& wrote) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;  // nowhere to search from
     dtQueryFilter filter;
     const float pos[3] = {p.x, p.y, p.z};
     float nearest[3];
@@ -195,7 +242,9 @@ bool NavigationWorld::NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3
     if (dtStatusFailed(m_query->findNearestPoly(pos, small, &filter, &ref, nearest)) || !ref) {
         ref = 0;
         const float wide[3] = {reach, reach, reach};
-        if (reach <= small[0] || dtStatusFailed(m_query->findNearestPoly(pos, wide, &filter, &ref, nearest))) ref = 0;
+        if (reach <= small[0]) ref = 0;
+        else if (reach > kFarReach * std::max(m_meshExtent, 1.0f)) ref = FarNearest(pos, reach, filter, nearest);
+        else if (dtStatusFailed(m_query->findNearestPoly(pos, wide, &filter, &ref, nearest))) ref = 0;
     }
     if (!ref) return false;
     out = V(nearest);
@@ -632,6 +681,8 @@ bool NavigationWorld::BuildNavMesh() {
         const float* lo = tile->header->bmin;
         const float* hi = tile->header->bmax;
         m_meshExtent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+        std::memcpy(m_meshLo, lo, sizeof m_meshLo);
+        std::memcpy(m_meshHi, hi, sizeof m_meshHi);
     }
     int live = 0;
     for (NavMeshAgent* a : m_agents) live += a != nullptr;

@@ -11,6 +11,7 @@
 class NavMeshAgent;
 class dtNavMesh;
 class dtNavMeshQuery;
+class dtQueryFilter;
 class dtCrowd;
 
 // The navigation mesh of the scene and the crowd of agents walking it.
@@ -74,6 +75,10 @@ private:
     void FreeMesh();
     bool Nearest(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance = -1) const;
     bool NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance, bool& wrote) const;
+    // Nearest polygon to a point far from the mesh: the search box is cut down to the mesh bounds
+    // (a box around the point itself would walk a tile grid as wide as the distance).
+    unsigned int FarNearest(const float* pos, float reach, const dtQueryFilter& filter, float* nearest) const;
+    static constexpr float kFarReach = 8;  // in mesh extents: beyond it the box is cut down
     void RequestPath(NavMeshAgent* a);
     void ApplyVelocity(NavMeshAgent* a);
     void ApplyParams(NavMeshAgent* a);
@@ -105,6 +110,7 @@ private:
     dtCrowd* m_crowd = nullptr;
     int m_capacity = 0;
     float m_meshExtent = 0;  // largest side of the mesh bounds, for "any distance" queries
+    float m_meshLo[3] = {0, 0, 0}, m_meshHi[3] = {0, 0, 0};  // the mesh bounds
     std::vector<NavMeshAgent*> m_agents;  // creation order; null once gone
     bool m_skipStillAvoidance = true;
     std::vector<int> m_still;   // crowd indices whose avoidance is off for this update

@@ -9,6 +9,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Pose.h"
+#include "engine/scene/Contained.h"
 #include "engine/scene/GameObject.h"
 
 static const bool PhysicsWorld_registered_ = [] {
@@ -419,9 +420,9 @@ void PhysicsWorld::Deliver(Event e, const Contact& c) {
             if (n >= listeners.size()) break;
             Component* comp = listeners[n];
             switch (e) {
-                case Event::Enter: comp->OnTriggerEnter(*other); break;
-                case Event::Stay: comp->OnTriggerStay(*other); break;
-                case Event::Exit: comp->OnTriggerExit(*other); break;
+                case Event::Enter: RunContained(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*other); }); break;
+                case Event::Stay: RunContained(comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*other); }); break;
+                case Event::Exit: RunContained(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*other); }); break;
             }
         }
     }

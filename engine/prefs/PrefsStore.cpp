@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonReader.h"
 #include "engine/reflect/FieldCodec.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ std::string TimeStamp() {
 bool Parse(const std::string& text, std::map<std::string, PrefsStore::Value>& out, std::string& why) {
     Json doc;
     try {
-        doc = Json::parse(text);
+        doc = JsonReader::Parse(text, /*ignoreComments=*/false);
     } catch (const std::exception& e) {
         why = e.what();
         return false;
@@ -92,20 +94,76 @@ void RemoveStaleTemporaries(const fs::path& file) {
 
 }  // namespace
 
+namespace {
+enum class ReadResult { Missing, Read, Bad, Unreachable };
+
+// Reads the whole file, if it is a regular file no larger than the store takes. `why` says what
+// kept it from being read: Bad (too large) may be set aside, Unreachable (no permission, not a
+// regular file, a read error) is left as it is.
+ReadResult ReadPrefsFile(const fs::path& file, std::string& text, std::string& why) {
+    // Without blocking: a named pipe in the file's place would wait for a writer in open().
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;  // (no folder yet, or a file in its place)
+        why = std::strerror(errno);
+        return ReadResult::Unreachable;
+    }
+    struct stat st {};
+    ReadResult result = ReadResult::Read;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        result = ReadResult::Unreachable;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        result = ReadResult::Unreachable;
+    } else if (st.st_size > static_cast<off_t>(PrefsStore::kMaxFileSize)) {
+        why = "larger than " + std::to_string(PrefsStore::kMaxFileSize / 1024) + " KiB";
+        result = ReadResult::Bad;
+    } else {
+        text.clear();
+        char buf[16384];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::strerror(errno);
+                result = ReadResult::Unreachable;
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            if (text.size() > PrefsStore::kMaxFileSize) {  // grew while being read
+                why = "larger than " + std::to_string(PrefsStore::kMaxFileSize / 1024) + " KiB";
+                result = ReadResult::Bad;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+}  // namespace
+
 void PrefsStore::Open(const fs::path& file) {
     m_file = file;
     m_values.clear();
     m_dirty = false;
+    m_saveFailing = false;
     std::error_code ec;
     RemoveStaleTemporaries(file);
-    if (!fs::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    std::string why = "cannot be opened";
-    if (in) {
-        std::ostringstream ss;
-        ss << in.rdbuf();
+    std::string text, why;
+    ReadResult r = ReadPrefsFile(file, text, why);
+    if (r == ReadResult::Missing) return;
+    if (r == ReadResult::Unreachable) {
+        // Perhaps good progress behind a wrong permission: neither read nor replaced.
+        Diag::Warn("preferences file " + file.string() + " cannot be read (" + why +
+                   "); left as it is, and preferences are not saved this run");
+        m_file.clear();
+        return;
+    }
+    if (r == ReadResult::Read) {
         std::map<std::string, Value> values;
-        if (Parse(ss.str(), values, why)) {
+        if (Parse(text, values, why)) {
             m_values = std::move(values);
             return;
         }
@@ -118,6 +176,12 @@ void PrefsStore::Open(const fs::path& file) {
         aside += ".corrupt-" + TimeStamp() + "-" + std::to_string(i);
     }
     fs::rename(file, aside, ec);
+    if (ec) {
+        Diag::Warn("preferences file " + file.string() + " could not be read (" + why + ") nor set aside (" +
+                   ec.message() + "); left as it is, and preferences are not saved this run");
+        m_file.clear();
+        return;
+    }
     Diag::Warn("preferences file " + file.string() + " could not be read (" + why + "); kept as " +
                aside.filename().string() + ", starting with empty preferences");
 }
@@ -170,7 +234,10 @@ bool PrefsStore::Save() {
     fs::path tmp = m_file;
     tmp += ".tmp-" + std::to_string(::getpid());
     auto fail = [&](const char* what) {
-        Diag::Warn(std::string("preferences not saved: ") + what + " " + tmp.string() + ": " + std::strerror(errno));
+        // Said once: a data folder that stays unwritable would repeat it at every change.
+        if (!m_saveFailing)
+            Diag::Warn(std::string("preferences not saved: ") + what + " " + tmp.string() + ": " + std::strerror(errno));
+        m_saveFailing = true;
         ::unlink(tmp.c_str());
         // The values stay in memory; the next change tries again (not every frame).
         m_dirty = false;
@@ -192,6 +259,8 @@ bool PrefsStore::Save() {
         ::close(dfd);
     }
     m_dirty = false;
+    if (m_saveFailing) Diag::Warn("preferences saved again to " + m_file.string());
+    m_saveFailing = false;
     return true;
 }
 

@@ -14,8 +14,12 @@ class PrefsStore : public WorldSystem {
 public:
     using Value = std::variant<int, std::string>;
 
-    // Reads the file if there is one. A file that cannot be read is kept aside as
-    // "prefs.json.corrupt-<time>" with a warning, and the store starts empty.
+    // A file above this is set aside like a damaged one (the store holds a few dozen values).
+    static constexpr size_t kMaxFileSize = 1 << 20;
+    // Reads the file if there is one. A damaged or oversized file is kept aside as
+    // "prefs.json.corrupt-<time>" with a warning, and the store starts empty. One that cannot be
+    // reached (no permission, not a regular file) is left alone with a warning, and nothing is
+    // saved this run (saving would replace it).
     void Open(const std::filesystem::path& file);
     const std::filesystem::path& file() const { return m_file; }
 
@@ -40,6 +44,7 @@ private:
     std::filesystem::path m_file;
     std::map<std::string, Value> m_values;
     bool m_dirty = false;
+    bool m_saveFailing = false;  // the last save failed and said so; the next success says so too
 };
 
 // Game code's view of the current world's store.

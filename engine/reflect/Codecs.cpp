@@ -166,7 +166,7 @@ void FloatCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
     if (!j.is_number()) return ctx.Error("expected float, got " + JsonTypeName(j));
     double d = j.get<double>();
     // Beyond the float range the value would turn into infinity.
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return ctx.Error("expected a finite float, got " + JsonTypeName(j));
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return ctx.Error(FormatNumber(d) + " is out of range for a float");
     *static_cast<float*>(f) = static_cast<float>(d);
 }
 
@@ -188,8 +188,12 @@ static bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, cons
         return false;
     }
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()) || std::fabs(j[i].get<double>()) > FLT_MAX) {
+        if (!j[i].is_number()) {
             ctx.Error(std::string("expected ") + what + ", got " + JsonTypeName(j[i]) + " at [" + std::to_string(i) + "]");
+            return false;
+        }
+        if (double d = j[i].get<double>(); !std::isfinite(d) || std::fabs(d) > FLT_MAX) {
+            ctx.Error(FormatNumber(d) + " at [" + std::to_string(i) + "] is out of range for a float");
             return false;
         }
         out[i] = j[i].get<float>();
@@ -238,7 +242,11 @@ void ColorCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
         return;
     }
     float v[4] = {1, 1, 1, 1};
-    if (ReadFloats(j, v, 3, 4, "colour [r, g, b] or [r, g, b, a]", ctx)) *c = {v[0], v[1], v[2], v[3]};
+    if (!ReadFloats(j, v, 3, 4, "colour [r, g, b] or [r, g, b, a]", ctx)) return;
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!(v[i] >= 0 && v[i] <= 1))
+            return ctx.Error("colour value " + FormatNumber(v[i]) + " at [" + std::to_string(i) + "] is outside 0 .. 1");
+    *c = {v[0], v[1], v[2], v[3]};
 }
 Json ColorCodec::Write(const void* f) const {
     auto& c = *static_cast<const Color*>(f);
@@ -246,7 +254,8 @@ Json ColorCodec::Write(const void* f) const {
 }
 Json ColorCodec::Schema(SchemaContext&) const {
     return {{"oneOf", Json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6})([0-9a-fA-F]{2})?$"}},
-                                   {{"type", "array"}, {"items", FloatSchema()}, {"minItems", 3}, {"maxItems", 4}}})}};
+                                   {{"type", "array"}, {"items", {{"type", "number"}, {"minimum", 0}, {"maximum", 1}}},
+                                    {"minItems", 3}, {"maxItems", 4}}})}};
 }
 
 static bool ArgFromJson(const Json& j, Arg& out) {
@@ -277,6 +286,7 @@ static Json ArgToJson(const Arg& a) {
 void HookCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
     auto* hook = static_cast<EventHook*>(f);
     hook->calls.clear();
+    hook->owner = ctx.Here();
     if (j.is_null()) return;
     if (!j.is_array()) return ctx.Error("expected a list of calls, got " + JsonTypeName(j));
     hook->calls.resize(j.size());

@@ -22,6 +22,9 @@ public:
     virtual void Error(const std::string& message) = 0;
     virtual void PushPath(const std::string& segment) = 0;
     virtual void PopPath() = 0;
+    // The file and path being read, "file: objects[0] > components[1] > onClick", for messages
+    // that come later than the load.
+    virtual std::string Here() const { return ""; }
     // Resolves "#id" or "#id:Type" once every object of the file exists. `bind` receives the
     // object and, when a type was named, that component; it returns an error text, or "".
     virtual void ResolveLater(const std::string& refText,

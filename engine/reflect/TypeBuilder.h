@@ -54,12 +54,28 @@ public:
         return Add(name, member, FieldRole::State);
     }
 
+    // Names a hook (a field of the component) that the method runs, so that loading can tell
+    // hooks that call each other round in a circle: t.Method("Click", ...).Fires("onClick").
+    class MethodHandle {
+    public:
+        MethodHandle(TypeInfo& i, size_t n) : m_info(i), m_index(n) {}
+        MethodHandle& Fires(const std::string& hook) {
+            m_info.methods[m_index].fires.push_back(hook);
+            return *this;
+        }
+
+    private:
+        TypeInfo& m_info;
+        size_t m_index;
+    };
+
     template <class C>
-    void Method(const std::string& name, void (C::*fn)()) {
+    MethodHandle Method(const std::string& name, void (C::*fn)()) {
         m_info.methods.push_back({name, ArgKind::None, [fn](Object* o, const Arg&) { (static_cast<T*>(o)->*fn)(); }});
+        return MethodHandle(m_info, m_info.methods.size() - 1);
     }
     template <class C, class P>
-    void Method(const std::string& name, void (C::*fn)(P)) {
+    MethodHandle Method(const std::string& name, void (C::*fn)(P)) {
         using V = std::remove_cvref_t<P>;
         if constexpr (std::is_enum_v<V>) {
             // Hooks name the value ("AttackPlayer"); the binding checked it against these names.
@@ -75,6 +91,7 @@ public:
                                           if (ArgTo<V>(a, v)) (static_cast<T*>(o)->*fn)(v);
                                       }});
         }
+        return MethodHandle(m_info, m_info.methods.size() - 1);
     }
     template <class C>
     void Routine(const std::string& name, ::Routine (C::*fn)()) {

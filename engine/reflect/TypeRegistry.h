@@ -32,6 +32,7 @@ struct MethodInfo {
     ArgKind param = ArgKind::None;
     std::function<void(Object*, const Arg&)> call;  // converts the argument to the parameter type
     const EnumDesc* enumeration = nullptr;           // the parameter's names, for ArgKind::Enum
+    std::vector<std::string> fires = {};  // hooks of the same component the method runs (for the cycle check)
     bool Accepts(const Arg& a) const;
     // What the parameter is called in messages: "bool", ..., or the enumeration's name.
     std::string ParamName() const;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,12 @@ struct HookCall {
 
 // An ordered list of parameterless callbacks bound from level data. Empty or unconfigured does
 // nothing; runs synchronously inside the step that fires it. A call whose target is gone is
-// skipped.
+// skipped. A call that fails ends alone (one error line); a hook that is called again while it is
+// still running refuses that call (one error line), so a hook that ends up calling itself stops.
 class EventHook {
 public:
     std::vector<HookCall> calls;
+    std::string owner;  // where level data bound it ("file: objects[0] > components[1] > onClick"), for error lines
     void Invoke() const;
     void AddListener(std::function<void()> f) { m_listeners.push_back(std::move(f)); }
     void RemoveAllListeners() { m_listeners.clear(); }
@@ -30,5 +33,21 @@ public:
     size_t size() const { return calls.size() + m_listeners.size(); }
 
 private:
+    // Whether an Invoke of this hook is under way, and its name for error lines (made at the first
+    // Invoke). Shared with that Invoke, which may outlive the hook (a call can destroy the hook's
+    // owner); a copy of a hook is not running.
+    struct State {
+        bool running = false;
+        std::string label;
+    };
+    struct Running {
+        std::shared_ptr<State> state;
+        Running() = default;
+        Running(const Running&) {}
+        Running& operator=(const Running&) { return *this; }
+    };
+    std::string Label() const;
+
     std::vector<std::function<void()>> m_listeners;
+    mutable Running m_running;
 };

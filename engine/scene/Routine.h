@@ -36,12 +36,14 @@ public:
         double until = 0;
         uint64_t frame = 0;
         std::shared_ptr<AsyncOperation> operation;
+        // Set when the body let a failure out; the routine is then over (the engine reports it).
+        std::exception_ptr failure;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { std::terminate(); }
+        void unhandled_exception() { failure = std::current_exception(); }
 
         std::suspend_always await_transform(WaitSeconds w);
         std::suspend_always await_transform(NextFrame);

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Contained.h"
 
 World* World::s_current = nullptr;
 
@@ -148,7 +149,7 @@ void World::RefreshActivation(const std::vector<GameObject*>& roots) {
     for (Component* c : comps) {
         if (!c->m_destroyed && !c->m_awoken && c->m_gameObject->activeInHierarchy()) {
             c->m_awoken = true;
-            c->Awake();
+            RunContained(c, "Awake", [c] { c->Awake(); });
         }
     }
     for (Component* c : comps) {
@@ -158,10 +159,10 @@ void World::RefreshActivation(const std::vector<GameObject*>& roots) {
         if (should && !c->m_live) {
             c->m_live = true;
             m_startsDue = true;
-            c->OnEnable();
+            RunContained(c, "OnEnable", [c] { c->OnEnable(); });
         } else if (!should && c->m_live) {
             c->m_live = false;
-            c->OnDisable();
+            RunContained(c, "OnDisable", [c] { c->OnDisable(); });
         }
         if (!active) StopRoutines(c);
     }
@@ -192,12 +193,12 @@ void World::DestroyNow(GameObject* go) {
         for (auto& c : o->m_components)
             if (c->m_live) {
                 c->m_live = false;
-                c->OnDisable();
+                RunContained(c.get(), "OnDisable", [&c] { c->OnDisable(); });
             }
     for (GameObject* o : objs)
         for (auto& c : o->m_components) {
             if (c->m_destroyed) continue;
-            if (c->m_awoken) c->OnDestroy();
+            if (c->m_awoken) RunContained(c.get(), "OnDestroy", [&c] { c->OnDestroy(); });
             c->m_destroyed = true;
             m_deadComponents.push_back(c.get());
             StopRoutines(c.get());
@@ -215,9 +216,9 @@ void World::DestroyComponentNow(Component* c) {
     if (c->m_destroyed) return;
     if (c->m_live) {
         c->m_live = false;
-        c->OnDisable();
+        RunContained(c, "OnDisable", [c] { c->OnDisable(); });
     }
-    if (c->m_awoken) c->OnDestroy();
+    if (c->m_awoken) RunContained(c, "OnDestroy", [c] { c->OnDestroy(); });
     c->m_destroyed = true;
     m_deadComponents.push_back(c);
     m_trimObjects.push_back(c->m_gameObject);
@@ -370,10 +371,10 @@ void World::Step(float dt) {
 
     RunStarts();
     RunFixedSteps(dt);
-    RunPass(m_updaters, &Component::m_noUpdate, [](Component* c) { c->Update(); });
+    RunPass(m_updaters, &Component::m_noUpdate, "Update", [](Component* c) { c->Update(); });
     RunScheduled();
     for (auto& s : m_systems) s->Navigate(dt);
-    RunPass(m_lateUpdaters, &Component::m_noLateUpdate, [](Component* c) { c->LateUpdate(); });
+    RunPass(m_lateUpdaters, &Component::m_noLateUpdate, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     EndFrame();
     s_current = prev ? prev : this;
 }
@@ -383,7 +384,7 @@ void World::Step(float dt) {
 // ahead while the current one runs. Components that turned out to keep the empty entry point
 // leave the list afterwards.
 template <class Call>
-void World::RunPass(std::vector<Component*>& list, bool Component::*idle, Call call) {
+void World::RunPass(std::vector<Component*>& list, bool Component::*idle, const char* what, Call call) {
     constexpr size_t kAhead = 8;
     bool prune = false;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -392,7 +393,7 @@ void World::RunPass(std::vector<Component*>& list, bool Component::*idle, Call c
         if (c->*idle)
             prune = true;  // found out in an earlier pass (c may be gone after its call)
         else if (c->m_live && c->m_started)
-            call(c);
+            RunContained(c, what, [&call, c] { call(c); });
     }
     if (prune) list.erase(std::remove_if(list.begin(), list.end(), [idle](Component* c) { return c->*idle; }), list.end());
 }
@@ -408,7 +409,7 @@ void World::RunStarts() {
         if (c->m_destroyed || c->m_started) continue;
         if (c->m_live) {
             c->m_started = true;
-            c->Start();
+            RunContained(c, "Start", [c] { c->Start(); });
         } else {
             waiting.push_back(c);
         }
@@ -465,18 +466,26 @@ void World::Invoke(Component* c, const std::string& method, float seconds) {
         Diag::Error("Invoke: " + c->TypeName() + " has no method \"" + method + "\"");
         return;
     }
+    if (PendingCalls() >= kMaxDelayedCalls) {
+        if (!m_callsFull)
+            log.Error(c->gameObject()->Path() + " " + c->TypeName() + ": delayed call \"" + method + "\" dropped: " +
+                      std::to_string(kMaxDelayedCalls) + " are already waiting");
+        m_callsFull = true;
+        return;
+    }
+    if (PendingCalls() < kMaxDelayedCalls / 2) m_callsFull = false;
     m_calls.push_back({Ref<Component>(c), c, method, m_time + std::max(0.0f, seconds), m_nextSeq++});
 }
 
 void World::CancelInvoke(Component* c, const std::string& method) {
     for (auto& call : m_calls)
-        if (call.raw == c && (method.empty() || call.method == method)) call.raw = nullptr;
+        if (!call.taken && call.raw == c && (method.empty() || call.method == method)) call.raw = nullptr;
     m_calls.erase(std::remove_if(m_calls.begin(), m_calls.end(), [](auto& d) { return d.raw == nullptr; }), m_calls.end());
 }
 
 bool World::IsInvoking(const Component* c, const std::string& method) const {
     for (auto& call : m_calls)
-        if (call.raw == c && (method.empty() || call.method == method)) return true;
+        if (!call.taken && call.raw == c && (method.empty() || call.method == method)) return true;
     return false;
 }
 
@@ -501,6 +510,9 @@ void World::ResumeRoutine(RoutineRecord& r) {
     r.handle.promise().wait = Routine::Wait::None;
     r.handle.resume();
     r.running = false;
+    // A failure inside the routine ended it (it is done); the owner hears nothing of it.
+    if (auto failure = std::exchange(r.handle.promise().failure, nullptr))
+        if (Component* owner = r.owner.get()) Contained::Report(owner, "routine", Contained::What(failure));
     if (r.stopped || r.handle.done()) {
         r.handle.destroy();
         r.handle = {};
@@ -551,14 +563,22 @@ void World::RunScheduled() {
         if (c.due <= m_time + 1e-9 && c.seq < limit) due.push_back(c);
     if (!due.empty()) {
         std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+        // The list is in scheduling order; each call is found by its number and marked taken,
+        // and the taken ones leave together afterwards (not one erase per call).
         for (auto& d : due) {
-            auto it = std::find_if(m_calls.begin(), m_calls.end(), [&](auto& c) { return c.seq == d.seq; });
-            if (it == m_calls.end()) continue;  // cancelled by an earlier call
-            m_calls.erase(it);
+            auto it = std::lower_bound(m_calls.begin(), m_calls.end(), d.seq,
+                                       [](const DelayedCall& c, uint64_t seq) { return c.seq < seq; });
+            if (it == m_calls.end() || it->seq != d.seq || it->taken) continue;  // cancelled by an earlier call
+            it->taken = true;
+            ++m_callsTaken;
             Component* target = d.target.get();
             if (!target || target->m_destroyed) continue;
-            if (const MethodInfo* m = target->type()->FindMethod(d.method)) m->call(target, Arg{});
+            if (const MethodInfo* m = target->type()->FindMethod(d.method))
+                RunContained(target, d.method.c_str(), [m, target] { m->call(target, Arg{}); });
         }
+        m_calls.erase(std::remove_if(m_calls.begin(), m_calls.end(), [](const DelayedCall& c) { return c.taken; }),
+                      m_calls.end());
+        m_callsTaken = 0;
     }
     // Routines whose wait is over, in start order.
     size_t n = m_routines.size();
@@ -607,6 +627,6 @@ void World::SendMessage(GameObject* go, const std::string& method, const Arg& ar
         if (!c || c->m_destroyed) continue;
         const MethodInfo* m = c->type()->FindMethod(method);
         if (m->Accepts(arg) || m->param == ArgKind::None)
-            m->call(c, m->param == ArgKind::None ? Arg{} : arg);
+            RunContained(c, method.c_str(), [m, c, &arg] { m->call(c, m->param == ArgKind::None ? Arg{} : arg); });
     }
 }

@@ -97,6 +97,9 @@ public:
     uint64_t frameCount() const { return m_frame; }
     static constexpr float kFixedStep = 0.02f;
     static constexpr int kMaxFixedSteps = 8;
+    // Delayed calls waiting at once; past it further ones are dropped (a call that schedules
+    // itself twice would otherwise double every round).
+    static constexpr size_t kMaxDelayedCalls = 1024;
     bool inFixedStep() const { return m_inFixed; }
 
     // --- scheduling ---
@@ -106,7 +109,9 @@ public:
     uint64_t StartRoutine(Component* owner, Routine r);
     void StopRoutine(uint64_t id);
     void StopRoutines(Component* owner);
-    size_t PendingCalls() const { return m_calls.size(); }
+    // A world that only checks what a load would build (its objects move on or go).
+    bool staging() const { return m_staging; }
+    size_t PendingCalls() const { return m_calls.size() - m_callsTaken; }
     size_t RunningRoutines() const { return m_routines.size(); }
 
     // --- named messages ---
@@ -161,6 +166,7 @@ private:
         std::string method;
         double due;
         uint64_t seq;
+        bool taken = false;  // run (or running) in this frame's scheduling pass, left until its end
     };
     struct RoutineRecord {
         uint64_t id;
@@ -207,7 +213,7 @@ private:
     void EndFrame();
     void Compact();
     template <class Call>
-    void RunPass(std::vector<Component*>& list, bool Component::*idle, Call call);
+    void RunPass(std::vector<Component*>& list, bool Component::*idle, const char* what, Call call);
 
     static World* s_current;
     int m_deferActivation = 0;
@@ -232,6 +238,8 @@ private:
     std::vector<GameObject*> m_trimObjects;  // objects that lost a component but live on
 
     std::vector<DelayedCall> m_calls;
+    size_t m_callsTaken = 0;
+    bool m_callsFull = false;  // the bound was hit and said so; said again after it clears
     std::vector<std::unique_ptr<RoutineRecord>> m_routines;
     uint64_t m_nextSeq = 1;
     uint64_t m_nextOrder = 1;

@@ -1,6 +1,12 @@
 #include "engine/services/ServiceEvents.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -51,22 +57,90 @@ std::vector<std::string> CallRecorder::Names() const {
     return out;
 }
 
-EventsFile::EventsFile(std::filesystem::path file) : m_path(std::move(file)) {}
+EventsFile::EventsFile(std::filesystem::path file, uint64_t maxBytes) : m_path(std::move(file)), m_maxBytes(maxBytes) {}
+
+EventsFile::~EventsFile() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+long EventsFile::WriteSome(int fd, const char* data, size_t size) { return ::write(fd, data, size); }
+
+bool EventsFile::OpenFile() {
+    std::error_code ec;
+    if (m_path.has_parent_path()) std::filesystem::create_directories(m_path.parent_path(), ec);
+    // Not blocking in open: a named pipe in the file's place would wait for a reader.
+    m_fd = ::open(m_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat st {};
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+        errno = EINVAL;
+    }
+    if (m_fd < 0) {
+        m_cannotOpen = true;
+        Diag::Warn("cannot write the events file " + m_path.string() + " (" + std::strerror(errno) +
+                   "); service calls are not kept");
+        return false;
+    }
+    m_size = static_cast<uint64_t>(st.st_size);
+    char last = '\n';
+    if (m_size > 0 && ::pread(m_fd, &last, 1, static_cast<off_t>(m_size - 1)) != 1) last = '\n';
+    m_openLine = last != '\n';  // an earlier run was cut off mid-line
+    return true;
+}
+
+bool EventsFile::WriteAll(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        long n = WriteSome(m_fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+        m_size += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+void EventsFile::Failed(const std::string& what) {
+    if (!m_failing)
+        Diag::Warn("events file " + m_path.string() + ": " + what + " (" + std::strerror(errno) +
+                   "); service calls are dropped until it can be written again");
+    m_failing = true;
+}
+
+void EventsFile::Rotate() {
+    std::filesystem::path older = m_path;
+    older += ".1";
+    ::close(m_fd);
+    m_fd = -1;
+    if (::rename(m_path.c_str(), older.c_str()) != 0) Failed("cannot move it to " + older.filename().string());
+    OpenFile();
+}
 
 void EventsFile::Write(const ServiceCall& c) {
-    if (m_failed) return;
-    if (!m_out.is_open()) {
-        std::error_code ec;
-        if (m_path.has_parent_path()) std::filesystem::create_directories(m_path.parent_path(), ec);
-        m_out.open(m_path, std::ios::app);
-        if (!m_out) {
-            m_failed = true;
-            Diag::Warn("cannot write the events file " + m_path.string() + "; service calls are not kept");
-            return;
-        }
+    if (m_cannotOpen) return;
+    if (m_fd < 0 && !OpenFile()) return;
+    if (m_size >= m_maxBytes) {
+        Rotate();
+        if (m_fd < 0) return;
     }
-    m_out << c.Line() << '\n';
-    m_out.flush();
+    const std::string line = (m_openLine ? "\n" : "") + c.Line() + "\n";
+    const uint64_t before = m_size;
+    if (!WriteAll(line)) {
+        // Take the piece back; if that fails too, the next line first ends this one.
+        int saved = errno;
+        if (::ftruncate(m_fd, static_cast<off_t>(before)) == 0) m_size = before;
+        else m_openLine = true;
+        errno = saved;
+        Failed("a write failed");
+        return;
+    }
+    m_openLine = false;
+    if (m_failing) Diag::Warn("events file " + m_path.string() + " is written again");
+    m_failing = false;
 }
 
 std::string MaskSecret(const std::string& secret) {

@@ -1,6 +1,6 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,20 +53,39 @@ private:
     std::vector<ServiceCall> m_calls;
 };
 
-// Appends one JSON line per call to a file (events.jsonl in the user data dir), flushed at once
-// so that a crash loses nothing. A file that cannot be written is reported once and skipped.
+// Appends one JSON line per call to a file (events.jsonl in the user data dir), written at once
+// so that a crash loses nothing. Every line is whole: a write that fails part-way (a full disk)
+// is taken back, or else ended before the next line, and a file left cut off mid-line by an
+// earlier run is ended before anything is appended. Past kMaxBytes the file moves to
+// "events.jsonl.1" (replacing an older one) and a new one begins. Failures are reported once
+// (and once more when writing works again).
 class EventsFile : public EventSink {
 public:
-    explicit EventsFile(std::filesystem::path file);
+    static constexpr uint64_t kMaxBytes = 8u << 20;
+    explicit EventsFile(std::filesystem::path file, uint64_t maxBytes = kMaxBytes);
+    ~EventsFile() override;
+    EventsFile(const EventsFile&) = delete;
+    EventsFile& operator=(const EventsFile&) = delete;
     const std::filesystem::path& path() const { return m_path; }
 
 protected:
     void Write(const ServiceCall& c) override;
+    // One write(2); tests replace it to cut writes short.
+    virtual long WriteSome(int fd, const char* data, size_t size);
 
 private:
+    bool OpenFile();
+    bool WriteAll(const std::string& text);
+    void Rotate();
+    void Failed(const std::string& what);
+
     std::filesystem::path m_path;
-    std::ofstream m_out;
-    bool m_failed = false;
+    uint64_t m_maxBytes;
+    int m_fd = -1;
+    uint64_t m_size = 0;
+    bool m_cannotOpen = false;  // reported; not tried again
+    bool m_failing = false;     // the last write failed (and said so)
+    bool m_openLine = false;    // the file may end inside a line
 };
 
 // At most the first four characters of an account value, for anything written down:

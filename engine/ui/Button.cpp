@@ -8,7 +8,7 @@ void Button::Describe(TypeBuilder<Button>& t) {
     t.Base<Widget>();
     t.Field("interactable", &Button::interactable);
     t.Field("onClick", &Button::onClick);
-    t.Method("Click", &Button::ClickStep);
+    t.Method("Click", &Button::ClickStep).Fires("onClick");
 }
 
 bool Button::Click() {

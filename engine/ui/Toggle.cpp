@@ -10,7 +10,7 @@ void Toggle::Describe(TypeBuilder<Toggle>& t) {
     t.Field("interactable", &Toggle::interactable);
     t.Field("onValueChanged", &Toggle::onValueChanged);
     t.Method("SetIsOn", &Toggle::SetIsOn);
-    t.Method("Click", &Toggle::ClickStep);
+    t.Method("Click", &Toggle::ClickStep).Fires("onValueChanged");
 }
 
 void Toggle::SetIsOn(bool on) {

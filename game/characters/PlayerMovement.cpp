@@ -190,7 +190,7 @@ void PlayerMovement::Describe(TypeBuilder<PlayerMovement>& t) {
     t.Method("Death", &PlayerMovement::Death);
     t.Method("Revive", &PlayerMovement::Revive);
     t.Method("Shield", &PlayerMovement::Shield);
-    t.Method("StartGame", &PlayerMovement::StartGame);
+    t.Method("StartGame", &PlayerMovement::StartGame).Fires("onStart");
     t.Method("RevivingProcess", &PlayerMovement::RevivingProcess);
     t.Routine("Shielding", &PlayerMovement::Shielding);
 }

@@ -1,5 +1,8 @@
 #include "game/match/GameSceneManager.h"
 
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/data/GameData.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -20,6 +23,14 @@ void GameSceneManager::Describe(TypeBuilder<GameSceneManager>& t) {
 }
 
 void GameSceneManager::OnEnable() {
+    // The manager that came first survives; another one arrives only with a second copy of the
+    // start-up scene, which then goes with it.
+    if (Instance && Instance.get() != this && &Instance->world() == &world() && !Instance->gameObject()->IsDestroying()) {
+        if (!m_duplicate) Diag::Warn("a second scene manager in \"" + world().sceneName + "\" is removed with its objects");
+        m_duplicate = true;
+        Destroy(transform()->root()->gameObject());
+        return;
+    }
     Instance = this;
     // Only whole trees survive a load, so the mark goes on the root: a manager placed under
     // some parent object in the start-up scene keeps that parent (and its loading screen) alive.
@@ -27,13 +38,26 @@ void GameSceneManager::OnEnable() {
 }
 
 void GameSceneManager::Start() {
+    if (m_duplicate) return;
     // A fresh install has no saved level yet: it starts at the first one.
     const std::string scene = Prefs::HasKey("SceneToLoad") ? Prefs::GetString("SceneToLoad") : std::string("000");
     LoadScene(scene);
 }
 
+std::string GameSceneManager::Playable(const std::string& sceneName) const {
+    constexpr const char* kFirstLevel = "000";
+    GameData* data = world().GetService<GameData>();
+    if (!data || sceneName == kFirstLevel) return sceneName;  // nothing to check against (tests)
+    int index = data->BuildIndex(sceneName);
+    if (index > 0) return sceneName;
+    Diag::Warn("scene \"" + EscapeText(sceneName) + "\" " +
+               (index == 0 ? "is the start-up scene" : "is not a scene of the build") + "; loading \"" + kFirstLevel +
+               "\" instead");
+    return kFirstLevel;
+}
+
 void GameSceneManager::LoadScene(std::string sceneName) {
-    m_sceneToLoad = std::move(sceneName);
+    m_sceneToLoad = Playable(sceneName);
     m_loading = true;
     if (loadingScreen) loadingScreen->SetActive(true);
 }

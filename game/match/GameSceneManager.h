@@ -20,7 +20,9 @@ public:
     float loadingSpeed = 0;
 
     // Starts loading `sceneName` behind the loading screen. A call while a load is pending
-    // replaces the pending name; the bar goes on from where it is.
+    // replaces the pending name; the bar goes on from where it is. A name that is not a level of
+    // the build (or is the start-up scene, which would start the game over, and over) loads the
+    // first level instead, with a warning.
     void LoadScene(std::string sceneName);
 
     bool loading() const { return m_loading; }
@@ -35,6 +37,9 @@ public:
 private:
     void DisableLoadingScreen();
 
+    std::string Playable(const std::string& sceneName) const;
+
     bool m_loading = false;
     std::string m_sceneToLoad;
+    bool m_duplicate = false;  // a second manager (the start-up scene loaded again): it removes itself
 };

@@ -36,9 +36,9 @@ void ScoreManager::Describe(TypeBuilder<ScoreManager>& t) {
     t.Field("onWin", &ScoreManager::onWin);
     t.Field("onLost", &ScoreManager::onLost);
     t.Field("onPlayedMoreThanOnce", &ScoreManager::onPlayedMoreThanOnce);
-    t.Method("StartGame", &ScoreManager::StartGame);
-    t.Method("Win", &ScoreManager::Win);
-    t.Method("Lose", &ScoreManager::Lose);
+    t.Method("StartGame", &ScoreManager::StartGame).Fires("onStart");
+    t.Method("Win", &ScoreManager::Win).Fires("onWin");
+    t.Method("Lose", &ScoreManager::Lose).Fires("onLost");
     t.Method("RestartScene", &ScoreManager::RestartScene);
     t.Method("LoadNewScene", &ScoreManager::LoadNewScene);
     t.Routine("ShowAppReview", &ScoreManager::ShowAppReview);

@@ -10,7 +10,7 @@ void CameraEnteredEventTrigger::Describe(TypeBuilder<CameraEnteredEventTrigger>&
     t.Field("onCameraEntered", &CameraEnteredEventTrigger::onCameraEntered);
     t.Field("delayedEvent", &CameraEnteredEventTrigger::delayedEvent);
     t.Field("onDelayedEvent", &CameraEnteredEventTrigger::onDelayedEvent);
-    t.Method("DelayedEvent", &CameraEnteredEventTrigger::DelayedEvent);
+    t.Method("DelayedEvent", &CameraEnteredEventTrigger::DelayedEvent).Fires("onDelayedEvent");
 }
 
 void CameraEnteredEventTrigger::Start() {

@@ -7,7 +7,7 @@ void DelayedEvent::Describe(TypeBuilder<DelayedEvent>& t) {
     t.Field("_delay", &DelayedEvent::_delay);
     t.Field("_events", &DelayedEvent::_events);
     t.Method("PerformEvent", &DelayedEvent::PerformEvent);
-    t.Method("ExecuteEvents", &DelayedEvent::ExecuteEvents);
+    t.Method("ExecuteEvents", &DelayedEvent::ExecuteEvents).Fires("_events");
 }
 
 void DelayedEvent::Start() {

@@ -104,6 +104,27 @@ TEST(BadLevelFiles, CheckedTogetherEachFileIsCounted) {
         << r.err;
 }
 
+// Validating and loading agree: a scene validate refuses does not load either (exit 2), and one
+// it accepts loads without a single error line.
+TEST(BadLevelFiles, WhatValidateRefusesDoesNotLoadAndWhatItAcceptsLoadsCleanly) {
+    TempDir userData;
+    const std::string dataDir = "--data-dir=" + userData.path;
+    for (auto& f : Corpus()) {
+        if (f.fragments.empty() || f.name.rfind("game/", 0) == 0) continue;  // the templates of the folder
+        auto r = RunStonewood({"sim", "--game-data", kGameData, "--scene", f.path, "--seconds", "0", dataDir});
+        EXPECT_EQ(r.code, 2) << f.name << ":\n" << r.err;
+    }
+    for (auto& e : fs::directory_iterator(STONEWOOD_SOURCE_DATA "/scenes")) {
+        const std::string path = e.path().string();
+        SCOPED_TRACE(path);
+        auto v = RunStonewood({"validate", path});
+        ASSERT_EQ(v.code, 0) << v.err;
+        auto r = RunStonewood({"sim", "--scene", path, "--seconds", "0", dataDir});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 
 }  // namespace bad_level_files_test

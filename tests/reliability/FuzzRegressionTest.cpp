@@ -16,7 +16,7 @@ namespace fuzz_regression_test {
 
 // Inputs the fuzz targets once tripped over, replayed through the same steps in the ordinary
 // suite (and so under the sanitizer build of CI): "level-*" files through the level loader,
-// "prefs-*" files through the preferences store.
+// "step-*" (and "level-*") files loaded and played, "prefs-*" files through the preferences store.
 
 namespace fs = std::filesystem;
 
@@ -43,6 +43,17 @@ TEST(FuzzRegressions, LevelInputsCheckWithoutCrashing) {
         SCOPED_TRACE(p.filename().string());
         fuzzing::LevelInput(ReadAll(p), STONEWOOD_SOURCE_DATA);
     }
+    Diag::SetQuiet(false);
+}
+
+// The same inputs, and those kept from the play target ("step-*"), loaded and played.
+TEST(FuzzRegressions, LevelInputsPlayWithoutCrashing) {
+    Diag::SetQuiet(true);
+    for (const char* prefix : {"level-", "step-"})
+        for (auto& p : Inputs(prefix)) {
+            SCOPED_TRACE(p.filename().string());
+            fuzzing::LevelStepInput(ReadAll(p), STONEWOOD_SOURCE_DATA, 60);
+        }
     Diag::SetQuiet(false);
 }
 

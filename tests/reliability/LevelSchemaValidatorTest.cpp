@@ -39,6 +39,11 @@ const std::map<std::string, std::string> kBeyondTheSchema = {
     {"game/templates/dangling.json", "the id referred to is not in the file"},
     {"game/templates/loop.json", "the cycle is a property of the file naming itself"},
     {"syntax-nested-too-deep.json", "JSON Schema has no measure of depth; the loader stops at 100 levels"},
+    {"syntax-duplicate-key.json", "a JSON reader keeps one of the two values; the schema never sees the other"},
+    {"hook-calls-itself.json", "which hook a method runs is known to the game, not to the schema"},
+    {"range-nav-cells-too-many.json", "the cell count comes from the size, the cell size and the transform together"},
+    {"template-fan-out.json", "the objects are counted through the templates' files"},
+    {"game/templates/fan0.json", "the objects are counted through the templates it places"},
 };
 
 std::string ReadAll(const fs::path& p) {

@@ -51,6 +51,9 @@ const char* kHooks[] = {"onStart", "onHealing", "onHealingStops", "onTakeDamage"
 std::string PlayerScene(const std::string& playerFields = "", const std::string& playerPosition = "[0, 1, 0]",
                         const std::string& extraObjects = "") {
     std::string hooks, counters;
+    // A key may come only once in an object: given fields replace the default death motions.
+    const std::string deathMotion =
+        playerFields.find("\"DeathMotion\"") == std::string::npos ? R"("DeathMotion": ["DieA", "DieB", "DieC"], )" : "";
     for (const char* h : kHooks) {
         hooks += std::string(", \"") + h + "\": [ { \"call\": \"#" + h + ":PlayerMovementTestCounter.Hit\" } ]";
         counters += std::string(R"(, { "id": ")") + h + R"(", "components": [ { "type": "PlayerMovementTestCounter" } ] })";
@@ -73,7 +76,7 @@ std::string PlayerScene(const std::string& playerFields = "", const std::string&
           { "type": "CharacterController", "radius": 0.35, "height": 2 },
           { "type": "Animator", "controller": "PmCharacter" },
           { "type": "PlayerMovement", "_movementSpeed": 6, "_rotationOffset": [0, 90, 0], "respawnTime": 2,
-            "DeathMotion": ["DieA", "DieB", "DieC"], "_teamMaterial": "PmBlue",
+            )" + deathMotion + R"("_teamMaterial": "PmBlue",
             "_heathSlider": "#bar:HealthBar", "_joyStick": "#stick:Joystick", "_animator": "#player:Animator",
             "spawnPoint": "#spawn", "respawnTimerObject": "#panel", "respawnTimeText": "#countdownText:Text",
             "respawnTimeSlider": "#countdownBar:CustomSlider")" +

@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/data/GameData.h"
 #include "engine/data/SceneManager.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
 #include "game/characters/CustomSlider.h"
 #include "game/match/GameSceneManager.h"
+#include "game/match/LoadingScreenRandomizer.h"
 #include "game/match/ScoreManager.h"
 #include "tests/support/SceneFixture.h"
 
@@ -213,6 +215,44 @@ TEST(SceneLoading, WithoutAlternativesTheDefaultPictureStays) {
     f.world.GetSystem<PrefsStore>()->SetInt("FirstTimeLoading", 1);
     f.Obj("screen")->SetActive(true);
     EXPECT_TRUE(f.Obj("default")->activeSelf());
+}
+
+// A saved scene the build cannot open, or the start-up scene itself (which would open the saved
+// scene again, and again), opens the first level instead, with one warning.
+TEST(SceneLoading, ASavedSceneOutsideTheLevelsOpensTheFirstLevel) {
+    for (const char* saved : {"startup", "nope"}) {
+        SCOPED_TRACE(saved);
+        Game g;
+        g.Prefs().SetString("SceneToLoad", saved);
+        g.Open();
+        Diag::SetQuiet(true);
+        g.Step(40);
+        Diag::SetQuiet(false);
+        auto lines = Diag::Take();
+        EXPECT_EQ(g.world.sceneName, "000");
+        EXPECT_EQ(g.world.FindObjectsOfType<GameSceneManager>(true).size(), 1u);
+        size_t warnings = 0;
+        for (auto& l : lines) warnings += l.find("loading \"000\" instead") != std::string::npos;
+        EXPECT_EQ(warnings, 1u);
+    }
+}
+
+// Should the start-up scene be loaded again after all, its second manager goes with its objects:
+// one manager, one loading screen.
+TEST(SceneLoading, TheStartUpSceneLoadedAgainKeepsOneManager) {
+    Game g;
+    g.Open();
+    g.Step(40);
+    ASSERT_EQ(g.world.sceneName, "000");
+    GameSceneManager* first = g.Manager();
+    Diag::SetQuiet(true);
+    ASSERT_TRUE(SceneManager::LoadNow(g.world, *g.data, "startup"));
+    g.Step(40);
+    Diag::SetQuiet(false);
+    Diag::Take();
+    EXPECT_EQ(g.Manager(), first);
+    EXPECT_EQ(g.world.FindObjectsOfType<GameSceneManager>(true).size(), 1u);
+    EXPECT_EQ(g.world.FindObjectsOfType<LoadingScreenRandomizer>(true).size(), 1u);
 }
 
 }  // namespace
