@@ -101,6 +101,19 @@ TEST(ContainedFailures, EachEntryPointFailsAloneWithOneLine) {
     }
 }
 
+TEST(ContainedFailures, AFailingTriggerHandlerEndsAloneAndTheContactStands) {
+    SceneFixture f(R"({"objects": [
+        { "id": "bad", "name": "Bad", "components": [
+            { "type": "ContainedFailureTestThrower", "failIn": "OnTriggerEnter" },
+            { "type": "SphereCollider", "isTrigger": true, "radius": 1 } ] },
+        { "id": "next", "name": "Next", "components": [
+            { "type": "ContainedFailureTestThrower" },
+            { "type": "SphereCollider", "radius": 1 } ] } ]})");
+    f.Step(20);
+    EXPECT_EQ(Errors(f.world), std::vector<std::string>{"Bad ContainedFailureTestThrower.OnTriggerEnter failed: boom"});
+    EXPECT_EQ(f.Get<Thrower>("next")->updates, 20);
+}
+
 TEST(ContainedFailures, AFailingHookCallEndsAloneAndTheOthersRun) {
     SceneFixture f(R"({"objects": [
         { "id": "src", "name": "Source", "components": [ { "type": "ContainedFailureTestThrower", "onFire": [
