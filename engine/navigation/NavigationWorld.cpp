@@ -256,6 +256,24 @@ bool NavigationWorld::NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3
     return true;
 }
 
+// The crowd's view of an agent's size and pace, kept within what the crowd can hold.
+void NavigationWorld::SetAgentShape(dtCrowdAgentParams& params, const NavMeshAgent& a) {
+    params.radius = std::clamp(a.radius, 0.01f, kMaxAgentRadius);
+    params.height = std::max(a.height, 0.01f);
+    params.maxAcceleration = std::max(a.acceleration, 0.0f);
+    params.maxSpeed = std::max(a.speed, 0.0f);
+    params.collisionQueryRange = params.radius * 12.0f;
+    params.pathOptimizationRange = params.radius * 30.0f;
+}
+
+// What the crowd was last given, so that only a change is passed on.
+void NavigationWorld::RememberApplied(NavMeshAgent& a) {
+    a.m_applied[0] = a.speed;
+    a.m_applied[1] = a.acceleration;
+    a.m_applied[2] = a.radius;
+    a.m_applied[3] = a.height;
+}
+
 bool NavigationWorld::AddToCrowd(NavMeshAgent* a, const Vector3& position) {
     if (!m_crowd) return false;
     unsigned int ref = 0;
@@ -263,12 +281,7 @@ bool NavigationWorld::AddToCrowd(NavMeshAgent* a, const Vector3& position) {
     if (!Nearest(position, ref, p)) return false;
     dtCrowdAgentParams params;
     std::memset(&params, 0, sizeof params);
-    params.radius = std::clamp(a->radius, 0.01f, kMaxAgentRadius);
-    params.height = std::max(a->height, 0.01f);
-    params.maxAcceleration = std::max(a->acceleration, 0.0f);
-    params.maxSpeed = std::max(a->speed, 0.0f);
-    params.collisionQueryRange = params.radius * 12.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
+    SetAgentShape(params, *a);
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                          DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     params.obstacleAvoidanceType = 0;
@@ -277,10 +290,7 @@ bool NavigationWorld::AddToCrowd(NavMeshAgent* a, const Vector3& position) {
     int idx = m_crowd->addAgent(pos, &params);
     if (idx < 0) return false;
     a->m_crowdIndex = idx;
-    a->m_applied[0] = a->speed;
-    a->m_applied[1] = a->acceleration;
-    a->m_applied[2] = a->radius;
-    a->m_applied[3] = a->height;
+    RememberApplied(*a);
     if (a->updatePosition) a->transform()->SetPosition(p);
     a->m_lastPosition = a->transform()->position();
     a->m_placed = true;
@@ -296,17 +306,9 @@ void NavigationWorld::ApplyParams(NavMeshAgent* a) {
         a->m_applied[3] == a->height)
         return;
     dtCrowdAgentParams params = m_crowd->getAgent(a->m_crowdIndex)->params;
-    params.radius = std::clamp(a->radius, 0.01f, kMaxAgentRadius);
-    params.height = std::max(a->height, 0.01f);
-    params.maxAcceleration = std::max(a->acceleration, 0.0f);
-    params.maxSpeed = std::max(a->speed, 0.0f);
-    params.collisionQueryRange = params.radius * 12.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
+    SetAgentShape(params, *a);
     m_crowd->updateAgentParameters(a->m_crowdIndex, &params);
-    a->m_applied[0] = a->speed;
-    a->m_applied[1] = a->acceleration;
-    a->m_applied[2] = a->radius;
-    a->m_applied[3] = a->height;
+    RememberApplied(*a);
 }
 
 void NavigationWorld::Stop(NavMeshAgent* a) {

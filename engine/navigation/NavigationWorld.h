@@ -13,6 +13,7 @@ class dtNavMesh;
 class dtNavMeshQuery;
 class dtQueryFilter;
 class dtCrowd;
+struct dtCrowdAgentParams;
 
 // The navigation mesh of the scene and the crowd of agents walking it.
 //
@@ -82,6 +83,8 @@ private:
     void RequestPath(NavMeshAgent* a);
     void ApplyVelocity(NavMeshAgent* a);
     void ApplyParams(NavMeshAgent* a);
+    static void SetAgentShape(dtCrowdAgentParams& params, const NavMeshAgent& a);
+    static void RememberApplied(NavMeshAgent& a);
     void Stop(NavMeshAgent* a);
     void AfterCrowdUpdate(NavMeshAgent* a, float dt);
     void MoveWithoutMesh(NavMeshAgent* a, float dt);
