@@ -86,7 +86,7 @@ void ApplyRange(Json& s, const std::optional<double>& lo, const std::optional<do
 }  // namespace
 
 Json FieldSchema(const std::string& owner, const FieldInfo& field, SchemaContext& ctx) {
-    const std::string name = owner + "." + field.name + ": ";
+    const std::string name = owner + "." + field.name + ": " + (field.doc.empty() ? "" : field.doc + "; ");
     if (field.role == FieldRole::State)
         return {{"description", name + "runtime state (" + field.codec->Summary() + "), shown in state dumps; not settable in level data"},
                 {"readOnly", true},

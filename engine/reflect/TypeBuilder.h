@@ -36,6 +36,11 @@ public:
             m_info.fields[m_index].min = lo;
             return *this;
         }
+        // What the field does, in one line: an editor shows it when hovering over the field.
+        FieldHandle& Doc(std::string text) {
+            m_info.fields[m_index].doc = std::move(text);
+            return *this;
+        }
 
     private:
         TypeInfo& m_info;

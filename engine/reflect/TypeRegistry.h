@@ -23,6 +23,7 @@ struct FieldInfo {
     bool required = false;
     const FieldCodec* codec = nullptr;
     std::optional<double> min, max;  // inclusive range for numbers
+    std::string doc;                 // one line on what the field does, for the schema's hover help
     std::function<void*(void*)> access;  // object -> field address
     std::string Kind() const { return codec->Kind(); }
 };

@@ -7,9 +7,12 @@
 Ref<ArmyPowerInfoHolder> ArmyPowerInfoHolder::Instance;
 
 void Team::Describe(TypeBuilder<Team>& t) {
-    t.Field("teamId", &Team::teamId);
-    t.Field("numberOfFollowers", &Team::numberOfFollowers);
-    t.Field("armyPower", &Team::armyPower);
+    t.Field("teamId", &Team::teamId)
+        .Doc("Side this row counts; must equal the row's place in the table (0 = player, 1 = opponent)");
+    t.Field("numberOfFollowers", &Team::numberOfFollowers)
+        .Doc("Troops this side has hired so far; starts at 0 and rises and falls during the match");
+    t.Field("armyPower", &Team::armyPower)
+        .Doc("Summed strength of this side's troops; the side with the most leads");
 }
 STONEWOOD_RECORD(Team);
 
@@ -80,6 +83,7 @@ int ArmyPowerInfoHolder::MostPowerFullArmy() const {
 }
 
 void ArmyPowerInfoHolder::Describe(TypeBuilder<ArmyPowerInfoHolder>& t) {
-    t.Field("teams", &ArmyPowerInfoHolder::teams);
+    t.Field("teams", &ArmyPowerInfoHolder::teams)
+        .Doc("One row per side, entry k for team k; an empty table is refused");
 }
 STONEWOOD_COMPONENT(ArmyPowerInfoHolder, "ArmyPowerInfoHolder");

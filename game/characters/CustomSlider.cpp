@@ -13,19 +13,27 @@ STONEWOOD_COMPONENT(CustomSlider, "CustomSlider");
 STONEWOOD_RECORD(CustomHealthEvents);
 
 void CustomSlider::Describe(TypeBuilder<CustomSlider>& t) {
-    t.Field("value", &CustomSlider::value);
-    t.Field("maxValue", &CustomSlider::maxValue);
-    t.Field("minValue", &CustomSlider::minValue);
-    t.State("m_image", &CustomSlider::m_image);
-    t.Field("convertValuesToInt", &CustomSlider::convertValuesToInt);
-    t.Field("_valueText", &CustomSlider::_valueText);
-    t.Field("_additionalTextToAddAtTheEndOfTheText", &CustomSlider::_additionalTextToAddAtTheEndOfTheText);
+    t.Field("value", &CustomSlider::value)
+        .Doc("Current value; kept between minValue and maxValue when drawn");
+    t.Field("maxValue", &CustomSlider::maxValue)
+        .Doc("Value drawn as a full bar; the fill is value / maxValue");
+    t.Field("minValue", &CustomSlider::minValue)
+        .Doc("Lowest value allowed; it does not move the empty end of the fill");
+    t.State("m_image", &CustomSlider::m_image).Doc("Image on the same object whose fill shows the value");
+    t.Field("convertValuesToInt", &CustomSlider::convertValuesToInt)
+        .Doc("Round the value up to a whole number before drawing it");
+    t.Field("_valueText", &CustomSlider::_valueText)
+        .Doc("Text that shows the value as a number; empty for no label");
+    t.Field("_additionalTextToAddAtTheEndOfTheText", &CustomSlider::_additionalTextToAddAtTheEndOfTheText)
+        .Doc("Suffix written after the number in the label, such as a unit; empty for none");
     t.Method("SetValue", &CustomSlider::SetValue);
 }
 
 void CustomHealthEvents::Describe(TypeBuilder<CustomHealthEvents>& t) {
-    t.Field("triggerOnThisValue", &CustomHealthEvents::triggerOnThisValue);
-    t.Field("_event", &CustomHealthEvents::_event);
+    t.Field("triggerOnThisValue", &CustomHealthEvents::triggerOnThisValue)
+        .Doc("Health at or below which a hit fires the hook");
+    t.Field("_event", &CustomHealthEvents::_event)
+        .Doc("Fired on every hit that leaves health at or below the threshold");
 }
 
 void CustomSlider::Start() { Redraw(); }

@@ -145,32 +145,51 @@ void EnemyController::RevivingProcess() {
 }
 
 void EnemyController::Describe(TypeBuilder<EnemyController>& t) {
-    t.Field("teamId", &EnemyController::teamId);
-    t.Field("respawnTime", &EnemyController::respawnTime).Min(0);
-    t.Field("_animator", &EnemyController::_animator).Required();
-    t.Field("_teamMaterial", &EnemyController::_teamMaterial);
-    t.State("m_navmeshAgent", &EnemyController::m_navmeshAgent);
-    t.State("m_target", &EnemyController::m_target);
-    t.Field("_heathSlider", &EnemyController::_heathSlider).Required();
-    t.State("MoveMotion", &EnemyController::MoveMotion);
-    t.State("MinningMotion", &EnemyController::MinningMotion);
-    t.State("CuttingMotion", &EnemyController::CuttingMotion);
-    t.State("DanceMotion", &EnemyController::DanceMotion);
-    t.State("IdleMotion", &EnemyController::IdleMotion);
-    t.Field("DeathMotion", &EnemyController::DeathMotion);
-    t.Field("bodyParts", &EnemyController::bodyParts);
-    t.Field("onBeinRevived", &EnemyController::onBeinRevived);
-    t.Field("spawnPoint", &EnemyController::spawnPoint).Required();
-    t.Field("onShieldingStarts", &EnemyController::onShieldingStarts);
-    t.Field("onShieldingEnds", &EnemyController::onShieldingEnds);
-    t.State("m_shielded", &EnemyController::m_shielded);
-    t.State("dead", &EnemyController::dead);
-    t.Field("onTakeDamage", &EnemyController::onTakeDamage);
-    t.Field("onDeath", &EnemyController::onDeath);
-    t.State("m_startFlag", &EnemyController::m_startFlag);
-    t.Field("onHealing", &EnemyController::onHealing);
-    t.Field("onHealingStops", &EnemyController::onHealingStops);
-    t.State("m_sinceTookDamage", &EnemyController::m_sinceTookDamage);
+    t.Field("teamId", &EnemyController::teamId)
+        .Doc("Side the leader fights for; hired troops take it over (1 = opponent)");
+    t.Field("respawnTime", &EnemyController::respawnTime).Min(0)
+        .Doc("Seconds between death and revival at the spawn point; 0 revives at once");
+    t.Field("_animator", &EnemyController::_animator).Required()
+        .Doc("Animator that plays the leader's walking, death and dance motions");
+    t.Field("_teamMaterial", &EnemyController::_teamMaterial)
+        .Doc("Side colour put on the troops the leader hires");
+    t.State("m_navmeshAgent", &EnemyController::m_navmeshAgent)
+        .Doc("Navigation agent on the same object that walks the leader");
+    t.State("m_target", &EnemyController::m_target)
+        .Doc("Where the leader is walking to now, set by its AI brain; empty before the first task");
+    t.Field("_heathSlider", &EnemyController::_heathSlider).Required()
+        .Doc("Floating health bar whose slider holds the leader's health and maximum");
+    t.State("MoveMotion", &EnemyController::MoveMotion).Doc("Animator hash of the Move flag");
+    t.State("MinningMotion", &EnemyController::MinningMotion).Doc("Animator hash of the Minning flag");
+    t.State("CuttingMotion", &EnemyController::CuttingMotion).Doc("Animator hash of the Cutting flag");
+    t.State("DanceMotion", &EnemyController::DanceMotion).Doc("Animator hash of the Dance flag");
+    t.State("IdleMotion", &EnemyController::IdleMotion)
+        .Doc("Animator hash of the Idle state played on revival");
+    t.Field("DeathMotion", &EnemyController::DeathMotion)
+        .Doc("Animator states one of which plays on death; with two or more the last is never picked");
+    t.Field("bodyParts", &EnemyController::bodyParts)
+        .Doc("Colliders that are triggers while the leader lives and solid while it is dead");
+    t.Field("onBeinRevived", &EnemyController::onBeinRevived)
+        .Doc("Fired when the leader comes back at its spawn point");
+    t.Field("spawnPoint", &EnemyController::spawnPoint).Required()
+        .Doc("Where the leader reappears after each death");
+    t.Field("onShieldingStarts", &EnemyController::onShieldingStarts)
+        .Doc("Fired when the 5-second shield after a revival begins");
+    t.Field("onShieldingEnds", &EnemyController::onShieldingEnds)
+        .Doc("Fired when the shield after a revival runs out");
+    t.State("m_shielded", &EnemyController::m_shielded)
+        .Doc("True while the shield after a revival ignores hits");
+    t.State("dead", &EnemyController::dead).Doc("True from death until revival");
+    t.Field("onTakeDamage", &EnemyController::onTakeDamage).Doc("Fired on every hit that gets through");
+    t.Field("onDeath", &EnemyController::onDeath).Doc("Fired when health reaches 0");
+    t.State("m_startFlag", &EnemyController::m_startFlag)
+        .Doc("True once the first gathering task has been asked of the AI brain");
+    t.Field("onHealing", &EnemyController::onHealing)
+        .Doc("Fired every frame the leader heals (3 seconds after the last hit, below full health)");
+    t.Field("onHealingStops", &EnemyController::onHealingStops)
+        .Doc("Fired every frame the leader is not healing: dead or at full health");
+    t.State("m_sinceTookDamage", &EnemyController::m_sinceTookDamage)
+        .Doc("Seconds left before healing may start again after a hit");
 
     t.Method("TakeDamage", &EnemyController::TakeDamage);
     t.Method("Death", &EnemyController::Death);

@@ -9,11 +9,14 @@
 STONEWOOD_COMPONENT(HealthBar, "HealthBar");
 
 void HealthBar::Describe(TypeBuilder<HealthBar>& t) {
-    t.Field("healthSlider", &HealthBar::healthSlider);
-    t.Field("healthSliderAnimator", &HealthBar::healthSliderAnimator);
-    t.State("ShowMotion", &HealthBar::ShowMotion);
-    t.State("m_showTime", &HealthBar::m_showTime);
-    t.State("m_cameraTransform", &HealthBar::m_cameraTransform);
+    t.Field("healthSlider", &HealthBar::healthSlider)
+        .Doc("Slider that holds the owner's health and its maximum");
+    t.Field("healthSliderAnimator", &HealthBar::healthSliderAnimator)
+        .Doc("Animator whose Show flag shows or hides the bar");
+    t.State("ShowMotion", &HealthBar::ShowMotion).Doc("Animator hash of the Show flag");
+    t.State("m_showTime", &HealthBar::m_showTime)
+        .Doc("Seconds the bar stays shown; each change of health sets it to 3");
+    t.State("m_cameraTransform", &HealthBar::m_cameraTransform).Doc("Main camera the bar keeps facing");
     t.Method("ShowSlider", &HealthBar::ShowSlider);
 }
 

@@ -55,12 +55,14 @@ void NPC::Update() {
 }
 
 void NPC::Describe(TypeBuilder<NPC>& t) {
-    t.Field("teamId", &NPC::teamId);
-    t.Field("_owner", &NPC::_owner);
-    t.Field("_skinnedMeshRenderer", &NPC::_skinnedMeshRenderer);
-    t.Field("_animator", &NPC::_animator);
-    t.State("MoveMotion", &NPC::MoveMotion);
-    t.State("_navMesh", &NPC::_navMesh);
-    t.State("m_stopDistance", &NPC::m_stopDistance);
+    t.Field("teamId", &NPC::teamId).Doc("Side the troop belongs to; taken from its owner when hired");
+    t.Field("_owner", &NPC::_owner).Doc("Character the troop follows; empty while it is free to hire");
+    t.Field("_skinnedMeshRenderer", &NPC::_skinnedMeshRenderer)
+        .Doc("Body parts painted with the owner's side colour when hired");
+    t.Field("_animator", &NPC::_animator).Doc("Animator whose Move flag plays the walking motion");
+    t.State("MoveMotion", &NPC::MoveMotion).Doc("Animator hash of the Move flag");
+    t.State("_navMesh", &NPC::_navMesh).Doc("Navigation agent on the same object that walks the troop");
+    t.State("m_stopDistance", &NPC::m_stopDistance)
+        .Doc("How close to its owner the troop stands still, in units; drawn from 0.3 to 1.25 at start");
 }
 STONEWOOD_COMPONENT(NPC, "NPC");

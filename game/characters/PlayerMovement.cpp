@@ -145,46 +145,75 @@ void PlayerMovement::StartGame() {
 }
 
 void PlayerMovement::Describe(TypeBuilder<PlayerMovement>& t) {
-    t.Field("startingMotionCamera", &PlayerMovement::startingMotionCamera);
-    t.State("moved", &PlayerMovement::moved);
-    t.Field("ignorePlayerMovementToStartingTheGame", &PlayerMovement::ignorePlayerMovementToStartingTheGame);
-    t.Field("teamId", &PlayerMovement::teamId);
-    t.Field("respawnTimerObject", &PlayerMovement::respawnTimerObject).Required();
-    t.Field("respawnTime", &PlayerMovement::respawnTime).Min(0);
-    t.State("remainRespawn", &PlayerMovement::remainRespawn);
-    t.Field("respawnTimeSlider", &PlayerMovement::respawnTimeSlider).Required();
-    t.Field("respawnTimeText", &PlayerMovement::respawnTimeText).Required();
-    t.Field("onHealing", &PlayerMovement::onHealing);
-    t.Field("onHealingStops", &PlayerMovement::onHealingStops);
-    t.State("m_sinceTookDamage", &PlayerMovement::m_sinceTookDamage);
-    t.Field("_rotationOffset", &PlayerMovement::_rotationOffset);
-    t.Field("_movementSpeed", &PlayerMovement::_movementSpeed);
-    t.Field("_collectingSensor", &PlayerMovement::_collectingSensor);
-    t.Field("shield", &PlayerMovement::shield);
-    t.Field("_heathSlider", &PlayerMovement::_heathSlider).Required();
-    t.Field("_joyStick", &PlayerMovement::_joyStick).Required();
-    t.Field("_animator", &PlayerMovement::_animator).Required();
-    t.Field("_teamMaterial", &PlayerMovement::_teamMaterial);
-    t.State("m_characterController", &PlayerMovement::m_characterController);
-    t.Field("DeathMotion", &PlayerMovement::DeathMotion);
-    t.State("MoveMotion", &PlayerMovement::MoveMotion);
-    t.State("MinningMotion", &PlayerMovement::MinningMotion);
-    t.State("CuttingMotion", &PlayerMovement::CuttingMotion);
-    t.State("IdleMotion", &PlayerMovement::IdleMotion);
-    t.State("DanceMotion", &PlayerMovement::DanceMotion);
-    t.Field("onStart", &PlayerMovement::onStart);
-    t.Field("onTakeDamage", &PlayerMovement::onTakeDamage);
-    t.Field("onBeinRevived", &PlayerMovement::onBeinRevived);
-    t.Field("spawnPoint", &PlayerMovement::spawnPoint).Required();
-    t.State("m_startPose", &PlayerMovement::m_startPose);
-    t.State("m_activated", &PlayerMovement::m_activated);
-    t.State("m_deactivated", &PlayerMovement::m_deactivated);
-    t.State("dead", &PlayerMovement::dead);
-    t.Field("onDeath", &PlayerMovement::onDeath);
-    t.State("m_startFlag", &PlayerMovement::m_startFlag);
-    t.Field("onShieldingStarts", &PlayerMovement::onShieldingStarts);
-    t.Field("onShieldingEnds", &PlayerMovement::onShieldingEnds);
-    t.State("m_shielded", &PlayerMovement::m_shielded);
+    t.Field("startingMotionCamera", &PlayerMovement::startingMotionCamera)
+        .Doc("Intro camera object; with ignorePlayerMovementToStartingTheGame set, the start comes 0.8 s after it has shown and gone");
+    t.State("moved", &PlayerMovement::moved)
+        .Doc("True once the player has started; releases the enemy leader");
+    t.Field("ignorePlayerMovementToStartingTheGame", &PlayerMovement::ignorePlayerMovementToStartingTheGame)
+        .Doc("Start on the intro camera ending instead of on walking 3 units from the start");
+    t.Field("teamId", &PlayerMovement::teamId)
+        .Doc("Side the player fights for; hired troops take it over (0 = player)");
+    t.Field("respawnTimerObject", &PlayerMovement::respawnTimerObject).Required()
+        .Doc("Countdown panel shown while waiting to revive");
+    t.Field("respawnTime", &PlayerMovement::respawnTime).Min(0)
+        .Doc("Seconds between death and revival at the spawn point; 0 revives at once");
+    t.State("remainRespawn", &PlayerMovement::remainRespawn)
+        .Doc("Seconds left on the revival countdown; 0 when alive");
+    t.Field("respawnTimeSlider", &PlayerMovement::respawnTimeSlider).Required()
+        .Doc("Bar of the revival countdown; its maximum is set to respawnTime");
+    t.Field("respawnTimeText", &PlayerMovement::respawnTimeText).Required()
+        .Doc("Label showing the whole seconds left before revival");
+    t.Field("onHealing", &PlayerMovement::onHealing)
+        .Doc("Fired every frame the player heals (3 seconds after the last hit, below full health)");
+    t.Field("onHealingStops", &PlayerMovement::onHealingStops)
+        .Doc("Fired every frame the player is not healing: dead or at full health");
+    t.State("m_sinceTookDamage", &PlayerMovement::m_sinceTookDamage)
+        .Doc("Seconds left before healing may start again after a hit");
+    t.Field("_rotationOffset", &PlayerMovement::_rotationOffset)
+        .Doc("Euler angles in degrees added to the heading the joystick gives");
+    t.Field("_movementSpeed", &PlayerMovement::_movementSpeed)
+        .Doc("Walking speed in units per second at any stick deflection; 0 stands still");
+    t.Field("_collectingSensor", &PlayerMovement::_collectingSensor)
+        .Doc("Sensor that gathers and hits; upgrades set its damage");
+    t.Field("shield", &PlayerMovement::shield).Doc("Taken off every hit before it lands; 0 for none");
+    t.Field("_heathSlider", &PlayerMovement::_heathSlider).Required()
+        .Doc("Floating health bar whose slider holds the player's health and maximum");
+    t.Field("_joyStick", &PlayerMovement::_joyStick).Required().Doc("On-screen stick that steers the player");
+    t.Field("_animator", &PlayerMovement::_animator).Required()
+        .Doc("Animator that plays the player's walking, death and dance motions");
+    t.Field("_teamMaterial", &PlayerMovement::_teamMaterial)
+        .Doc("Side colour put on the troops the player hires");
+    t.State("m_characterController", &PlayerMovement::m_characterController)
+        .Doc("Character controller on the same object that moves the player");
+    t.Field("DeathMotion", &PlayerMovement::DeathMotion)
+        .Doc("Animator states one of which plays on death; with two or more the last is never picked");
+    t.State("MoveMotion", &PlayerMovement::MoveMotion).Doc("Animator hash of the Move flag");
+    t.State("MinningMotion", &PlayerMovement::MinningMotion).Doc("Animator hash of the Minning flag");
+    t.State("CuttingMotion", &PlayerMovement::CuttingMotion).Doc("Animator hash of the Cutting flag");
+    t.State("IdleMotion", &PlayerMovement::IdleMotion)
+        .Doc("Animator hash of the Idle state played on revival");
+    t.State("DanceMotion", &PlayerMovement::DanceMotion).Doc("Animator hash of the Dance flag");
+    t.Field("onStart", &PlayerMovement::onStart)
+        .Doc("Fired once when the player first moves the stick or the intro ends; usually starts the match");
+    t.Field("onTakeDamage", &PlayerMovement::onTakeDamage).Doc("Fired on every hit that gets through");
+    t.Field("onBeinRevived", &PlayerMovement::onBeinRevived)
+        .Doc("Fired when the player comes back at the spawn point");
+    t.Field("spawnPoint", &PlayerMovement::spawnPoint).Required()
+        .Doc("Where the player reappears after each death");
+    t.State("m_startPose", &PlayerMovement::m_startPose)
+        .Doc("Position at start, from which the 3-unit walk to start is measured");
+    t.State("m_activated", &PlayerMovement::m_activated)
+        .Doc("True once the intro camera has been seen active");
+    t.State("m_deactivated", &PlayerMovement::m_deactivated).Doc("True once the intro camera has gone again");
+    t.State("dead", &PlayerMovement::dead).Doc("True from death until revival");
+    t.Field("onDeath", &PlayerMovement::onDeath).Doc("Fired when health reaches 0");
+    t.State("m_startFlag", &PlayerMovement::m_startFlag).Doc("True once onStart has fired");
+    t.Field("onShieldingStarts", &PlayerMovement::onShieldingStarts)
+        .Doc("Fired when the 5-second shield after a revival begins");
+    t.Field("onShieldingEnds", &PlayerMovement::onShieldingEnds)
+        .Doc("Fired when the shield after a revival runs out");
+    t.State("m_shielded", &PlayerMovement::m_shielded)
+        .Doc("True while the shield after a revival ignores hits");
 
     t.Method("TakeDamage", &PlayerMovement::TakeDamage);
     t.Method("Death", &PlayerMovement::Death);

@@ -16,16 +16,23 @@
 STONEWOOD_COMPONENT(BlackSmith, "BlackSmith");
 
 void BlackSmith::Describe(TypeBuilder<BlackSmith>& t) {
-    t.Field("armory", &BlackSmith::armory);
-    t.Field("teamId", &BlackSmith::teamId);
-    t.Field("upgradeLevel", &BlackSmith::upgradeLevel).Min(0);
-    t.Field("swordUpgrades", &BlackSmith::swordUpgrades);
-    t.Field("onUpgraded", &BlackSmith::onUpgraded);
-    t.Field("onSpendingStarts", &BlackSmith::onSpendingStarts);
-    t.Field("onSpendingStops", &BlackSmith::onSpendingStops);
-    t.State("m_numberOfSpawnedObjects", &BlackSmith::m_numberOfSpawnedObjects);
-    t.State("m_delay", &BlackSmith::m_delay);
-    t.State("m_needToReEnter", &BlackSmith::m_needToReEnter);
+    t.Field("armory", &BlackSmith::armory)
+        .Doc("Sell armour instead of swords: a purchase sets the buyer's shield rather than its damage");
+    t.Field("teamId", &BlackSmith::teamId).Doc("Side whose characters may buy here");
+    t.Field("upgradeLevel", &BlackSmith::upgradeLevel).Min(0)
+        .Doc("Index in swordUpgrades of the upgrade on sale now; stays on the last once all are bought");
+    t.Field("swordUpgrades", &BlackSmith::swordUpgrades).Doc("Upgrades sold one after another, in order");
+    t.Field("onUpgraded", &BlackSmith::onUpgraded).Doc("Fired when an upgrade has been paid in full");
+    t.Field("onSpendingStarts", &BlackSmith::onSpendingStarts)
+        .Doc("Fired on every unit paid towards an upgrade");
+    t.Field("onSpendingStops", &BlackSmith::onSpendingStops)
+        .Doc("Fired when paying stops: the buyer has nothing left, walks out, or the upgrade is complete");
+    t.State("m_numberOfSpawnedObjects", &BlackSmith::m_numberOfSpawnedObjects)
+        .Doc("Units paid since the last flying visual; one flies for every 3");
+    t.State("m_delay", &BlackSmith::m_delay)
+        .Doc("Clock time before which no further unit is taken (one per 0.05 seconds)");
+    t.State("m_needToReEnter", &BlackSmith::m_needToReEnter)
+        .Doc("True after a purchase until the buyer has walked out and back in");
 }
 
 SwordUpgrade* BlackSmith::CurrentUpgrade() {

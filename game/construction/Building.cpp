@@ -22,25 +22,44 @@
 STONEWOOD_COMPONENT(Building, "Building");
 
 void Building::Describe(TypeBuilder<Building>& t) {
-    t.Field("teamId", &Building::teamId);
-    t.Field("health", &Building::health);
-    t.Field("healthbar", &Building::healthbar).Required();
-    t.Field("customHealthEvent", &Building::customHealthEvent);
-    t.Field("progressionEffect", &Building::progressionEffect);
-    t.Field("upgrades", &Building::upgrades);
-    t.Field("stoneMaterial", &Building::stoneMaterial);
-    t.Field("woodMaterial", &Building::woodMaterial);
-    t.Field("buildingRequirementsUi", &Building::buildingRequirementsUi).Required();
-    t.State("currentUpgrade", &Building::currentUpgrade);
-    t.Field("onTakeDamage", &Building::onTakeDamage);
-    t.Field("onConstructingStarts", &Building::onConstructingStarts);
-    t.Field("onConstructingEnds", &Building::onConstructingEnds);
-    t.State("m_numberOfSpawnedObjects", &Building::m_numberOfSpawnedObjects);
-    t.Field("explosionPrefab", &Building::explosionPrefab);
-    t.State("m_delay", &Building::m_delay);
-    t.State("constructingWithStone", &Building::constructingWithStone);
-    t.State("constructingWithWood", &Building::constructingWithWood);
-    t.Field("buildingProgressVisualizer", &Building::buildingProgressVisualizer);
+    t.Field("teamId", &Building::teamId)
+        .Doc("Side that builds this structure and whose progress it counts for (0 = player)");
+    t.Field("health", &Building::health)
+        .Doc("Hit points; the level gives the start, each finished stage sets it to 100, destroyed at 0 or below");
+    t.Field("healthbar", &Building::healthbar).Required()
+        .Doc("Floating bar that shows the health after each hit");
+    t.Field("customHealthEvent", &Building::customHealthEvent)
+        .Doc("Thresholds whose hooks fire on each hit that leaves health at or below them");
+    t.Field("progressionEffect", &Building::progressionEffect)
+        .Doc("Per cent added to the owner's progress per finished stage, and taken off when destroyed");
+    t.Field("upgrades", &Building::upgrades)
+        .Doc("Stages built one after another, each with its stone and wood price; at least one");
+    t.Field("stoneMaterial", &Building::stoneMaterial)
+        .Doc("Flying visual sent for every 3 stones paid; empty for none");
+    t.Field("woodMaterial", &Building::woodMaterial)
+        .Doc("Flying visual sent for every 3 woods paid; empty for none");
+    t.Field("buildingRequirementsUi", &Building::buildingRequirementsUi).Required()
+        .Doc("Panel showing the paid and required wood and stone of the current stage");
+    t.State("currentUpgrade", &Building::currentUpgrade)
+        .Doc("Index in upgrades of the stage under construction; the last once all are done");
+    t.Field("onTakeDamage", &Building::onTakeDamage)
+        .Doc("Fired on every hit that lands, except those flying in along a curve");
+    t.Field("onConstructingStarts", &Building::onConstructingStarts)
+        .Doc("Fired every frame while a builder is paying stone or wood");
+    t.Field("onConstructingEnds", &Building::onConstructingEnds)
+        .Doc("Fired every frame while nobody is paying");
+    t.State("m_numberOfSpawnedObjects", &Building::m_numberOfSpawnedObjects)
+        .Doc("Units paid since the last flying visual; one flies for every 3");
+    t.Field("explosionPrefab", &Building::explosionPrefab)
+        .Doc("Template placed at the building when it explodes; empty for none");
+    t.State("m_delay", &Building::m_delay)
+        .Doc("Clock time before which no further unit is taken (one per 0.05 seconds)");
+    t.State("constructingWithStone", &Building::constructingWithStone)
+        .Doc("True while the last payment step took a stone");
+    t.State("constructingWithWood", &Building::constructingWithWood)
+        .Doc("True while the last payment step took a wood");
+    t.Field("buildingProgressVisualizer", &Building::buildingProgressVisualizer)
+        .Doc("Pop-up showing the per cent gained when a player-side stage is finished; empty for none");
     t.Method("DestroyBuilding", &Building::DestroyBuilding);
     t.Method("Explode", &Building::Explode);
 }

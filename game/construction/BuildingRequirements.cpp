@@ -13,18 +13,26 @@
 STONEWOOD_COMPONENT(BuildingRequirements, "BuildingRequirements");
 
 void BuildingRequirements::Describe(TypeBuilder<BuildingRequirements>& t) {
-    t.Field("_woods", &BuildingRequirements::_woods).Required();
-    t.Field("_stones", &BuildingRequirements::_stones).Required();
-    t.Field("_inprogress", &BuildingRequirements::_inprogress);
-    t.Field("_completed", &BuildingRequirements::_completed);
-    t.Field("_animator", &BuildingRequirements::_animator);
-    t.State("m_showHash", &BuildingRequirements::m_showHash);
-    t.State("m_hideHash", &BuildingRequirements::m_hideHash);
-    t.State("m_lookTarget", &BuildingRequirements::m_lookTarget);
-    t.State("m_active", &BuildingRequirements::m_active);
-    t.State("m_childPose", &BuildingRequirements::m_childPose);
-    t.Field("onWoodsCompleted", &BuildingRequirements::onWoodsCompleted);
-    t.State("m_woodsCompleted", &BuildingRequirements::m_woodsCompleted);
+    t.Field("_woods", &BuildingRequirements::_woods).Required()
+        .Doc("Text of the first row, received / required, green when met");
+    t.Field("_stones", &BuildingRequirements::_stones).Required()
+        .Doc("Text of the second row, received / required, green when met");
+    t.Field("_inprogress", &BuildingRequirements::_inprogress)
+        .Doc("Object shown while the work is still being paid");
+    t.Field("_completed", &BuildingRequirements::_completed).Doc("Object shown once the work is done");
+    t.Field("_animator", &BuildingRequirements::_animator)
+        .Doc("Animator whose Show and Hide motions pop the panel up and away; empty keeps it still");
+    t.State("m_showHash", &BuildingRequirements::m_showHash).Doc("Animator hash of the Show motion");
+    t.State("m_hideHash", &BuildingRequirements::m_hideHash).Doc("Animator hash of the Hide motion");
+    t.State("m_lookTarget", &BuildingRequirements::m_lookTarget).Doc("Camera the panel keeps facing");
+    t.State("m_active", &BuildingRequirements::m_active)
+        .Doc("True while a character is near and the panel is shown");
+    t.State("m_childPose", &BuildingRequirements::m_childPose)
+        .Doc("First child, the part turned to face the camera");
+    t.Field("onWoodsCompleted", &BuildingRequirements::onWoodsCompleted)
+        .Doc("Fired once, the first time the first row is met");
+    t.State("m_woodsCompleted", &BuildingRequirements::m_woodsCompleted)
+        .Doc("True once onWoodsCompleted has fired");
     t.Method("ShowRequierementsUI", &BuildingRequirements::ShowRequierementsUI);
     t.Method("Done", &BuildingRequirements::Done);
     t.Method("DestroyObject", &BuildingRequirements::DestroyObject);

@@ -5,9 +5,11 @@
 STONEWOOD_COMPONENT(PurchasingMaterial, "PurchasingMaterial");
 
 void PurchasingMaterial::Describe(TypeBuilder<PurchasingMaterial>& t) {
-    t.Field("materialType", &PurchasingMaterial::materialType);
-    t.Field("target", &PurchasingMaterial::target);
-    t.Field("_movementSpeed", &PurchasingMaterial::_movementSpeed);
+    t.Field("materialType", &PurchasingMaterial::materialType)
+        .Doc("Resource this visual stands for; only for reading the level");
+    t.Field("target", &PurchasingMaterial::target)
+        .Doc("Where the visual flies to, set when it is spawned; empty stays put");
+    t.Field("_movementSpeed", &PurchasingMaterial::_movementSpeed).Doc("Flying speed in units per second");
 }
 
 void PurchasingMaterial::Update() {

@@ -16,28 +16,45 @@
 STONEWOOD_COMPONENT(PurchasingTrigger, "PurchasingTrigger");
 
 void PurchasingTrigger::Describe(TypeBuilder<PurchasingTrigger>& t) {
-    t.Field("_requiredGold", &PurchasingTrigger::_requiredGold);
-    t.State("m_recievedGoldTeam1", &PurchasingTrigger::m_recievedGoldTeam1);
-    t.State("m_recievedGoldTeam2", &PurchasingTrigger::m_recievedGoldTeam2);
-    t.Field("_priceTag", &PurchasingTrigger::_priceTag);
-    t.Field("_freeTag", &PurchasingTrigger::_freeTag);
-    t.State("_npc", &PurchasingTrigger::_npc);
-    t.Field("onDone", &PurchasingTrigger::onDone);
-    t.Field("catapult", &PurchasingTrigger::catapult);
-    t.Field("onPurchasedByBlueTeam", &PurchasingTrigger::onPurchasedByBlueTeam);
-    t.Field("onPurchasedByRedTeam", &PurchasingTrigger::onPurchasedByRedTeam);
-    t.Field("upgrade", &PurchasingTrigger::upgrade);
-    t.State("upgradeLevelTeam1", &PurchasingTrigger::upgradeLevelTeam1);
-    t.State("upgradeLevelTeam2", &PurchasingTrigger::upgradeLevelTeam2);
-    t.Field("playerUpgrades", &PurchasingTrigger::playerUpgrades);
-    t.Field("onUpgrade", &PurchasingTrigger::onUpgrade);
-    t.Field("goldMaterial", &PurchasingTrigger::goldMaterial);
-    t.Field("buildingRequirementsUi", &PurchasingTrigger::buildingRequirementsUi).Required();
-    t.Field("onSpendingStarts", &PurchasingTrigger::onSpendingStarts);
-    t.Field("onSpendingStops", &PurchasingTrigger::onSpendingStops);
-    t.State("m_delay", &PurchasingTrigger::m_delay);
-    t.State("m_delay2", &PurchasingTrigger::m_delay2);
-    t.State("m_numberOfSpawnedObjects", &PurchasingTrigger::m_numberOfSpawnedObjects);
+    t.Field("_requiredGold", &PurchasingTrigger::_requiredGold)
+        .Doc("Gold each side pays here; 0 or below makes the zone free");
+    t.State("m_recievedGoldTeam1", &PurchasingTrigger::m_recievedGoldTeam1)
+        .Doc("Gold the player's side has paid so far");
+    t.State("m_recievedGoldTeam2", &PurchasingTrigger::m_recievedGoldTeam2)
+        .Doc("Gold the opponent's side has paid so far");
+    t.Field("_priceTag", &PurchasingTrigger::_priceTag).Doc("Object shown when the zone costs gold");
+    t.Field("_freeTag", &PurchasingTrigger::_freeTag).Doc("Object shown when the zone is free");
+    t.State("_npc", &PurchasingTrigger::_npc)
+        .Doc("Unhired troops that have walked in, in order; hired by the next buyer");
+    t.Field("onDone", &PurchasingTrigger::onDone).Doc("Fired on every completed purchase, by either side");
+    t.Field("catapult", &PurchasingTrigger::catapult)
+        .Doc("Catapult sold here; empty makes the zone sell troops (unless it sells upgrades)");
+    t.Field("onPurchasedByBlueTeam", &PurchasingTrigger::onPurchasedByBlueTeam)
+        .Doc("Fired when the player's side has paid for the catapult");
+    t.Field("onPurchasedByRedTeam", &PurchasingTrigger::onPurchasedByRedTeam)
+        .Doc("Fired when the opponent's side has paid for the catapult");
+    t.Field("upgrade", &PurchasingTrigger::upgrade)
+        .Doc("Sell sword upgrades: each purchase sets the player's damage to 10 times the level bought");
+    t.State("upgradeLevelTeam1", &PurchasingTrigger::upgradeLevelTeam1)
+        .Doc("Sword upgrades the player's side has bought here");
+    t.State("upgradeLevelTeam2", &PurchasingTrigger::upgradeLevelTeam2)
+        .Doc("Sword upgrades the opponent's side has bought here");
+    t.Field("playerUpgrades", &PurchasingTrigger::playerUpgrades)
+        .Doc("Upgrade list kept with the zone; the zone itself does not use it");
+    t.Field("onUpgrade", &PurchasingTrigger::onUpgrade).Doc("Fired when a sword upgrade is bought");
+    t.Field("goldMaterial", &PurchasingTrigger::goldMaterial)
+        .Doc("Flying visual sent for every 3 gold paid; a paid zone needs one");
+    t.Field("buildingRequirementsUi", &PurchasingTrigger::buildingRequirementsUi).Required()
+        .Doc("Panel showing the player's paid and required gold");
+    t.Field("onSpendingStarts", &PurchasingTrigger::onSpendingStarts).Doc("Fired on every gold paid");
+    t.Field("onSpendingStops", &PurchasingTrigger::onSpendingStops)
+        .Doc("Fired when paying stops: the buyer has no gold, walks out, or the purchase is complete");
+    t.State("m_delay", &PurchasingTrigger::m_delay)
+        .Doc("Clock time before which the player's side pays no further gold (one per 0.05 seconds)");
+    t.State("m_delay2", &PurchasingTrigger::m_delay2)
+        .Doc("Clock time before which the opponent's side pays no further gold (one per 0.05 seconds)");
+    t.State("m_numberOfSpawnedObjects", &PurchasingTrigger::m_numberOfSpawnedObjects)
+        .Doc("Gold paid by either side since the last flying visual; one flies for every 3");
     t.Method("ResetUi", &PurchasingTrigger::ResetUi);
     t.Method("ResetCatapult", &PurchasingTrigger::ResetCatapult);
 }
