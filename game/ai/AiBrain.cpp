@@ -63,19 +63,22 @@ T& Entry(const Ref<T>& ref, const char* list) {
 }  // namespace
 
 void AiBrain::Describe(TypeBuilder<AiBrain>& t) {
-    t.Field("resources", &AiBrain::resources);
-    t.Field("functions", &AiBrain::functions);
-    t.State("tasks", &AiBrain::tasks);
-    t.State("inProgressTask", &AiBrain::inProgressTask);
-    t.Field("backpack", &AiBrain::backpack);
-    t.Field("playerBuildings", &AiBrain::playerBuildings);
-    t.State("m_controller", &AiBrain::m_controller);
-    t.Field("_buildings", &AiBrain::_buildings);
-    t.State("m_targetedBuilding", &AiBrain::m_targetedBuilding);
-    t.State("m_timeToChange", &AiBrain::m_timeToChange);
-    t.State("m_checkIfAiStuckDelay", &AiBrain::m_checkIfAiStuckDelay);
-    t.State("m_lastPosition", &AiBrain::m_lastPosition);
-    t.State("m_prevFunction", &AiBrain::m_prevFunction);
+    t.Field("resources", &AiBrain::resources)
+        .Doc("resource nodes the AI may gather, in order of preference; exhausted nodes leave the list until they reset");
+    t.Field("functions", &AiBrain::functions).Doc("behaviours for random draws; the last entry is never drawn");
+    t.State("tasks", &AiBrain::tasks).Doc("the task list; the front task runs");
+    t.State("inProgressTask", &AiBrain::inProgressTask).Doc("the task last taken from the front of the list");
+    t.Field("backpack", &AiBrain::backpack).Doc("the enemy leader's backpack");
+    t.Field("playerBuildings", &AiBrain::playerBuildings)
+        .Doc("the player's buildings, in the order the AI attacks them");
+    t.State("m_controller", &AiBrain::m_controller).Doc("the enemy leader on the same object");
+    t.Field("_buildings", &AiBrain::_buildings).Doc("the AI's own buildings, in the order it builds them");
+    t.State("m_targetedBuilding", &AiBrain::m_targetedBuilding).Doc("building chosen by the last Build, or none");
+    t.State("m_timeToChange", &AiBrain::m_timeToChange).Doc("seconds left until the periodic fresh draw");
+    t.State("m_checkIfAiStuckDelay", &AiBrain::m_checkIfAiStuckDelay)
+        .Doc("game-clock time (seconds) of the next stuck check");
+    t.State("m_lastPosition", &AiBrain::m_lastPosition).Doc("the brain's position at the last stuck check");
+    t.State("m_prevFunction", &AiBrain::m_prevFunction).Doc("behaviour in progress when the last draw began");
     // The draw never picks the last entry, so a menu needs two to offer anything.
     t.Check("functions", [](const AiBrain& b) -> std::string {
         if (b.functions.size() >= 2) return "";

@@ -14,7 +14,7 @@ struct AiTasks {
 
     static const char* TypeName() { return "AiTasks"; }
     static void Describe(TypeBuilder<AiTasks>& t) {
-        t.Field("done", &AiTasks::done);
-        t.Field("behaviourFunctions", &AiTasks::behaviourFunctions);
+        t.Field("done", &AiTasks::done).Doc("the task is finished");
+        t.Field("behaviourFunctions", &AiTasks::behaviourFunctions).Doc("the behaviour the task runs");
     }
 };

@@ -13,7 +13,9 @@ namespace {
 constexpr int kArrowDamage = 25;
 }
 
-void ArrowProjectile::Describe(TypeBuilder<ArrowProjectile>& t) { t.Field("speed", &ArrowProjectile::speed); }
+void ArrowProjectile::Describe(TypeBuilder<ArrowProjectile>& t) {
+    t.Field("speed", &ArrowProjectile::speed).Doc("flight speed in units per second");
+}
 
 void ArrowProjectile::Update() {
     transform()->SetPosition(transform()->position() + transform()->forward() * speed * Time::deltaTime());

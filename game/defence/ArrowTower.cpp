@@ -2,4 +2,6 @@
 
 STONEWOOD_COMPONENT(ArrowTower, "ArrowTower");
 
-void ArrowTower::Describe(TypeBuilder<ArrowTower>& t) { t.Field("_attackRange", &ArrowTower::_attackRange); }
+void ArrowTower::Describe(TypeBuilder<ArrowTower>& t) {
+    t.Field("_attackRange", &ArrowTower::_attackRange).Doc("radius of the range sphere drawn in the editor, in units");
+}

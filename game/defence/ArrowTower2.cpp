@@ -15,21 +15,26 @@ constexpr float kFireInterval = 1.0f;
 }  // namespace
 
 void ArrowTower2::Describe(TypeBuilder<ArrowTower2>& t) {
-    t.Field("hired", &ArrowTower2::hired);
-    t.Field("active", &ArrowTower2::active);
-    t.Field("teamId", &ArrowTower2::teamId);
-    t.Field("health", &ArrowTower2::health);
-    t.Field("healthBar", &ArrowTower2::healthBar).Required();
-    t.Field("countDownTimer", &ArrowTower2::countDownTimer).Required();
-    t.Field("counterObj", &ArrowTower2::counterObj).Required();
-    t.Field("_projectilePrefab", &ArrowTower2::_projectilePrefab).Required();
-    t.Field("_firingTransform", &ArrowTower2::_firingTransform).Required();
-    t.State("_target", &ArrowTower2::_target);
-    t.State("m_attackDelay", &ArrowTower2::m_attackDelay);
-    t.Field("onDeath", &ArrowTower2::onDeath);
-    t.Field("onBeingReset", &ArrowTower2::onBeingReset);
-    t.State("_triggerReset", &ArrowTower2::_triggerReset);
-    t.State("m_remainedToSpawn", &ArrowTower2::m_remainedToSpawn);
+    t.Field("hired", &ArrowTower2::hired).Doc("the tower fires only while true; set by Hire, cleared by Dismiss");
+    t.Field("active", &ArrowTower2::active)
+        .Doc("the tower stands and enemy sensors may strike it; set by Activate, cleared by Deactivate and on destruction");
+    t.Field("teamId", &ArrowTower2::teamId).Doc("owning side: 0 player, 1 opponent");
+    t.Field("health", &ArrowTower2::health).Doc("current health; 100 after each restore");
+    t.Field("healthBar", &ArrowTower2::healthBar).Required().Doc("bar that shows the health");
+    t.Field("countDownTimer", &ArrowTower2::countDownTimer).Required()
+        .Doc("text that shows the whole seconds left until the restore");
+    t.Field("counterObj", &ArrowTower2::counterObj).Required().Doc("countdown panel, shown while the countdown runs");
+    t.Field("_projectilePrefab", &ArrowTower2::_projectilePrefab).Required()
+        .Doc("arrow template, with an ArrowProjectile and a trigger volume");
+    t.Field("_firingTransform", &ArrowTower2::_firingTransform).Required()
+        .Doc("launch point, turned toward the target; arrows start at its position and rotation");
+    t.State("_target", &ArrowTower2::_target).Doc("the enemy character under fire, or none");
+    t.State("m_attackDelay", &ArrowTower2::m_attackDelay)
+        .Doc("game-clock time (seconds) after which the next arrow may be fired");
+    t.Field("onDeath", &ArrowTower2::onDeath).Doc("fired when the tower is destroyed");
+    t.Field("onBeingReset", &ArrowTower2::onBeingReset).Doc("fired when the tower is restored");
+    t.State("_triggerReset", &ArrowTower2::_triggerReset).Doc("the restore after the last countdown has run");
+    t.State("m_remainedToSpawn", &ArrowTower2::m_remainedToSpawn).Doc("seconds left on the restore countdown");
     t.Method("TakeDamage", &ArrowTower2::TakeDamage);
     t.Method("Death", &ArrowTower2::Death);
     t.Method("Hire", &ArrowTower2::Hire);

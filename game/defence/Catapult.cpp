@@ -17,25 +17,30 @@ bool Built(const Building& b) { return b.IsStanding(); }
 }  // namespace
 
 void Catapult::Describe(TypeBuilder<Catapult>& t) {
-    t.Field("active", &Catapult::active);
-    t.Field("teamId", &Catapult::teamId);
-    t.Field("health", &Catapult::health);
-    t.Field("healthBar", &Catapult::healthBar).Required();
-    t.Field("countDownTimer", &Catapult::countDownTimer).Required();
-    t.Field("counterObj", &Catapult::counterObj).Required();
-    t.Field("_fireballPrefab", &Catapult::_fireballPrefab).Required();
-    t.Field("_firingTransform", &Catapult::_firingTransform).Required();
-    t.Field("_catapultAnimator", &Catapult::_catapultAnimator).Required();
-    t.Field("_lookSpeed", &Catapult::_lookSpeed);
-    t.State("_target", &Catapult::_target);
-    t.Field("team1Buildings", &Catapult::team1Buildings);
-    t.Field("team2Buildings", &Catapult::team2Buildings);
-    t.State("m_attackDelay", &Catapult::m_attackDelay);
-    t.Field("onFiring", &Catapult::onFiring);
-    t.Field("onDeath", &Catapult::onDeath);
-    t.Field("onBeingReset", &Catapult::onBeingReset);
-    t.State("_triggerReset", &Catapult::_triggerReset);
-    t.State("m_remainedToSpawn", &Catapult::m_remainedToSpawn);
+    t.Field("active", &Catapult::active).Doc("owned and standing; targeting and firing happen only while true");
+    t.Field("teamId", &Catapult::teamId).Doc("owning side: 0 player, 1 opponent; a purchase sets it to the buyer's");
+    t.Field("health", &Catapult::health).Doc("current health; 100 after each restore");
+    t.Field("healthBar", &Catapult::healthBar).Required().Doc("bar that shows the health");
+    t.Field("countDownTimer", &Catapult::countDownTimer).Required()
+        .Doc("text that shows the whole seconds left until the restore");
+    t.Field("counterObj", &Catapult::counterObj).Required().Doc("countdown panel, shown while the countdown runs");
+    t.Field("_fireballPrefab", &Catapult::_fireballPrefab).Required()
+        .Doc("fireball template, flown along a curve by its CurveVisualizer");
+    t.Field("_firingTransform", &Catapult::_firingTransform).Required()
+        .Doc("launch point; fireballs start at its position and rotation");
+    t.Field("_catapultAnimator", &Catapult::_catapultAnimator).Required()
+        .Doc("the catapult's animator; its \"Fire\" animation releases the shot");
+    t.Field("_lookSpeed", &Catapult::_lookSpeed).Doc("how fast the catapult turns toward its target, per second");
+    t.State("_target", &Catapult::_target).Doc("the building under fire, or none");
+    t.Field("team1Buildings", &Catapult::team1Buildings).Doc("the player's buildings (side 0), collected at start");
+    t.Field("team2Buildings", &Catapult::team2Buildings).Doc("the opponent's buildings (side 1), collected at start");
+    t.State("m_attackDelay", &Catapult::m_attackDelay)
+        .Doc("game-clock time (seconds) after which the next shot may start");
+    t.Field("onFiring", &Catapult::onFiring).Doc("fired when a shot starts");
+    t.Field("onDeath", &Catapult::onDeath).Doc("fired when the catapult is destroyed");
+    t.Field("onBeingReset", &Catapult::onBeingReset).Doc("fired when the catapult's health is restored");
+    t.State("_triggerReset", &Catapult::_triggerReset).Doc("the restore after the last countdown has run");
+    t.State("m_remainedToSpawn", &Catapult::m_remainedToSpawn).Doc("seconds left on the restore countdown");
     t.Method("TakeDamage", &Catapult::TakeDamage);
     t.Method("Death", &Catapult::Death);
     t.Method("Fire", &Catapult::Fire);

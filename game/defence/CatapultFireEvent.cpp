@@ -5,7 +5,7 @@
 STONEWOOD_COMPONENT(CatapultFireEvent, "CatapultFireEvent");
 
 void CatapultFireEvent::Describe(TypeBuilder<CatapultFireEvent>& t) {
-    t.Field("catapult", &CatapultFireEvent::catapult).Required();
+    t.Field("catapult", &CatapultFireEvent::catapult).Required().Doc("the catapult whose shot the animation releases");
     t.Method("Fire", &CatapultFireEvent::Fire);
 }
 

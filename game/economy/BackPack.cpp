@@ -14,35 +14,42 @@ STONEWOOD_RECORD(ResourceGhateringEvent);
 const int32_t BackPack::GatherMotion = StringToHash("Gather");
 
 void ResourceGhateringEvent::Describe(TypeBuilder<ResourceGhateringEvent>& t) {
-    t.Field("done", &ResourceGhateringEvent::done);
-    t.Field("resourceType", &ResourceGhateringEvent::resourceType);
-    t.Field("triggerOnEvent", &ResourceGhateringEvent::triggerOnEvent);
-    t.Field("onTriggered", &ResourceGhateringEvent::onTriggered);
+    t.Field("done", &ResourceGhateringEvent::done)
+        .Doc("set when the milestone fires; a done milestone never fires again (set it to switch one off)");
+    t.Field("resourceType", &ResourceGhateringEvent::resourceType).Doc("the counter this milestone watches");
+    t.Field("triggerOnEvent", &ResourceGhateringEvent::triggerOnEvent)
+        .Doc("amount the watched counter must reach after an addition of its kind; 0 or less fires at the first addition");
+    t.Field("onTriggered", &ResourceGhateringEvent::onTriggered).Doc("fired once, when the milestone is reached");
 }
 
 void BackPack::Describe(TypeBuilder<BackPack>& t) {
-    t.Field("teamId", &BackPack::teamId);
-    t.Field("dontUpdateUi", &BackPack::dontUpdateUi);
-    t.Field("stones", &BackPack::stones);
-    t.Field("woods", &BackPack::woods);
-    t.Field("golds", &BackPack::golds);
-    t.Field("irons", &BackPack::irons);
-    t.Field("gems", &BackPack::gems);
-    t.Field("resourceGatheringCustomEvents", &BackPack::resourceGatheringCustomEvents);
-    t.Field("_stoneText", &BackPack::_stoneText);
-    t.Field("_woodText", &BackPack::_woodText);
-    t.Field("_goldText", &BackPack::_goldText);
-    t.Field("_ironText", &BackPack::_ironText);
-    t.Field("_stoneInfoObj", &BackPack::_stoneInfoObj);
-    t.Field("_woodInfoObj", &BackPack::_woodInfoObj);
-    t.Field("_goldInfoObj", &BackPack::_goldInfoObj);
-    t.Field("_ironInfoObj", &BackPack::_ironInfoObj);
-    t.Field("_backGround1", &BackPack::_backGround1);
-    t.Field("_backGround2", &BackPack::_backGround2);
-    t.Field("_backGround3", &BackPack::_backGround3);
-    t.Field("_backGround4", &BackPack::_backGround4);
-    t.Field("_animator", &BackPack::_animator).Required();
-    t.State("m_activeInfos", &BackPack::m_activeInfos);
+    t.Field("teamId", &BackPack::teamId).Doc("side of the carrier: 0 player, 1 opponent");
+    t.Field("dontUpdateUi", &BackPack::dontUpdateUi)
+        .Doc("true for a backpack with no on-screen counters; the display objects are then never touched");
+    t.Field("stones", &BackPack::stones).Doc("stone held; the level value is the starting amount");
+    t.Field("woods", &BackPack::woods).Doc("wood held; the level value is the starting amount");
+    t.Field("golds", &BackPack::golds).Doc("gold held; the level value is the starting amount");
+    t.Field("irons", &BackPack::irons).Doc("iron held; the level value is the starting amount");
+    t.Field("gems", &BackPack::gems).Doc("gems held (no counter panel; kept by ResetBackPack)");
+    t.Field("resourceGatheringCustomEvents", &BackPack::resourceGatheringCustomEvents)
+        .Doc("milestones checked in order after each addition; may be empty");
+    t.Field("_stoneText", &BackPack::_stoneText).Doc("text that shows the stone count");
+    t.Field("_woodText", &BackPack::_woodText).Doc("text that shows the wood count");
+    t.Field("_goldText", &BackPack::_goldText).Doc("text that shows the gold count");
+    t.Field("_ironText", &BackPack::_ironText).Doc("text that shows the iron count");
+    t.Field("_stoneInfoObj", &BackPack::_stoneInfoObj).Doc("stone counter panel, shown while stone is above zero");
+    t.Field("_woodInfoObj", &BackPack::_woodInfoObj).Doc("wood counter panel, shown while wood is above zero");
+    t.Field("_goldInfoObj", &BackPack::_goldInfoObj).Doc("gold counter panel, shown while gold is above zero");
+    t.Field("_ironInfoObj", &BackPack::_ironInfoObj).Doc("iron counter panel, shown while iron is above zero");
+    t.Field("_backGround1", &BackPack::_backGround1).Doc("panel background shown while one counter panel is visible");
+    t.Field("_backGround2", &BackPack::_backGround2).Doc("panel background shown while two counter panels are visible");
+    t.Field("_backGround3", &BackPack::_backGround3)
+        .Doc("panel background shown while three counter panels are visible");
+    t.Field("_backGround4", &BackPack::_backGround4)
+        .Doc("panel background shown while four counter panels are visible");
+    t.Field("_animator", &BackPack::_animator).Required()
+        .Doc("the carrier's animator; plays \"Gather\" on every addition");
+    t.State("m_activeInfos", &BackPack::m_activeInfos).Doc("counter panels now shown, in the order they appeared");
     t.Method("UpdateUi", &BackPack::UpdateUi);
     t.Method("ResetBackPack", &BackPack::ResetBackPack);
 }

@@ -8,12 +8,12 @@
 STONEWOOD_COMPONENT(CollectableScoreVisualizer, "CollectableScoreVisualizer");
 
 void CollectableScoreVisualizer::Describe(TypeBuilder<CollectableScoreVisualizer>& t) {
-    t.Field("scoreText", &CollectableScoreVisualizer::scoreText).Required();
-    t.State("m_target", &CollectableScoreVisualizer::m_target);
-    t.Field("_stoneIcon", &CollectableScoreVisualizer::_stoneIcon);
-    t.Field("_woodIcon", &CollectableScoreVisualizer::_woodIcon);
-    t.Field("_goldIcon", &CollectableScoreVisualizer::_goldIcon);
-    t.Field("_ironIcon", &CollectableScoreVisualizer::_ironIcon);
+    t.Field("scoreText", &CollectableScoreVisualizer::scoreText).Required().Doc("text that shows the amount picked up");
+    t.State("m_target", &CollectableScoreVisualizer::m_target).Doc("the main camera the pop-up turns to face");
+    t.Field("_stoneIcon", &CollectableScoreVisualizer::_stoneIcon).Doc("icon shown when the pick-up is stone");
+    t.Field("_woodIcon", &CollectableScoreVisualizer::_woodIcon).Doc("icon shown when the pick-up is wood");
+    t.Field("_goldIcon", &CollectableScoreVisualizer::_goldIcon).Doc("icon shown when the pick-up is gold");
+    t.Field("_ironIcon", &CollectableScoreVisualizer::_ironIcon).Doc("icon shown when the pick-up is iron");
 }
 
 void CollectableScoreVisualizer::Start() {

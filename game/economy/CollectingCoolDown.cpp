@@ -8,10 +8,12 @@
 STONEWOOD_COMPONENT(CollectingCoolDown, "CollectingCoolDown");
 
 void CollectingCoolDown::Describe(TypeBuilder<CollectingCoolDown>& t) {
-    t.State("m_fillAmount", &CollectingCoolDown::m_fillAmount);
-    t.State("m_slider", &CollectingCoolDown::m_slider);
-    t.Field("_fillSpeed", &CollectingCoolDown::_fillSpeed);
-    t.State("m_active", &CollectingCoolDown::m_active);
+    t.State("m_fillAmount", &CollectingCoolDown::m_fillAmount)
+        .Doc("amount filled since the last reset; keeps growing past the bar's maximum");
+    t.State("m_slider", &CollectingCoolDown::m_slider).Doc("the bar on the same object that shows the fill");
+    t.Field("_fillSpeed", &CollectingCoolDown::_fillSpeed).Doc("bar units filled per second after a reset");
+    t.State("m_active", &CollectingCoolDown::m_active)
+        .Doc("filling is on; set by the first ResetCoolDown and never cleared");
     t.Method("ResetCoolDown", &CollectingCoolDown::ResetCoolDown);
 }
 

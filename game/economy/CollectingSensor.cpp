@@ -28,27 +28,34 @@ constexpr int kSwordDamage = 10;         // the sword is used above this
 }  // namespace
 
 void CollectingSensor::Describe(TypeBuilder<CollectingSensor>& t) {
-    t.Field("dontUseSword", &CollectingSensor::dontUseSword);
-    t.Field("_damage", &CollectingSensor::_damage);
-    t.Field("_collecter", &CollectingSensor::_collecter).Required();
-    t.Field("_animator", &CollectingSensor::_animator).Required();
-    t.Field("_toolManager", &CollectingSensor::_toolManager).Required();
-    t.Field("pickAxeEffect", &CollectingSensor::pickAxeEffect);
-    t.Field("axeEffect", &CollectingSensor::axeEffect);
-    t.Field("swordEffect", &CollectingSensor::swordEffect);
-    t.State("m_delay", &CollectingSensor::m_delay);
-    t.State("m_attackDelay", &CollectingSensor::m_attackDelay);
-    t.State("m_resource", &CollectingSensor::m_resource);
-    t.State("MinningMotion", &CollectingSensor::MinningMotion);
-    t.State("CuttingMotion", &CollectingSensor::CuttingMotion);
-    t.State("AttackingMotion", &CollectingSensor::AttackingMotion);
-    t.State("m_collider", &CollectingSensor::m_collider);
-    t.State("m_colliderActivatingDelay", &CollectingSensor::m_colliderActivatingDelay);
-    t.State("m_enemyBuilding", &CollectingSensor::m_enemyBuilding);
-    t.State("m_enemyCatapult", &CollectingSensor::m_enemyCatapult);
-    t.State("m_enemyArrowTower", &CollectingSensor::m_enemyArrowTower);
-    t.State("m_attackingDelay", &CollectingSensor::m_attackingDelay);
-    t.State("_enemy", &CollectingSensor::_enemy);
+    t.Field("dontUseSword", &CollectingSensor::dontUseSword).Doc("never switch to the sword when an enemy is close");
+    t.Field("_damage", &CollectingSensor::_damage)
+        .Doc("damage of one strike on structures and characters; above 10 also allows the switch to the sword");
+    t.Field("_collecter", &CollectingSensor::_collecter).Required().Doc("this character's own Collector");
+    t.Field("_animator", &CollectingSensor::_animator).Required()
+        .Doc("the character's animator, with the states \"Minning\", \"Cutting\" and \"Attack\"");
+    t.Field("_toolManager", &CollectingSensor::_toolManager).Required().Doc("this character's tool manager");
+    t.Field("pickAxeEffect", &CollectingSensor::pickAxeEffect).Doc("effect object of the pickaxe");
+    t.Field("axeEffect", &CollectingSensor::axeEffect).Doc("effect object of the axe");
+    t.Field("swordEffect", &CollectingSensor::swordEffect).Doc("effect object of the sword");
+    t.State("m_delay", &CollectingSensor::m_delay)
+        .Doc("game-clock time (seconds) after which the next gathering hit may land");
+    t.State("m_attackDelay", &CollectingSensor::m_attackDelay)
+        .Doc("game-clock time (seconds) after which the next strike on a building, catapult or tower may land");
+    t.State("m_resource", &CollectingSensor::m_resource).Doc("the resource node being gathered, or none");
+    t.State("MinningMotion", &CollectingSensor::MinningMotion).Doc("animator hash of \"Minning\"");
+    t.State("CuttingMotion", &CollectingSensor::CuttingMotion).Doc("animator hash of \"Cutting\"");
+    t.State("AttackingMotion", &CollectingSensor::AttackingMotion).Doc("animator hash of \"Attack\"");
+    t.State("m_collider", &CollectingSensor::m_collider).Doc("the sensor's own trigger box");
+    t.State("m_colliderActivatingDelay", &CollectingSensor::m_colliderActivatingDelay)
+        .Doc("game-clock time (seconds) of the next switch of the trigger box");
+    t.State("m_enemyBuilding", &CollectingSensor::m_enemyBuilding).Doc("the enemy building being struck, or none");
+    t.State("m_enemyCatapult", &CollectingSensor::m_enemyCatapult).Doc("the enemy catapult being struck, or none");
+    t.State("m_enemyArrowTower", &CollectingSensor::m_enemyArrowTower)
+        .Doc("the enemy arrow tower being struck, or none");
+    t.State("m_attackingDelay", &CollectingSensor::m_attackingDelay)
+        .Doc("game-clock time (seconds) after which the next strike on a character may land");
+    t.State("_enemy", &CollectingSensor::_enemy).Doc("the enemy character being struck, or none");
 }
 
 void CollectingSensor::Start() {

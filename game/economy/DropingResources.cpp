@@ -8,14 +8,18 @@
 STONEWOOD_COMPONENT(DropingResources, "DropingResources");
 
 void DropingResources::Describe(TypeBuilder<DropingResources>& t) {
-    t.Field("active", &DropingResources::active);
-    t.Field("_droppingWood", &DropingResources::_droppingWood);
-    t.Field("_droppingStone", &DropingResources::_droppingStone);
-    t.Field("_droppingGold", &DropingResources::_droppingGold);
-    t.Field("_spawnOffset", &DropingResources::_spawnOffset);
-    t.Field("_spawnRange", &DropingResources::_spawnRange);
-    t.Field("building", &DropingResources::building);
-    t.Field("backPack", &DropingResources::backPack);
+    t.Field("active", &DropingResources::active).Doc("dropping is allowed; while false every drop does nothing");
+    t.Field("_droppingWood", &DropingResources::_droppingWood).Doc("pickup template used for wood");
+    t.Field("_droppingStone", &DropingResources::_droppingStone).Doc("pickup template used for stone");
+    t.Field("_droppingGold", &DropingResources::_droppingGold).Doc("pickup template used for gold");
+    t.Field("_spawnOffset", &DropingResources::_spawnOffset)
+        .Doc("offset from this object where dropped pickups appear, in units");
+    t.Field("_spawnRange", &DropingResources::_spawnRange)
+        .Doc("half-width of the square around this object where pickups land, in units");
+    t.Field("building", &DropingResources::building)
+        .Doc("building whose current stage cost DropBuildingMaterials halves");
+    t.Field("backPack", &DropingResources::backPack)
+        .Doc("backpack whose wood, stone and gold DropBackPackMaterials halves (the backpack keeps its own)");
     t.Method("DropBuildingMaterials", &DropingResources::DropBuildingMaterials);
     t.Method("DropBackPackMaterials", &DropingResources::DropBackPackMaterials);
     t.Method("TestDropping", &DropingResources::TestDropping);

@@ -12,16 +12,19 @@
 STONEWOOD_COMPONENT(DroppedResource, "DroppedResource");
 
 void DroppedResource::Describe(TypeBuilder<DroppedResource>& t) {
-    t.Field("dontCollectAutomaticly", &DroppedResource::dontCollectAutomaticly);
-    t.State("_moveToDroppedPose", &DroppedResource::_moveToDroppedPose);
-    t.State("_moveToPlayerPose", &DroppedResource::_moveToPlayerPose);
-    t.Field("moveSpeed", &DroppedResource::moveSpeed);
-    t.Field("_maxValue", &DroppedResource::_maxValue);
-    t.Field("_minValue", &DroppedResource::_minValue);
-    t.Field("_scoreVisualizer", &DroppedResource::_scoreVisualizer).Required();
-    t.Field("_resourceType", &DroppedResource::_resourceType);
-    t.State("ownerBackPack", &DroppedResource::ownerBackPack);
-    t.State("spawnPose", &DroppedResource::spawnPose);
+    t.Field("dontCollectAutomaticly", &DroppedResource::dontCollectAutomaticly)
+        .Doc("true: the pickup stays put when created until a collector touches it");
+    t.State("_moveToDroppedPose", &DroppedResource::_moveToDroppedPose).Doc("flying to its drop position");
+    t.State("_moveToPlayerPose", &DroppedResource::_moveToPlayerPose).Doc("flying to its owner's backpack");
+    t.Field("moveSpeed", &DroppedResource::moveSpeed).Doc("flight speed in units per second");
+    t.Field("_maxValue", &DroppedResource::_maxValue).Doc("upper bound of the amount given, excluded");
+    t.Field("_minValue", &DroppedResource::_minValue).Doc("lower bound of the amount given, included");
+    t.Field("_scoreVisualizer", &DroppedResource::_scoreVisualizer).Required()
+        .Doc("score pop-up template shown when the pickup arrives");
+    t.Field("_resourceType", &DroppedResource::_resourceType).Doc("the kind of resource added to the backpack");
+    t.State("ownerBackPack", &DroppedResource::ownerBackPack)
+        .Doc("backpack the pickup flies to; none until a node or a collector gives it one");
+    t.State("spawnPose", &DroppedResource::spawnPose).Doc("position the pickup drops to first");
     t.Routine("Spawning", &DroppedResource::Spawning);
 }
 

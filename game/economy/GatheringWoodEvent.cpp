@@ -5,12 +5,15 @@
 STONEWOOD_COMPONENT(GatheringWoodEvent, "GatheringWoodEvent");
 
 void GatheringWoodEvent::Describe(TypeBuilder<GatheringWoodEvent>& t) {
-    t.Field("totalRequiredWoods", &GatheringWoodEvent::totalRequiredWoods);
-    t.Field("playerBackPack", &GatheringWoodEvent::playerBackPack).Required();
-    t.Field("onGatheredFirstWood", &GatheringWoodEvent::onGatheredFirstWood);
-    t.Field("onGatheredAllRequiredWoods", &GatheringWoodEvent::onGatheredAllRequiredWoods);
-    t.State("m_firstWoodFlag", &GatheringWoodEvent::m_firstWoodFlag);
-    t.State("m_AllWoodFlag", &GatheringWoodEvent::m_AllWoodFlag);
+    t.Field("totalRequiredWoods", &GatheringWoodEvent::totalRequiredWoods)
+        .Doc("wood the backpack must hold for the second hook; 0 fires it in the first frame");
+    t.Field("playerBackPack", &GatheringWoodEvent::playerBackPack).Required().Doc("the backpack whose wood is watched");
+    t.Field("onGatheredFirstWood", &GatheringWoodEvent::onGatheredFirstWood)
+        .Doc("fired once, when the backpack first holds any wood");
+    t.Field("onGatheredAllRequiredWoods", &GatheringWoodEvent::onGatheredAllRequiredWoods)
+        .Doc("fired once, when the backpack first holds the required wood");
+    t.State("m_firstWoodFlag", &GatheringWoodEvent::m_firstWoodFlag).Doc("the first-wood hook has fired");
+    t.State("m_AllWoodFlag", &GatheringWoodEvent::m_AllWoodFlag).Doc("the required-wood hook has fired");
 }
 
 void GatheringWoodEvent::Update() {

@@ -21,27 +21,30 @@ STONEWOOD_COMPONENT(Resource, "Resource");
 STONEWOOD_RECORD(CustomHitEvents);
 
 void CustomHitEvents::Describe(TypeBuilder<CustomHitEvents>& t) {
-    t.Field("numberOfHit", &CustomHitEvents::numberOfHit);
-    t.Field("onHitEvent", &CustomHitEvents::onHitEvent);
+    t.Field("numberOfHit", &CustomHitEvents::numberOfHit)
+        .Doc("hit number (counted since the last reset) at which the hook fires");
+    t.Field("onHitEvent", &CustomHitEvents::onHitEvent).Doc("fired at that hit");
 }
 
 void Resource::Describe(TypeBuilder<Resource>& t) {
-    t.Field("active", &Resource::active);
-    t.Field("requiredTool", &Resource::requiredTool);
-    t.Field("resourceType", &Resource::resourceType);
-    t.Field("_resourcePrefab", &Resource::_resourcePrefab).Required();
-    t.Field("_resetingDelay", &Resource::_resetingDelay);
-    t.Field("_maxHits", &Resource::_maxHits);
-    t.Field("_spawnOffset", &Resource::_spawnOffset);
-    t.Field("_animator", &Resource::_animator).Required();
-    t.State("ResourceHit", &Resource::ResourceHit);
-    t.State("m_hits", &Resource::m_hits);
-    t.Field("onBeingDestroyed", &Resource::onBeingDestroyed);
-    t.Field("onBeingReset", &Resource::onBeingReset);
-    t.Field("onGathering", &Resource::onGathering);
-    t.Field("customHitEvents", &Resource::customHitEvents);
-    t.State("m_push", &Resource::m_push);
-    t.Field("onDisablingPush", &Resource::onDisablingPush);
+    t.Field("active", &Resource::active).Doc("the node accepts hits; cleared when exhausted, set again at reset");
+    t.Field("requiredTool", &Resource::requiredTool)
+        .Doc("tool a gatherer switches to for this node (Axe: cutting, PickAxe: mining)");
+    t.Field("resourceType", &Resource::resourceType)
+        .Doc("kind of the node, used by the AI to choose nodes; keep it the same as its pickups'");
+    t.Field("_resourcePrefab", &Resource::_resourcePrefab).Required().Doc("pickup template spawned on each hit");
+    t.Field("_resetingDelay", &Resource::_resetingDelay).Doc("seconds from exhaustion until the node comes back");
+    t.Field("_maxHits", &Resource::_maxHits).Doc("hits that exhaust the node");
+    t.Field("_spawnOffset", &Resource::_spawnOffset).Doc("offset from the node where pickups appear, in units");
+    t.Field("_animator", &Resource::_animator).Required().Doc("the node's animator, with the state \"Resource Hit\"");
+    t.State("ResourceHit", &Resource::ResourceHit).Doc("animator hash of \"Resource Hit\"");
+    t.State("m_hits", &Resource::m_hits).Doc("hits taken since the last reset");
+    t.Field("onBeingDestroyed", &Resource::onBeingDestroyed).Doc("fired when the node is exhausted");
+    t.Field("onBeingReset", &Resource::onBeingReset).Doc("fired when the node comes back");
+    t.Field("onGathering", &Resource::onGathering).Doc("fired on every accepted hit");
+    t.Field("customHitEvents", &Resource::customHitEvents).Doc("hooks bound to particular hit numbers; may be empty");
+    t.State("m_push", &Resource::m_push).Doc("characters in the trigger volume are being pushed");
+    t.Field("onDisablingPush", &Resource::onDisablingPush).Doc("fired when the one-second push ends");
     t.Method("Pushing", &Resource::Pushing);
     t.Method("ResetingResource", &Resource::ResetingResource);
     t.Method("DisablePushing", &Resource::DisablePushing);

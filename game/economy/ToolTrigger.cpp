@@ -9,10 +9,12 @@
 STONEWOOD_COMPONENT(ToolTrigger, "ToolTrigger");
 
 void ToolTrigger::Describe(TypeBuilder<ToolTrigger>& t) {
-    t.Field("tool", &ToolTrigger::tool);
-    t.State("m_toolManager", &ToolTrigger::m_toolManager);
-    t.Field("_pickingUpSpeed", &ToolTrigger::_pickingUpSpeed);
-    t.Field("_slider", &ToolTrigger::_slider).Required();
+    t.Field("tool", &ToolTrigger::tool).Doc("the tool this station hands out");
+    t.State("m_toolManager", &ToolTrigger::m_toolManager).Doc("tool manager of the character in the station, or none");
+    t.Field("_pickingUpSpeed", &ToolTrigger::_pickingUpSpeed)
+        .Doc("bar units per second by which the bar fills or drains");
+    t.Field("_slider", &ToolTrigger::_slider).Required()
+        .Doc("the station's fill bar; the tool is handed over when it is full");
 }
 
 void ToolTrigger::Update() {
