@@ -4,5 +4,5 @@ STONEWOOD_COMPONENT(NavMeshObstacle, "NavMeshObstacle");
 
 void NavMeshObstacle::Describe(TypeBuilder<NavMeshObstacle>& t) {
     t.Field("includeChildren", &NavMeshObstacle::includeChildren)
-        .Doc("Also cut the solid colliders of child objects out of the navigation mesh.");
+        .Doc("Also cut the solid colliders of child objects out of the navigation mesh");
 }

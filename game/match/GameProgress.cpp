@@ -16,27 +16,27 @@ Ref<GameProgress> GameProgress::Instance;
 
 void GameProgress::Describe(TypeBuilder<GameProgress>& t) {
     t.Field("waitForAttackBuilding", &GameProgress::waitForAttackBuilding)
-        .Doc("Seconds of the player's countdown, summed over the match, before the opponent is sent against the player's buildings.");
-    t.Field("playerSlider", &GameProgress::playerSlider).Required().Doc("The player's progress bar.");
-    t.Field("enemySlider", &GameProgress::enemySlider).Required().Doc("The opponent's progress bar.");
+        .Doc("Seconds the player's countdown must run in all before the opponent goes for the player's buildings");
+    t.Field("playerSlider", &GameProgress::playerSlider).Required().Doc("The player's progress bar");
+    t.Field("enemySlider", &GameProgress::enemySlider).Required().Doc("The opponent's progress bar");
     t.Field("_playerCounterTextObj", &GameProgress::_playerCounterTextObj).Required()
-        .Doc("Shown while the player's countdown runs.");
+        .Doc("Shown while the player's countdown runs");
     t.Field("_enemyCounterTextObj", &GameProgress::_enemyCounterTextObj).Required()
-        .Doc("Shown while the opponent's countdown runs.");
-    t.Field("_playerCounterText", &GameProgress::_playerCounterText).Required().Doc("Shows the player's remaining seconds.");
-    t.Field("_enemyCounterText", &GameProgress::_enemyCounterText).Required().Doc("Shows the opponent's remaining seconds.");
-    t.State("m_playerWinningCounter", &GameProgress::m_playerWinningCounter).Doc("Seconds left on the player's countdown.");
-    t.State("m_enemyWinningCounter", &GameProgress::m_enemyWinningCounter).Doc("Seconds left on the opponent's countdown.");
+        .Doc("Shown while the opponent's countdown runs");
+    t.Field("_playerCounterText", &GameProgress::_playerCounterText).Required().Doc("Shows the player's remaining seconds");
+    t.Field("_enemyCounterText", &GameProgress::_enemyCounterText).Required().Doc("Shows the opponent's remaining seconds");
+    t.State("m_playerWinningCounter", &GameProgress::m_playerWinningCounter).Doc("Seconds left on the player's countdown");
+    t.State("m_enemyWinningCounter", &GameProgress::m_enemyWinningCounter).Doc("Seconds left on the opponent's countdown");
     t.Field("onPorgressCompletedPlayer", &GameProgress::onPorgressCompletedPlayer)
-        .Doc("Calls made every frame in which the player's countdown runs.");
+        .Doc("Calls made every frame in which the player's countdown runs");
     t.Field("onPorgressFailedPlayer", &GameProgress::onPorgressFailedPlayer)
-        .Doc("Calls made every frame in which the player's countdown does not run.");
+        .Doc("Calls made every frame in which the player's countdown does not run");
     t.Field("onPorgressCompletedEnemy", &GameProgress::onPorgressCompletedEnemy)
-        .Doc("Calls made every frame in which the opponent's countdown runs.");
+        .Doc("Calls made every frame in which the opponent's countdown runs");
     t.Field("onPorgressFailedEnemy", &GameProgress::onPorgressFailedEnemy)
-        .Doc("Calls made every frame in which the opponent's countdown does not run.");
+        .Doc("Calls made every frame in which the opponent's countdown does not run");
     t.State("m_AttackCounter", &GameProgress::m_AttackCounter)
-        .Doc("Seconds the player's countdown has run, summed over the whole match.");
+        .Doc("Seconds the player's countdown has run, summed over the whole match");
     t.Method("IncreasePlayerProgress", &GameProgress::IncreasePlayerProgress);
     t.Method("IncreaseEnemyProgress", &GameProgress::IncreaseEnemyProgress);
     t.Method("DecreasePlayerProgress", &GameProgress::DecreasePlayerProgress);

@@ -8,7 +8,7 @@ Ref<CameraZoomOut> CameraZoomOut::Instance;
 
 void CameraZoomOut::Describe(TypeBuilder<CameraZoomOut>& t) {
     t.Field("zoomedOutCamera", &CameraZoomOut::zoomedOutCamera).Required()
-        .Doc("Camera object shown for 3 seconds on each zoom out.");
+        .Doc("Camera object shown for 3 seconds on each zoom out");
     t.Method("ZoomOut", &CameraZoomOut::ZoomOut);
     t.Routine("ZoomingOut", &CameraZoomOut::ZoomingOut);
 }

@@ -6,7 +6,7 @@
 STONEWOOD_COMPONENT(EscapePoint, "EscapePoint");
 
 void EscapePoint::Describe(TypeBuilder<EscapePoint>& t) {
-    t.Field("raidus", &EscapePoint::raidus).Doc("Half-width of the square area a random point is picked in, in units.");
+    t.Field("raidus", &EscapePoint::raidus).Doc("Half-width of the square area a random point is picked in, in units");
 }
 
 Vector3 EscapePoint::Escapepoint() {
