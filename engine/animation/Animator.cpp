@@ -10,16 +10,17 @@ STONEWOOD_COMPONENT(Animator, "Animator");
 STONEWOOD_RECORD(AnimatorParameter);
 
 void AnimatorParameter::Describe(TypeBuilder<AnimatorParameter>& t) {
-    t.Field("name", &AnimatorParameter::name);
-    t.Field("value", &AnimatorParameter::value);
+    t.Field("name", &AnimatorParameter::name).Doc("Name of the boolean parameter");
+    t.Field("value", &AnimatorParameter::value).Doc("Current value of the parameter");
 }
 
 void Animator::Describe(TypeBuilder<Animator>& t) {
-    t.Field("controller", &Animator::controller);
-    t.Field("speed", &Animator::speed).Min(0);
-    t.State("m_state", &Animator::m_state);
-    t.State("m_normalizedTime", &Animator::m_normalizedTime);
-    t.State("m_parameters", &Animator::m_parameters);
+    t.Field("controller", &Animator::controller).Doc("The state machine this animator plays (empty: plays nothing)");
+    t.Field("speed", &Animator::speed).Min(0).Doc("Playback rate: 1 is normal speed, 0 holds the current pose");
+    t.State("m_state", &Animator::m_state).Doc("Name of the state playing now (empty without a controller)");
+    t.State("m_normalizedTime", &Animator::m_normalizedTime)
+        .Doc("How far the current state has played: 0 at its start, 1 at its end");
+    t.State("m_parameters", &Animator::m_parameters).Doc("The controller's boolean parameters and their current values");
     t.Method("Play", &Animator::PlayNamed);
 }
 

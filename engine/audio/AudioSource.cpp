@@ -10,11 +10,11 @@
 STONEWOOD_COMPONENT(AudioSource, "AudioSource");
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-    t.Field("clip", &AudioSource::clip);
-    t.Field("volume", &AudioSource::m_volume);
-    t.Field("loop", &AudioSource::loop);
-    t.Field("playOnAwake", &AudioSource::playOnAwake);
-    t.State("m_playing", &AudioSource::m_playing);
+    t.Field("clip", &AudioSource::clip).Doc("The sound that Play starts (empty: plays nothing)");
+    t.Field("volume", &AudioSource::m_volume).Doc("Loudness from 0 (silent) to 1 (full)");
+    t.Field("loop", &AudioSource::loop).Doc("Start the clip over each time it ends");
+    t.Field("playOnAwake", &AudioSource::playOnAwake).Doc("Play the clip as soon as the source is switched on");
+    t.State("m_playing", &AudioSource::m_playing).Doc("A clip started by Play is sounding");
     t.Method("Play", &AudioSource::Play);
     t.Method("Stop", &AudioSource::Stop);
 }

@@ -6,18 +6,24 @@
 STONEWOOD_COMPONENT(NavMeshAgent, "NavMeshAgent");
 
 void NavMeshAgent::Describe(TypeBuilder<NavMeshAgent>& t) {
-    t.Field("speed", &NavMeshAgent::speed).Min(0);
-    t.Field("angularSpeed", &NavMeshAgent::angularSpeed).Min(0);
-    t.Field("acceleration", &NavMeshAgent::acceleration).Min(0);
-    t.Field("stoppingDistance", &NavMeshAgent::stoppingDistance).Min(0);
-    t.Field("radius", &NavMeshAgent::radius).Range(0.01, NavigationWorld::kMaxAgentRadius);
-    t.Field("height", &NavMeshAgent::height).Min(0.01);
-    t.Field("updatePosition", &NavMeshAgent::updatePosition);
-    t.Field("updateRotation", &NavMeshAgent::updateRotation);
-    t.State("isStopped", &NavMeshAgent::isStopped);
-    t.State("destination", &NavMeshAgent::m_destination);
-    t.State("velocity", &NavMeshAgent::m_velocity);
-    t.State("remainingDistance", &NavMeshAgent::m_remaining);
+    t.Field("speed", &NavMeshAgent::speed).Min(0).Doc("Top walking speed, in units per second");
+    t.Field("angularSpeed", &NavMeshAgent::angularSpeed).Min(0)
+        .Doc("How fast the agent turns toward its motion, in degrees per second");
+    t.Field("acceleration", &NavMeshAgent::acceleration).Min(0)
+        .Doc("How fast the agent gains or loses speed, in units per second squared");
+    t.Field("stoppingDistance", &NavMeshAgent::stoppingDistance).Min(0)
+        .Doc("The agent stops this many units short of its destination (0: walks all the way)");
+    t.Field("radius", &NavMeshAgent::radius).Range(0.01, NavigationWorld::kMaxAgentRadius)
+        .Doc("Radius the agent keeps clear around itself when passing others, in units");
+    t.Field("height", &NavMeshAgent::height).Min(0.01).Doc("Height of the agent, in units");
+    t.Field("updatePosition", &NavMeshAgent::updatePosition)
+        .Doc("Move the object's transform with the agent (when off, the agent moves alone)");
+    t.Field("updateRotation", &NavMeshAgent::updateRotation).Doc("Turn the object toward the direction it walks");
+    t.State("isStopped", &NavMeshAgent::isStopped).Doc("The agent brakes and stands while keeping its destination");
+    t.State("destination", &NavMeshAgent::m_destination).Doc("The point the agent is walking to, on the navigation mesh");
+    t.State("velocity", &NavMeshAgent::m_velocity).Doc("The agent's actual velocity, in units per second");
+    t.State("remainingDistance", &NavMeshAgent::m_remaining)
+        .Doc("Distance left along the path, in units (0 without a destination)");
     t.Method("ResetPath", &NavMeshAgent::ResetPath);
 }
 

@@ -3,5 +3,6 @@
 STONEWOOD_COMPONENT(NavMeshObstacle, "NavMeshObstacle");
 
 void NavMeshObstacle::Describe(TypeBuilder<NavMeshObstacle>& t) {
-    t.Field("includeChildren", &NavMeshObstacle::includeChildren);
+    t.Field("includeChildren", &NavMeshObstacle::includeChildren)
+        .Doc("Also cut the solid colliders of child objects out of the navigation mesh");
 }

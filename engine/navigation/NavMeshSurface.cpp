@@ -11,14 +11,22 @@ STONEWOOD_COMPONENT(NavMeshSurface, "NavMeshSurface");
 
 void NavMeshSurface::Describe(TypeBuilder<NavMeshSurface>& t) {
     using S = NavMeshSettings;
-    t.Field("center", &NavMeshSurface::center).Range(-Mathf::WorldLimit, Mathf::WorldLimit);
-    t.Field("size", &NavMeshSurface::size).Range(-Mathf::WorldLimit, Mathf::WorldLimit);
-    t.Field("agentRadius", &NavMeshSurface::agentRadius).Range(0, S::kMaxAgentSize);
-    t.Field("agentHeight", &NavMeshSurface::agentHeight).Range(S::kMinCell, S::kMaxAgentSize);
-    t.Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb).Range(0, S::kMaxAgentSize);
-    t.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Range(0, S::kMaxSlope);
-    t.Field("cellSize", &NavMeshSurface::cellSize).Range(S::kMinCell, S::kMaxCell);
-    t.Field("cellHeight", &NavMeshSurface::cellHeight).Range(S::kMinCell, S::kMaxCell);
+    t.Field("center", &NavMeshSurface::center).Range(-Mathf::WorldLimit, Mathf::WorldLimit)
+        .Doc("Middle of the walkable rectangle, in the object's local space");
+    t.Field("size", &NavMeshSurface::size).Range(-Mathf::WorldLimit, Mathf::WorldLimit)
+        .Doc("Extent of the walkable rectangle along x and z, in local units (y is not used)");
+    t.Field("agentRadius", &NavMeshSurface::agentRadius).Range(0, S::kMaxAgentSize)
+        .Doc("How far walkers keep from walls and obstacles, in units");
+    t.Field("agentHeight", &NavMeshSurface::agentHeight).Range(S::kMinCell, S::kMaxAgentSize)
+        .Doc("Clearance a walker needs overhead, in units");
+    t.Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb).Range(0, S::kMaxAgentSize)
+        .Doc("Tallest step a walker can climb, in units");
+    t.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Range(0, S::kMaxSlope)
+        .Doc("Steepest slope that still counts as walkable, in degrees");
+    t.Field("cellSize", &NavMeshSurface::cellSize).Range(S::kMinCell, S::kMaxCell)
+        .Doc("Horizontal grain of the bake, in units: smaller is finer and slower");
+    t.Field("cellHeight", &NavMeshSurface::cellHeight).Range(S::kMinCell, S::kMaxCell)
+        .Doc("Vertical grain of the bake, in units");
     // What the bake would refuse, told when the level is checked: this ground alone needs more
     // cells of this size than one bake's grid holds.
     t.Check("cellSize", [](const NavMeshSurface& s) -> std::string {

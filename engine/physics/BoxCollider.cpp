@@ -9,7 +9,7 @@ STONEWOOD_COMPONENT(BoxCollider, "BoxCollider");
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
     t.Base<Collider>();
-    t.Field("size", &BoxCollider::m_size);
+    t.Field("size", &BoxCollider::m_size).Doc("Width, height and depth of the box in local units, scaled with the object");
 }
 
 WorldShape BoxCollider::ShapeAt(const WorldPose& pose) const {

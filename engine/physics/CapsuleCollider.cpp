@@ -10,9 +10,11 @@ STONEWOOD_COMPONENT(CapsuleCollider, "CapsuleCollider");
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Base<Collider>();
-    t.Field("radius", &CapsuleCollider::m_radius).Min(0);
-    t.Field("height", &CapsuleCollider::m_height).Min(0);
-    t.Field("direction", &CapsuleCollider::m_direction).Range(0, 2);
+    t.Field("radius", &CapsuleCollider::m_radius).Min(0).Doc("Radius of the capsule, in local units");
+    t.Field("height", &CapsuleCollider::m_height).Min(0)
+        .Doc("Length of the capsule end to end, caps included (below twice the radius: a sphere)");
+    t.Field("direction", &CapsuleCollider::m_direction).Range(0, 2)
+        .Doc("Local axis the capsule lies along: 0 is x, 1 is y, 2 is z");
 }
 
 WorldShape CapsuleCollider::ShapeAt(const WorldPose& pose) const {

@@ -13,11 +13,13 @@ STONEWOOD_COMPONENT(CharacterController, "CharacterController");
 
 void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
     t.Base<Collider>();
-    t.Field("radius", &CharacterController::m_radius).Min(0);
-    t.Field("height", &CharacterController::m_height).Min(0);
-    t.Field("slopeLimit", &CharacterController::slopeLimit).Range(0, 180);
-    t.State("isGrounded", &CharacterController::m_grounded);
-    t.State("velocity", &CharacterController::m_velocity);
+    t.Field("radius", &CharacterController::m_radius).Min(0)
+        .Doc("Radius of the upright capsule that moves and collides, in units");
+    t.Field("height", &CharacterController::m_height).Min(0).Doc("Height of the capsule end to end, caps included, in units");
+    t.Field("slopeLimit", &CharacterController::slopeLimit).Range(0, 180)
+        .Doc("Steepest surface that still counts as ground, in degrees");
+    t.State("isGrounded", &CharacterController::m_grounded).Doc("The capsule stood on the ground after its last move");
+    t.State("velocity", &CharacterController::m_velocity).Doc("Actual velocity of the last move, in units per second");
 }
 
 WorldShape CharacterController::ShapeAt(const WorldPose& pose) const {

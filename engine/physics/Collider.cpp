@@ -17,8 +17,8 @@ static const bool Collider_registered_ = [] {
 }();
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.Field("isTrigger", &Collider::m_isTrigger);
-    t.Field("center", &Collider::m_center);
+    t.Field("isTrigger", &Collider::m_isTrigger).Doc("Report what enters and leaves instead of blocking movers");
+    t.Field("center", &Collider::m_center).Doc("Middle of the shape, in the object's local space");
 }
 
 WorldShape Collider::ComputeWorldShape() const { return ShapeAt(WorldPose(gameObject()->transform())); }

@@ -10,7 +10,8 @@ STONEWOOD_COMPONENT(SphereCollider, "SphereCollider");
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     t.Base<Collider>();
-    t.Field("radius", &SphereCollider::m_radius).Min(0);
+    t.Field("radius", &SphereCollider::m_radius).Min(0)
+        .Doc("Radius of the sphere in local units, scaled by the object's largest axis");
 }
 
 WorldShape SphereCollider::ShapeAt(const WorldPose& pose) const {

@@ -6,10 +6,10 @@
 STONEWOOD_COMPONENT(Camera, "Camera");
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
-    t.Field("fieldOfView", &Camera::fieldOfView).Range(1, 179);
-    t.Field("nearClipPlane", &Camera::nearClipPlane).Min(0.001);
-    t.Field("farClipPlane", &Camera::farClipPlane).Min(0.01);
-    t.Field("backgroundColor", &Camera::backgroundColor);
+    t.Field("fieldOfView", &Camera::fieldOfView).Range(1, 179).Doc("Vertical view angle, in degrees");
+    t.Field("nearClipPlane", &Camera::nearClipPlane).Min(0.001).Doc("Nothing closer than this distance is drawn, in units");
+    t.Field("farClipPlane", &Camera::farClipPlane).Min(0.01).Doc("Nothing farther than this distance is drawn, in units");
+    t.Field("backgroundColor", &Camera::backgroundColor).Doc("Colour drawn where no object is seen");
 }
 
 Camera* Camera::main() {

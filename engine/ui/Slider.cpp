@@ -8,9 +8,9 @@ STONEWOOD_COMPONENT(Slider, "Slider");
 
 void Slider::Describe(TypeBuilder<Slider>& t) {
     t.Base<Widget>();
-    t.Field("minValue", &Slider::m_minValue);
-    t.Field("maxValue", &Slider::m_maxValue);
-    t.Field("value", &Slider::m_value);
+    t.Field("minValue", &Slider::m_minValue).Doc("Lowest value the bar holds");
+    t.Field("maxValue", &Slider::m_maxValue).Doc("Highest value the bar holds, where the bar is full");
+    t.Field("value", &Slider::m_value).Doc("Current value, kept between the minimum and the maximum");
     t.Method("SetValue", &Slider::SetValue);
 }
 

@@ -13,12 +13,12 @@ static const bool g_widgetRegistered = [] {
 }();
 
 void Widget::Describe(TypeBuilder<Widget>& t) {
-    t.Field("placement", &Widget::placement);
-    t.Field("anchor", &Widget::anchor);
-    t.Field("offset", &Widget::offset);
-    t.Field("size", &Widget::size);
-    t.Field("follow", &Widget::follow);
-    t.Field("worldOffset", &Widget::worldOffset);
+    t.Field("placement", &Widget::placement).Doc("Draw the widget on the screen or in the world");
+    t.Field("anchor", &Widget::anchor).Doc("Screen point the widget hangs from: (0, 0) bottom left to (1, 1) top right");
+    t.Field("offset", &Widget::offset).Doc("Shift of the widget's centre from its anchor, in reference pixels");
+    t.Field("size", &Widget::size).Doc("Width and height: reference pixels on the screen, units in the world");
+    t.Field("follow", &Widget::follow).Doc("World widgets: the object they float at (empty: the widget's own object)");
+    t.Field("worldOffset", &Widget::worldOffset).Doc("World widgets: shift from the followed object, in units");
 }
 
 Widget::Rect Widget::ScreenRect(float canvasWidth, float canvasHeight) const {

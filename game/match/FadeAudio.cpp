@@ -7,11 +7,11 @@
 STONEWOOD_COMPONENT(FadeAudio, "FadeAudio");
 
 void FadeAudio::Describe(TypeBuilder<FadeAudio>& t) {
-    t.Field("fadeSpeed", &FadeAudio::fadeSpeed);
-    t.State("m_fadeIn", &FadeAudio::m_fadeIn);
-    t.State("m_fadeOut", &FadeAudio::m_fadeOut);
-    t.State("m_audioSource", &FadeAudio::m_audioSource);
-    t.Field("_maxVolume", &FadeAudio::_maxVolume);
+    t.Field("fadeSpeed", &FadeAudio::fadeSpeed).Doc("Volume change per second while fading");
+    t.State("m_fadeIn", &FadeAudio::m_fadeIn).Doc("The sound is fading in");
+    t.State("m_fadeOut", &FadeAudio::m_fadeOut).Doc("The sound is fading out");
+    t.State("m_audioSource", &FadeAudio::m_audioSource).Doc("The audio source on this object that is faded, taken at start");
+    t.Field("_maxVolume", &FadeAudio::_maxVolume).Doc("Volume at which fading in stops (0: no limit of its own)");
     t.Method("FadeIn", &FadeAudio::FadeIn);
     t.Method("FadeOut", &FadeAudio::FadeOut);
 }

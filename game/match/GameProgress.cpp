@@ -15,20 +15,28 @@ STONEWOOD_COMPONENT(GameProgress, "GameProgress");
 Ref<GameProgress> GameProgress::Instance;
 
 void GameProgress::Describe(TypeBuilder<GameProgress>& t) {
-    t.Field("waitForAttackBuilding", &GameProgress::waitForAttackBuilding);
-    t.Field("playerSlider", &GameProgress::playerSlider).Required();
-    t.Field("enemySlider", &GameProgress::enemySlider).Required();
-    t.Field("_playerCounterTextObj", &GameProgress::_playerCounterTextObj).Required();
-    t.Field("_enemyCounterTextObj", &GameProgress::_enemyCounterTextObj).Required();
-    t.Field("_playerCounterText", &GameProgress::_playerCounterText).Required();
-    t.Field("_enemyCounterText", &GameProgress::_enemyCounterText).Required();
-    t.State("m_playerWinningCounter", &GameProgress::m_playerWinningCounter);
-    t.State("m_enemyWinningCounter", &GameProgress::m_enemyWinningCounter);
-    t.Field("onPorgressCompletedPlayer", &GameProgress::onPorgressCompletedPlayer);
-    t.Field("onPorgressFailedPlayer", &GameProgress::onPorgressFailedPlayer);
-    t.Field("onPorgressCompletedEnemy", &GameProgress::onPorgressCompletedEnemy);
-    t.Field("onPorgressFailedEnemy", &GameProgress::onPorgressFailedEnemy);
-    t.State("m_AttackCounter", &GameProgress::m_AttackCounter);
+    t.Field("waitForAttackBuilding", &GameProgress::waitForAttackBuilding)
+        .Doc("Seconds the player's countdown must run in all before the opponent goes for the player's buildings");
+    t.Field("playerSlider", &GameProgress::playerSlider).Required().Doc("The player's progress bar");
+    t.Field("enemySlider", &GameProgress::enemySlider).Required().Doc("The opponent's progress bar");
+    t.Field("_playerCounterTextObj", &GameProgress::_playerCounterTextObj).Required()
+        .Doc("Shown while the player's countdown runs");
+    t.Field("_enemyCounterTextObj", &GameProgress::_enemyCounterTextObj).Required()
+        .Doc("Shown while the opponent's countdown runs");
+    t.Field("_playerCounterText", &GameProgress::_playerCounterText).Required().Doc("Shows the player's remaining seconds");
+    t.Field("_enemyCounterText", &GameProgress::_enemyCounterText).Required().Doc("Shows the opponent's remaining seconds");
+    t.State("m_playerWinningCounter", &GameProgress::m_playerWinningCounter).Doc("Seconds left on the player's countdown");
+    t.State("m_enemyWinningCounter", &GameProgress::m_enemyWinningCounter).Doc("Seconds left on the opponent's countdown");
+    t.Field("onPorgressCompletedPlayer", &GameProgress::onPorgressCompletedPlayer)
+        .Doc("Calls made every frame in which the player's countdown runs");
+    t.Field("onPorgressFailedPlayer", &GameProgress::onPorgressFailedPlayer)
+        .Doc("Calls made every frame in which the player's countdown does not run");
+    t.Field("onPorgressCompletedEnemy", &GameProgress::onPorgressCompletedEnemy)
+        .Doc("Calls made every frame in which the opponent's countdown runs");
+    t.Field("onPorgressFailedEnemy", &GameProgress::onPorgressFailedEnemy)
+        .Doc("Calls made every frame in which the opponent's countdown does not run");
+    t.State("m_AttackCounter", &GameProgress::m_AttackCounter)
+        .Doc("Seconds the player's countdown has run, summed over the whole match");
     t.Method("IncreasePlayerProgress", &GameProgress::IncreasePlayerProgress);
     t.Method("IncreaseEnemyProgress", &GameProgress::IncreaseEnemyProgress);
     t.Method("DecreasePlayerProgress", &GameProgress::DecreasePlayerProgress);

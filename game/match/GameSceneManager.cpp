@@ -13,11 +13,12 @@ STONEWOOD_COMPONENT(GameSceneManager, "_SceneManager");
 Ref<GameSceneManager> GameSceneManager::Instance;
 
 void GameSceneManager::Describe(TypeBuilder<GameSceneManager>& t) {
-    t.Field("loadingScreen", &GameSceneManager::loadingScreen);
-    t.Field("loadingBar", &GameSceneManager::loadingBar);
-    t.Field("loadingSpeed", &GameSceneManager::loadingSpeed);
-    t.State("m_loading", &GameSceneManager::m_loading);
-    t.State("m_sceneToLoad", &GameSceneManager::m_sceneToLoad);
+    t.Field("loadingScreen", &GameSceneManager::loadingScreen)
+        .Doc("The loading screen, on an object that survives the load");
+    t.Field("loadingBar", &GameSceneManager::loadingBar).Doc("The bar on the loading screen, filled while the next scene loads");
+    t.Field("loadingSpeed", &GameSceneManager::loadingSpeed).Doc("Bar units filled per second while loading");
+    t.State("m_loading", &GameSceneManager::m_loading).Doc("A scene load is pending");
+    t.State("m_sceneToLoad", &GameSceneManager::m_sceneToLoad).Doc("Name of the scene being loaded");
     t.Method("LoadScene", &GameSceneManager::LoadScene);
     t.Method("DisableLoadingScreen", &GameSceneManager::DisableLoadingScreen);
 }

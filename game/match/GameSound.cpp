@@ -6,7 +6,7 @@
 STONEWOOD_COMPONENT(GameSound, "GameSound");
 
 void GameSound::Describe(TypeBuilder<GameSound>& t) {
-    t.Field("audioType", &GameSound::audioType);
+    t.Field("audioType", &GameSound::audioType).Doc("Which setting switches this object's sound: Music or AudioEffect");
     t.Method("UpdateStatus", &GameSound::UpdateStatus);
 }
 

@@ -6,8 +6,9 @@
 STONEWOOD_COMPONENT(LoadingScreenRandomizer, "LoadingScreenRandomizer");
 
 void LoadingScreenRandomizer::Describe(TypeBuilder<LoadingScreenRandomizer>& t) {
-    t.Field("loadingScreen", &LoadingScreenRandomizer::loadingScreen);
-    t.Field("defaultLoadingScreen", &LoadingScreenRandomizer::defaultLoadingScreen);
+    t.Field("loadingScreen", &LoadingScreenRandomizer::loadingScreen).Doc("Alternative loading pictures, one picked at random");
+    t.Field("defaultLoadingScreen", &LoadingScreenRandomizer::defaultLoadingScreen)
+        .Doc("The picture shown at the very first loading");
 }
 
 void LoadingScreenRandomizer::OnEnable() {

@@ -7,9 +7,9 @@
 STONEWOOD_COMPONENT(RandomAudio, "RandomAudio");
 
 void RandomAudio::Describe(TypeBuilder<RandomAudio>& t) {
-    t.Field("setRandomClip", &RandomAudio::setRandomClip);
-    t.Field("clips", &RandomAudio::clips);
-    t.State("m_audioSource", &RandomAudio::m_audioSource);
+    t.Field("setRandomClip", &RandomAudio::setRandomClip).Doc("Play a randomly picked clip when the object starts");
+    t.Field("clips", &RandomAudio::clips).Doc("The clips to pick from (at least one)");
+    t.State("m_audioSource", &RandomAudio::m_audioSource).Doc("The audio source on this object that plays, taken at start");
     t.Method("PlayRandomSound", &RandomAudio::PlayRandomSound);
 }
 

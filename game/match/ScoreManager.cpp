@@ -28,14 +28,16 @@ void ReportProgression(ProgressionStatus status, const std::string& scene) {
 }  // namespace
 
 void ScoreManager::Describe(TypeBuilder<ScoreManager>& t) {
-    t.Field("sceneToLoad", &ScoreManager::sceneToLoad);
-    t.State("started", &ScoreManager::started);
-    t.State("won", &ScoreManager::won);
-    t.State("lost", &ScoreManager::lost);
-    t.Field("onStart", &ScoreManager::onStart);
-    t.Field("onWin", &ScoreManager::onWin);
-    t.Field("onLost", &ScoreManager::onLost);
-    t.Field("onPlayedMoreThanOnce", &ScoreManager::onPlayedMoreThanOnce);
+    t.Field("sceneToLoad", &ScoreManager::sceneToLoad)
+        .Doc("Name of the level that follows this one, stored as the next level when the player wins");
+    t.State("started", &ScoreManager::started).Doc("The match has started");
+    t.State("won", &ScoreManager::won).Doc("The match is won");
+    t.State("lost", &ScoreManager::lost).Doc("The match is lost");
+    t.Field("onStart", &ScoreManager::onStart).Doc("Calls made when the match starts");
+    t.Field("onWin", &ScoreManager::onWin).Doc("Calls made when the player wins");
+    t.Field("onLost", &ScoreManager::onLost).Doc("Calls made when the player loses");
+    t.Field("onPlayedMoreThanOnce", &ScoreManager::onPlayedMoreThanOnce)
+        .Doc("Calls made at start when this level has been played before");
     t.Method("StartGame", &ScoreManager::StartGame).Fires("onStart");
     t.Method("Win", &ScoreManager::Win).Fires("onWin");
     t.Method("Lose", &ScoreManager::Lose).Fires("onLost");

@@ -41,22 +41,22 @@ void WriteSetting(const Ref<Toggle>& toggle, const std::string& key, const Event
 }  // namespace
 
 void SettingsManager::Describe(TypeBuilder<SettingsManager>& t) {
-    t.Field("_music", &SettingsManager::_music);
-    t.Field("_audio", &SettingsManager::_audio);
-    t.Field("_vibration", &SettingsManager::_vibration);
-    t.Field("audio_on_off", &SettingsManager::audio_on_off).Required();
-    t.Field("music_on_off", &SettingsManager::music_on_off).Required();
-    t.Field("vibration_on_off", &SettingsManager::vibration_on_off).Required();
-    t.Field("onAudioOff", &SettingsManager::onAudioOff);
-    t.Field("onAudioOn", &SettingsManager::onAudioOn);
-    t.Field("onMusicOff", &SettingsManager::onMusicOff);
-    t.Field("onMusicOn", &SettingsManager::onMusicOn);
-    t.Field("onvibrationOff", &SettingsManager::onvibrationOff);
-    t.Field("onvibrationOn", &SettingsManager::onvibrationOn);
-    t.Field("buttons", &SettingsManager::buttons);
-    t.Field("audioSource", &SettingsManager::audioSource);
-    t.Field("clickButton", &SettingsManager::clickButton);
-    t.State("framePassed", &SettingsManager::framePassed);
+    t.Field("_music", &SettingsManager::_music).Doc("Music is on");
+    t.Field("_audio", &SettingsManager::_audio).Doc("Sound effects are on");
+    t.Field("_vibration", &SettingsManager::_vibration).Doc("Vibration is on");
+    t.Field("audio_on_off", &SettingsManager::audio_on_off).Required().Doc("The switch for sound effects");
+    t.Field("music_on_off", &SettingsManager::music_on_off).Required().Doc("The switch for music");
+    t.Field("vibration_on_off", &SettingsManager::vibration_on_off).Required().Doc("The switch for vibration");
+    t.Field("onAudioOff", &SettingsManager::onAudioOff).Doc("Calls made every few frames while sound effects are off");
+    t.Field("onAudioOn", &SettingsManager::onAudioOn).Doc("Calls made every few frames while sound effects are on");
+    t.Field("onMusicOff", &SettingsManager::onMusicOff).Doc("Calls made every few frames while music is off");
+    t.Field("onMusicOn", &SettingsManager::onMusicOn).Doc("Calls made every few frames while music is on");
+    t.Field("onvibrationOff", &SettingsManager::onvibrationOff).Doc("Calls made every few frames while vibration is off");
+    t.Field("onvibrationOn", &SettingsManager::onvibrationOn).Doc("Calls made every few frames while vibration is on");
+    t.Field("buttons", &SettingsManager::buttons).Doc("Buttons that play the click sound when pressed");
+    t.Field("audioSource", &SettingsManager::audioSource).Doc("The source that plays the click sound");
+    t.Field("clickButton", &SettingsManager::clickButton).Doc("The click sound");
+    t.State("framePassed", &SettingsManager::framePassed).Doc("Frames since the settings were last written back");
     t.Method("UpdateStatus", &SettingsManager::UpdateStatus);
     t.Method("PlayClickSound", &SettingsManager::PlayClickSound);
 }

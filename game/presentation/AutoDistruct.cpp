@@ -5,7 +5,7 @@
 STONEWOOD_COMPONENT(AutoDistruct, "AutoDistruct");
 
 void AutoDistruct::Describe(TypeBuilder<AutoDistruct>& t) {
-    t.Field("delayedDistroy", &AutoDistruct::delayedDistroy);
+    t.Field("delayedDistroy", &AutoDistruct::delayedDistroy).Doc("Seconds after start until the object is destroyed");
 }
 
 void AutoDistruct::Start() { Destroy(gameObject(), delayedDistroy); }

@@ -7,8 +7,9 @@ STONEWOOD_COMPONENT(BaseAttackAlert, "BaseAttackAlert");
 Ref<BaseAttackAlert> BaseAttackAlert::Instance;
 
 void BaseAttackAlert::Describe(TypeBuilder<BaseAttackAlert>& t) {
-    t.Field("m_remainingTime", &BaseAttackAlert::m_remainingTime);
-    t.Field("_alertObject", &BaseAttackAlert::_alertObject).Required();
+    t.Field("m_remainingTime", &BaseAttackAlert::m_remainingTime)
+        .Doc("Seconds the alert stays up (the level's value is where it starts)");
+    t.Field("_alertObject", &BaseAttackAlert::_alertObject).Required().Doc("The alert shown when the player's base is attacked");
     t.Method("ShowAlert", &BaseAttackAlert::ShowAlert);
 }
 

@@ -6,10 +6,14 @@
 STONEWOOD_COMPONENT(CameraEnteredEventTrigger, "CameraEnteredEventTrigger");
 
 void CameraEnteredEventTrigger::Describe(TypeBuilder<CameraEnteredEventTrigger>& t) {
-    t.Field("triggerOnStart", &CameraEnteredEventTrigger::triggerOnStart);
-    t.Field("onCameraEntered", &CameraEnteredEventTrigger::onCameraEntered);
-    t.Field("delayedEvent", &CameraEnteredEventTrigger::delayedEvent);
-    t.Field("onDelayedEvent", &CameraEnteredEventTrigger::onDelayedEvent);
+    t.Field("triggerOnStart", &CameraEnteredEventTrigger::triggerOnStart)
+        .Doc("Fire the hooks as soon as the object starts, without waiting for the camera");
+    t.Field("onCameraEntered", &CameraEnteredEventTrigger::onCameraEntered)
+        .Doc("Calls made when the main camera enters this trigger");
+    t.Field("delayedEvent", &CameraEnteredEventTrigger::delayedEvent)
+        .Doc("Seconds until the second hook fires (0 or less: no second hook)");
+    t.Field("onDelayedEvent", &CameraEnteredEventTrigger::onDelayedEvent)
+        .Doc("Calls made that many seconds after the camera entered");
     t.Method("DelayedEvent", &CameraEnteredEventTrigger::DelayedEvent).Fires("onDelayedEvent");
 }
 

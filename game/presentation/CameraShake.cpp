@@ -7,9 +7,10 @@ STONEWOOD_COMPONENT(CameraShake, "CameraShake");
 Ref<CameraShake> CameraShake::Instance;
 
 void CameraShake::Describe(TypeBuilder<CameraShake>& t) {
-    t.State("m_originalPosOfCam", &CameraShake::m_originalPosOfCam);
-    t.State("m_shakeLength", &CameraShake::m_shakeLength);
-    t.State("m_shakeFrequency", &CameraShake::m_shakeFrequency);
+    t.State("m_originalPosOfCam", &CameraShake::m_originalPosOfCam)
+        .Doc("Rest position of the camera, in local space, taken at start");
+    t.State("m_shakeLength", &CameraShake::m_shakeLength).Doc("Seconds of shaking left");
+    t.State("m_shakeFrequency", &CameraShake::m_shakeFrequency).Doc("Size of the random shake offset, in local units");
 }
 
 void CameraShake::OnEnable() { Instance = this; }

@@ -5,8 +5,8 @@
 STONEWOOD_COMPONENT(CameraShakeAnimationEvent, "CameraShakeAnimationEvent");
 
 void CameraShakeAnimationEvent::Describe(TypeBuilder<CameraShakeAnimationEvent>& t) {
-    t.Field("duration", &CameraShakeAnimationEvent::duration);
-    t.Field("frequency", &CameraShakeAnimationEvent::frequency);
+    t.Field("duration", &CameraShakeAnimationEvent::duration).Doc("Seconds the camera shakes when the animation asks");
+    t.Field("frequency", &CameraShakeAnimationEvent::frequency).Doc("Size of the shake offset, in local units");
     t.Method("ShakeCamera", &CameraShakeAnimationEvent::ShakeCamera);
 }
 

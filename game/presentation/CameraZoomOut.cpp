@@ -7,7 +7,8 @@ STONEWOOD_COMPONENT(CameraZoomOut, "CameraZoomOut");
 Ref<CameraZoomOut> CameraZoomOut::Instance;
 
 void CameraZoomOut::Describe(TypeBuilder<CameraZoomOut>& t) {
-    t.Field("zoomedOutCamera", &CameraZoomOut::zoomedOutCamera).Required();
+    t.Field("zoomedOutCamera", &CameraZoomOut::zoomedOutCamera).Required()
+        .Doc("Camera object shown for 3 seconds on each zoom out");
     t.Method("ZoomOut", &CameraZoomOut::ZoomOut);
     t.Routine("ZoomingOut", &CameraZoomOut::ZoomingOut);
 }

@@ -6,13 +6,15 @@
 STONEWOOD_COMPONENT(CurveMovement, "CurveMovement");
 
 void CurveMovement::Describe(TypeBuilder<CurveMovement>& t) {
-    t.Field("startPoint", &CurveMovement::startPoint).Required();
-    t.Field("curveControlPoint", &CurveMovement::curveControlPoint).Required();
-    t.Field("endPoint", &CurveMovement::endPoint).Required();
-    t.Field("_movementSpeed", &CurveMovement::_movementSpeed);
-    t.Field("onReachToPoint", &CurveMovement::onReachToPoint);
-    t.State("m_time", &CurveMovement::m_time);
-    t.State("m_reached", &CurveMovement::m_reached);
+    t.Field("startPoint", &CurveMovement::startPoint).Required().Doc("Where the flight starts");
+    t.Field("curveControlPoint", &CurveMovement::curveControlPoint).Required()
+        .Doc("Bends the curve (its local x is reset every frame from the two ends)");
+    t.Field("endPoint", &CurveMovement::endPoint).Required().Doc("Where the flight ends");
+    t.Field("_movementSpeed", &CurveMovement::_movementSpeed)
+        .Doc("Share of the curve flown per second: the flight takes 1 / this many seconds");
+    t.Field("onReachToPoint", &CurveMovement::onReachToPoint).Doc("Calls made once on arrival");
+    t.State("m_time", &CurveMovement::m_time).Doc("How far along the curve, 0 at the start to 1 at the end");
+    t.State("m_reached", &CurveMovement::m_reached).Doc("Arrived: the flight is over");
 }
 
 void CurveMovement::RecentreControlPoint() {

@@ -7,7 +7,8 @@
 STONEWOOD_COMPONENT(CurveVisualizer, "CurveVisualizer");
 
 void CurveVisualizer::Describe(TypeBuilder<CurveVisualizer>& t) {
-    t.Field("curveMovement", &CurveVisualizer::curveMovement).Required();
+    t.Field("curveMovement", &CurveVisualizer::curveMovement).Required()
+        .Doc("The curve flight this draws as a guide and hands to launchers");
 }
 
 std::vector<CurveVisualizer::GuideLine> CurveVisualizer::GuideLines() const {

@@ -3,9 +3,9 @@
 STONEWOOD_COMPONENT(DelayedEvent, "DelayedEvent");
 
 void DelayedEvent::Describe(TypeBuilder<DelayedEvent>& t) {
-    t.Field("_executeOnStart", &DelayedEvent::_executeOnStart);
-    t.Field("_delay", &DelayedEvent::_delay);
-    t.Field("_events", &DelayedEvent::_events);
+    t.Field("_executeOnStart", &DelayedEvent::_executeOnStart).Doc("Schedule the hook as soon as the object starts");
+    t.Field("_delay", &DelayedEvent::_delay).Doc("Seconds to wait before the hook fires");
+    t.Field("_events", &DelayedEvent::_events).Doc("Calls made after the delay");
     t.Method("PerformEvent", &DelayedEvent::PerformEvent);
     t.Method("ExecuteEvents", &DelayedEvent::ExecuteEvents).Fires("_events");
 }

@@ -5,7 +5,9 @@
 
 STONEWOOD_COMPONENT(EscapePoint, "EscapePoint");
 
-void EscapePoint::Describe(TypeBuilder<EscapePoint>& t) { t.Field("raidus", &EscapePoint::raidus); }
+void EscapePoint::Describe(TypeBuilder<EscapePoint>& t) {
+    t.Field("raidus", &EscapePoint::raidus).Doc("Half-width of the square area a random point is picked in, in units");
+}
 
 Vector3 EscapePoint::Escapepoint() {
     const Vector3 p = transform()->position();

@@ -7,9 +7,9 @@
 STONEWOOD_COMPONENT(Move, "Move");
 
 void Move::Describe(TypeBuilder<Move>& t) {
-    t.Field("speed", &Move::speed);
-    t.Field("spacing", &Move::spacing);
-    t.State("pos", &Move::pos);
+    t.Field("speed", &Move::speed).Doc("How fast the object moves to its goal, in units per second");
+    t.Field("spacing", &Move::spacing).Doc("Distance moved along x per key press, in units");
+    t.State("pos", &Move::pos).Doc("Position the object is moving to");
 }
 
 void Move::Start() { pos = transform()->position(); }

@@ -7,10 +7,10 @@
 STONEWOOD_COMPONENT(OpponentProfile, "OpponentProfile");
 
 void OpponentProfile::Describe(TypeBuilder<OpponentProfile>& t) {
-    t.Field("_flagImage", &OpponentProfile::_flagImage).Required();
-    t.Field("_nameText", &OpponentProfile::_nameText).Required();
-    t.Field("_names", &OpponentProfile::_names);
-    t.Field("_flags", &OpponentProfile::_flags);
+    t.Field("_flagImage", &OpponentProfile::_flagImage).Required().Doc("Shows the opponent's flag");
+    t.Field("_nameText", &OpponentProfile::_nameText).Required().Doc("Shows the opponent's name");
+    t.Field("_names", &OpponentProfile::_names).Doc("Names to pick the opponent's from at random");
+    t.Field("_flags", &OpponentProfile::_flags).Doc("Flags to pick the opponent's from at random");
 }
 
 void OpponentProfile::Start() {

@@ -5,8 +5,8 @@
 STONEWOOD_COMPONENT(PlayerCamera, "PlayerCamera");
 
 void PlayerCamera::Describe(TypeBuilder<PlayerCamera>& t) {
-    t.Field("_target", &PlayerCamera::_target).Required();
-    t.Field("_speed", &PlayerCamera::_speed);
+    t.Field("_target", &PlayerCamera::_target).Required().Doc("The object the camera follows");
+    t.Field("_speed", &PlayerCamera::_speed).Doc("How quickly the camera catches up with its target, per second");
 }
 
 void PlayerCamera::Update() {

@@ -12,15 +12,15 @@ STONEWOOD_COMPONENT(PopUp3d, "_3dPopUp");
 PopUp3d::PopUp3d() : m_showHash(Animator::StringToHash("Show")), m_hideHash(Animator::StringToHash("Hide")) {}
 
 void PopUp3d::Describe(TypeBuilder<PopUp3d>& t) {
-    t.Field("ignoreDistance", &PopUp3d::ignoreDistance);
-    t.State("m_animator", &PopUp3d::m_animator);
-    t.State("m_showHash", &PopUp3d::m_showHash);
-    t.State("m_hideHash", &PopUp3d::m_hideHash);
-    t.State("m_lookTarget", &PopUp3d::m_lookTarget);
-    t.State("m_active", &PopUp3d::m_active);
-    t.State("m_childPose", &PopUp3d::m_childPose);
-    t.State("m_activatingFlagByDistance", &PopUp3d::m_activatingFlagByDistance);
-    t.State("m_playerPose", &PopUp3d::m_playerPose);
+    t.Field("ignoreDistance", &PopUp3d::ignoreDistance).Doc("Keep the sign up when the player comes close");
+    t.State("m_animator", &PopUp3d::m_animator).Doc("Animator that plays the sign's show and hide");
+    t.State("m_showHash", &PopUp3d::m_showHash).Doc("Animator key of the state \"Show\"");
+    t.State("m_hideHash", &PopUp3d::m_hideHash).Doc("Animator key of the state \"Hide\"");
+    t.State("m_lookTarget", &PopUp3d::m_lookTarget).Doc("The camera the sign turns to face");
+    t.State("m_active", &PopUp3d::m_active).Doc("The sign is shown and turning to the camera");
+    t.State("m_childPose", &PopUp3d::m_childPose).Doc("The child that turns to the camera");
+    t.State("m_activatingFlagByDistance", &PopUp3d::m_activatingFlagByDistance).Doc("Hidden because the player came close");
+    t.State("m_playerPose", &PopUp3d::m_playerPose).Doc("The player, taken when they enter");
     t.Method("DestroyObject", &PopUp3d::DestroyObject);
 }
 

@@ -6,7 +6,8 @@
 STONEWOOD_COMPONENT(RandomStartMotionFrame, "RandomStartMotionFrame");
 
 void RandomStartMotionFrame::Describe(TypeBuilder<RandomStartMotionFrame>& t) {
-    t.Field("_startMotionName", &RandomStartMotionFrame::_startMotionName);
+    t.Field("_startMotionName", &RandomStartMotionFrame::_startMotionName)
+        .Doc("Animator state started at a random point, so copies do not move in step");
 }
 
 void RandomStartMotionFrame::Start() {

@@ -7,9 +7,9 @@
 STONEWOOD_COMPONENT(rotate, "rotate");
 
 void rotate::Describe(TypeBuilder<rotate>& t) {
-    t.Field("XSpeed", &rotate::XSpeed);
-    t.Field("YSpeed", &rotate::YSpeed);
-    t.Field("ZSpeed", &rotate::ZSpeed);
+    t.Field("XSpeed", &rotate::XSpeed).Doc("Degrees turned about the world x axis each frame");
+    t.Field("YSpeed", &rotate::YSpeed).Doc("Degrees turned about the world y axis each frame");
+    t.Field("ZSpeed", &rotate::ZSpeed).Doc("Degrees turned about the world z axis each frame");
 }
 
 void rotate::Update() {
