@@ -9,6 +9,7 @@ class HeldStick {
 public:
     void Hold(World& world, float horizontal, float vertical);
     void Apply(World& world) const;
+    bool held() const { return m_set; }
 
 private:
     bool m_set = false;

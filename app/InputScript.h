@@ -50,6 +50,3 @@ std::string CallByText(World& world, const std::string& text, const Arg& arg, bo
 
 // Applies one event to the world. Returns "" or why it could not.
 std::string ApplyInput(World& world, const InputEvent& e, const InputHooks& hooks);
-// The same through the widget hooks (WidgetInputHooks); a joystick line sets the sticks of the
-// scene once, and holding it is the caller's part (HeldStick).
-std::string ApplyInput(World& world, const InputEvent& e);

@@ -11,6 +11,7 @@
 #include "app/Autopilot.h"
 #include "app/FrameBench.h"
 #include "app/HeldStick.h"
+#include "app/ScriptCursor.h"
 #include "app/StickRecorder.h"
 #include "app/InputScript.h"
 #include "app/MatchResult.h"
@@ -125,28 +126,13 @@ int RunSim(const SimOptions& o) {
     for (auto& e : script.events)
         if (e.kind == InputEvent::Kind::FrameTime) byTime = true;
     long long frames = std::llround(o.seconds * o.fps);
-    size_t next = 0;
-    int applied = 0, failed = 0;
+    ScriptCursor cursor(script);
     double nextDump = o.dumpEvery;
     double lastDumpTime = -1;
     bool tty = ::isatty(STDOUT_FILENO);
     long long progressEvery = std::max<long long>(1, std::llround(o.fps));
     for (long long f = 0; byTime ? world.time() + 1e-6 < o.seconds : f < frames; ++f) {
-        // Script lines take effect in the first frame that starts at or after their time.
-        while (next < script.events.size() && script.events[next].t <= world.time() + 1e-9) {
-            const InputEvent& e = script.events[next++];
-            if (e.kind == InputEvent::Kind::FrameTime) {
-                dt = e.x;
-                continue;
-            }
-            std::string err = ApplyInput(world, e, input);
-            if (err.empty()) {
-                ++applied;
-            } else {
-                ++failed;
-                Diag::Error(script.file + ":" + std::to_string(e.line) + ": " + err);
-            }
-        }
+        cursor.ApplyDue(world, input, dt);
         // The frame, in this order: the autopilot sets the stick and the recorder notes it, a
         // held script stick is set again, the world steps, the watch looks at the match.
         if (pilot) {
@@ -217,13 +203,11 @@ int RunSim(const SimOptions& o) {
     std::printf("sim: scene \"%s\" (build index %d), %lld frames at %s fps, %s s, seed %llu, %zu objects\n",
                 world.sceneName.c_str(), world.sceneBuildIndex, static_cast<long long>(world.frameCount()), FormatNumber(o.fps).c_str(),
                 FormatNumber(world.time()).c_str(), static_cast<unsigned long long>(o.seed), world.LiveObjectCount());
-    if (!script.events.empty())
-        std::printf("input: %d of %zu lines applied%s\n", applied, script.events.size(),
-                    failed ? (", " + std::to_string(failed) + " failed").c_str() : "");
+    if (std::string line = cursor.Summary(); !line.empty()) std::printf("%s\n", line.c_str());
     for (auto& line : summary) std::printf("%s\n", line.c_str());
     // A level whose navigation mesh cannot be built (the bake printed why) is a bad level.
     if (auto* nav = world.GetSystem<NavigationWorld>();
         nav && !nav->lastError().empty() && world.FindObjectOfType<NavMeshSurface>(true))
         return 2;
-    return std::max(writeFailed, failed ? 1 : 0);
+    return std::max(writeFailed, cursor.failed() ? 1 : 0);
 }

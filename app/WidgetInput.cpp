@@ -32,8 +32,3 @@ InputHooks WidgetInputHooks(HeldStick& stick) {
     };
     return hooks;
 }
-
-std::string ApplyInput(World& world, const InputEvent& e) {
-    HeldStick once;
-    return ApplyInput(world, e, WidgetInputHooks(once));
-}

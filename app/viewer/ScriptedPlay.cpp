@@ -4,8 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/Log.h"
-#include "engine/input/Joystick.h"
 #include "engine/scene/World.h"
 
 bool ScriptedPlay::Load(const std::string& path) {
@@ -23,33 +21,6 @@ bool ScriptedPlay::Load(const std::string& path) {
 }
 
 void ScriptedPlay::BeforeStep(World& world, float& dt) {
-    // The same rule as the headless run: a line takes effect in the first frame that starts at
-    // or after its time.
-    while (m_next < m_script.events.size() && m_script.events[m_next].t <= world.time() + 1e-9) {
-        const InputEvent& e = m_script.events[m_next++];
-        if (e.kind == InputEvent::Kind::FrameTime) {
-            dt = e.x;
-            continue;
-        }
-        if (e.kind == InputEvent::Kind::Joystick) {
-            m_holding = true;
-            m_h = e.x;
-            m_v = e.y;
-        }
-        std::string err = ApplyInput(world, e);
-        if (err.empty()) {
-            ++m_applied;
-        } else {
-            ++m_failed;
-            Diag::Error(m_script.file + ":" + std::to_string(e.line) + ": " + err);
-        }
-    }
-    if (m_holding)
-        for (Joystick* j : world.FindObjectsOfType<Joystick>()) j->SetInput(m_h, m_v);
-}
-
-std::string ScriptedPlay::Summary() const {
-    if (m_script.events.empty()) return "";
-    return "input: " + std::to_string(m_applied) + " of " + std::to_string(m_script.events.size()) + " lines applied" +
-           (m_failed ? ", " + std::to_string(m_failed) + " failed" : "");
+    m_cursor.ApplyDue(world, m_hooks, dt);
+    m_stick.Apply(world);
 }
