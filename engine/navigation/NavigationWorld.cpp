@@ -1,7 +1,6 @@
 #include "engine/navigation/NavigationWorld.h"
 
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -18,6 +17,10 @@
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
+#include "third_party/detourcrowd/Include/DetourCrowd.h"
+
+// The crowd is our own build of Detour's (third_party/detourcrowd), in a namespace of its own.
+using namespace swcrowd;
 
 static_assert(std::is_same_v<dtPolyRef, unsigned int>, "polygon references are 32-bit");
 

@@ -12,8 +12,10 @@ class NavMeshAgent;
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtQueryFilter;
+namespace swcrowd {
 class dtCrowd;
 struct dtCrowdAgentParams;
+}  // namespace swcrowd
 
 // The navigation mesh of the scene and the crowd of agents walking it.
 //
@@ -83,7 +85,7 @@ private:
     void RequestPath(NavMeshAgent* a);
     void ApplyVelocity(NavMeshAgent* a);
     void ApplyParams(NavMeshAgent* a);
-    static void SetAgentShape(dtCrowdAgentParams& params, const NavMeshAgent& a);
+    static void SetAgentShape(swcrowd::dtCrowdAgentParams& params, const NavMeshAgent& a);
     static void RememberApplied(NavMeshAgent& a);
     void Stop(NavMeshAgent* a);
     void AfterCrowdUpdate(NavMeshAgent* a, float dt);
@@ -110,7 +112,7 @@ private:
     World& m_world;
     dtNavMesh* m_mesh = nullptr;
     dtNavMeshQuery* m_query = nullptr;
-    dtCrowd* m_crowd = nullptr;
+    swcrowd::dtCrowd* m_crowd = nullptr;
     int m_capacity = 0;
     float m_meshExtent = 0;  // largest side of the mesh bounds, for "any distance" queries
     float m_meshLo[3] = {0, 0, 0}, m_meshHi[3] = {0, 0, 0};  // the mesh bounds
