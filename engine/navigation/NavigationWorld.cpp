@@ -155,6 +155,7 @@ void NavigationWorld::ResetCrowd(int capacity) {
         m_crowd = nullptr;
         m_capacity = 0;
     }
+    if (m_crowd) m_crowd->setSkipKnownWork(m_skipKnownWork);
     for (NavMeshAgent* a : m_agents)
         if (a) {
             a->m_crowdIndex = -1;
@@ -405,104 +406,6 @@ void NavigationWorld::AfterCrowdUpdate(NavMeshAgent* a, float dt) {
     }
 }
 
-// Detour's avoidance samples about 75 candidate velocities against every neighbour and wall
-// segment, for every walking agent, also for one that stands still with nowhere to go. For such
-// an agent the answer is known: with no desired and no current horizontal velocity, the zero
-// candidate (sampled first) has no speed penalties and the least time-of-impact penalty there
-// is, unless a moving neighbour in range comes nearer or passes by (it could give the zero
-// candidate a side or impact penalty) or a wall is within a hair of the agent (counted as an
-// impact at once).
-// Every other candidate's penalty is at least as large, and a tie keeps the first, so the
-// sampled velocity is exactly zero: what the crowd gives without avoidance when the desired
-// velocity is zero. So avoidance is switched off for those agents during the update, which
-// leaves their motion and everyone else's bit for bit as it was.
-//
-// Each test leans to "not still": a neighbour counts at a little more than the query range, in
-// any height, and any wall segment near the agent counts, facing it or not. The boundary is the
-// one the update will use only while the agent stays near its center; otherwise the update
-// renews it first, and the agent samples.
-void NavigationWorld::HoldStillAgents() {
-    m_still.clear();
-    m_moving.clear();
-    const int n = m_crowd->getAgentCount();
-    for (int i = 0; i < n; ++i) {
-        const dtCrowdAgent* ag = m_crowd->getAgent(i);
-        if (!ag->active || (ag->vel[0] == 0 && ag->vel[2] == 0)) continue;
-        if (!std::isfinite(ag->npos[0])) return;  // nowhere to be sorted: nobody is held
-        m_moving.push_back({ag->npos[0], i});
-    }
-    // By x, so that each standing agent looks only at the movers within reach along x (the
-    // window a little wider than the reach, against rounding).
-    std::sort(m_moving.begin(), m_moving.end());
-    auto zero = [](const float* v) { return v[0] == 0 && v[1] == 0 && v[2] == 0; };
-    for (int i = 0; i < n; ++i) {
-        dtCrowdAgent* ag = m_crowd->getEditableAgent(i);
-        if (!ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
-        if (!(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) continue;
-        if (ag->vel[0] != 0 || ag->vel[2] != 0) continue;
-        const float range = ag->params.collisionQueryRange;
-        const float reach = range * 1.01f + 0.01f;
-        auto within = [&](int j) {
-            const float* p = m_crowd->getAgent(j)->npos;
-            const float dx = p[0] - ag->npos[0], dz = p[2] - ag->npos[2];
-            return j != i && dx * dx + dz * dz <= reach * reach;
-        };
-        if (ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
-            if (!zero(ag->dvel)) continue;  // steering leaves it as it is
-        } else if (ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
-            // Steering sets the desired velocity to the requested one plus the separation from
-            // neighbours, clamped to the requested speed: zero only for sure with nobody near.
-            if (!zero(ag->targetPos)) continue;
-            bool alone = true;
-            for (int j = 0; j < n && alone; ++j) alone = !(m_crowd->getAgent(j)->active && within(j));
-            if (!alone) continue;
-        } else {
-            continue;  // following a path: the steering decides
-        }
-        // A mover in range leaves the zero candidate alone only while it walks away, at least
-        // 1 unit a second straight away, clear of the agent: then its side term is below zero
-        // (clamped to nothing) and its sweep finds the meeting behind, in the past.
-        // (The side term measures the direction in all three axes, the sweep on the ground.)
-        auto walksAway = [&](int j) {
-            const dtCrowdAgent* nb = m_crowd->getAgent(j);
-            const float px = nb->npos[0] - ag->npos[0], py = nb->npos[1] - ag->npos[1], pz = nb->npos[2] - ag->npos[2];
-            const float flat = std::sqrt(px * px + pz * pz), full = std::sqrt(px * px + py * py + pz * pz);
-            const float clear = (ag->params.radius + nb->params.radius) * 1.01f + 0.01f;
-            return flat > clear && px * nb->vel[0] + pz * nb->vel[2] >= 1.02f * full + 0.01f;
-        };
-        bool moverNear = false;
-        const float window = reach + 0.01f + 1e-5f * std::fabs(ag->npos[0]);
-        auto from = std::lower_bound(m_moving.begin(), m_moving.end(), std::make_pair(ag->npos[0] - window, -1));
-        for (auto m = from; m != m_moving.end() && m->first <= ag->npos[0] + window && !moverNear; ++m)
-            moverNear = within(m->second) && !walksAway(m->second);
-        if (moverNear) continue;
-        // The boundary is renewed when the agent has left its center, or when one of its
-        // polygons is no longer valid: never here, as the crowd lives only as long as the mesh
-        // and its filter is never changed. (One made without a polygon has its center far off.)
-        const float renew = range * 0.25f * 0.99f;
-        if (dtVdist2DSqr(ag->npos, ag->boundary.getCenter()) > renew * renew) continue;
-        bool wallNear = false;
-        for (int s = 0; s < ag->boundary.getSegmentCount() && !wallNear; ++s) {
-            const float* seg = ag->boundary.getSegment(s);
-            float t;
-            wallNear = dtDistancePtSegSqr2D(ag->npos, seg, seg + 3, t) < 2 * 0.01f * 0.01f;
-        }
-        if (wallNear) continue;
-        ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
-        m_still.push_back(i);
-    }
-}
-
-void NavigationWorld::ReleaseStillAgents() {
-    for (int i : m_still) {
-        dtCrowdAgent* ag = m_crowd->getEditableAgent(i);
-        ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
-        for (float& v : ag->nvel) v = 0;  // what the sampling gives, signs of zero included
-    }
-    m_stillCount = static_cast<int>(m_still.size());
-    m_still.clear();
-}
-
 void NavigationWorld::MoveWithoutMesh(NavMeshAgent* a, float dt) {
     Transform* t = a->transform();
     Vector3 pos = t->position();
@@ -576,12 +479,17 @@ void NavigationWorld::Navigate(float dt) {
         if (a->m_requestPending && a->m_mode == NavMeshAgent::Mode::Path) RequestPath(a);
         if (a->m_velocityPending && a->m_mode == NavMeshAgent::Mode::Velocity) ApplyVelocity(a);
     }
-    if (m_skipStillAvoidance) HoldStillAgents();
     m_crowd->update(dt, nullptr);
-    ReleaseStillAgents();
     for (NavMeshAgent* a : m_agents)
         if (a && a->m_crowdIndex >= 0 && a->isActiveAndEnabled()) AfterCrowdUpdate(a, dt);
 }
+
+void NavigationWorld::SetSkipKnownWork(bool on) {
+    m_skipKnownWork = on;
+    if (m_crowd) m_crowd->setSkipKnownWork(on);
+}
+
+int NavigationWorld::stillAgentCount() const { return m_crowd ? m_crowd->getStillAgentCount() : 0; }
 
 // ---------------------------------------------------------------- agent queries
 

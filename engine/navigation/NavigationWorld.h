@@ -61,12 +61,12 @@ public:
 
     static constexpr float kMaxAgentRadius = 2.0f;
 
-    // Agents that stand still and would keep standing (see HoldStillAgents) skip the crowd's
-    // avoidance sampling. On by default; turning it off is for comparing the two in tests and
-    // benchmarks, and gives the same motion.
-    void SetSkipStillAvoidance(bool on) { m_skipStillAvoidance = on; }
-    // Agents that skipped the avoidance sampling in the last frame.
-    int stillAgentCount() const { return m_stillCount; }
+    // The crowd skips the parts of its update whose results it knows without computing them,
+    // most of what an agent standing still would cost (see the crowd's update). On by default;
+    // turning it off is for comparing the two in tests and benchmarks, and gives the same motion.
+    void SetSkipKnownWork(bool on);
+    // Agents that did not need the avoidance sampling in the last frame.
+    int stillAgentCount() const;
 
 private:
     friend class NavMeshAgent;
@@ -91,8 +91,6 @@ private:
     void AfterCrowdUpdate(NavMeshAgent* a, float dt);
     void MoveWithoutMesh(NavMeshAgent* a, float dt);
     static void Turn(NavMeshAgent* a, const Vector3& velocity, float dt);
-    void HoldStillAgents();
-    void ReleaseStillAgents();
 
     // The last answers of Nearest(), by the exact query: agents ask for the same points frame
     // after frame (a destination set again, a path requested to it), and the answer depends only
@@ -117,10 +115,7 @@ private:
     float m_meshExtent = 0;  // largest side of the mesh bounds, for "any distance" queries
     float m_meshLo[3] = {0, 0, 0}, m_meshHi[3] = {0, 0, 0};  // the mesh bounds
     std::vector<NavMeshAgent*> m_agents;  // creation order; null once gone
-    bool m_skipStillAvoidance = true;
-    std::vector<int> m_still;   // crowd indices whose avoidance is off for this update
-    std::vector<std::pair<float, int>> m_moving;  // x and crowd index of agents with a horizontal velocity
-    int m_stillCount = 0;
+    bool m_skipKnownWork = true;
     bool m_needsBuild = true;
     bool m_fromCache = false;
     std::string m_error;

@@ -316,7 +316,7 @@ struct StillScene {
 
     explicit StillScene(bool skip) {
         nav->SetCacheDirectory({});
-        nav->SetSkipStillAvoidance(skip);
+        nav->SetSkipKnownWork(skip);
         GameObject* ground = world.CreateObject("Ground");
         auto* s = ground->AddComponent<NavMeshSurface>();
         s->size = {30, 0, 30};
