@@ -177,6 +177,7 @@ struct Crowds {
 TEST(CrowdMatchesDetour, EveryAgentIsTheSameAfterEveryUpdate) {
     Crowds c;
     ASSERT_NE(c.mesh, nullptr);
+    ASSERT_EQ(c.ours->getAgentCount(), c.detour->getAgentCount());
     // A standing group, two of them touching, in the south, where only the agents sent there
     // come (the others walk in the north: the crowd's neighbour grid has cells of 6 units, and
     // what moves in the cells around an agent makes it look for its neighbours again); walkers;
