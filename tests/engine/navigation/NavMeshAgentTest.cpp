@@ -304,8 +304,8 @@ TEST_F(NavMeshCache, DamagedFilesAndUnwritableDirectoriesFallBackToBaking) {
 namespace nav_mesh_agent_test {
 namespace {
 
-// Agents that stand still skip the crowd's avoidance sampling; the motion must come out bit for
-// bit as with the sampling. Two copies of one scene, one with the shortcut and one without,
+// Agents that stand still skip the parts of the crowd's update whose results are known (the
+// avoidance sampling among them); the motion must come out bit for bit as with the full update. Two copies of one scene, one with the shortcut and one without,
 // walked side by side: agents walk to their places and stand there (one against a wall), others
 // brake by the flag or a zero velocity; then a crowd crosses right through the standing ones,
 // one of them is sent off again, and a last one walks into the side of another.
