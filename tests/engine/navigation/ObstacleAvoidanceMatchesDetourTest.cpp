@@ -117,16 +117,22 @@ protected:
                    swcrowd::dtObstacleAvoidanceDebugData>(ours, q, withDebug ? &debug : nullptr);
     }
 
-    // Ours, with and without debug data (processSample one by one, or the lanes), against the
-    // system's bit for bit; or, where the system's answer is not defined, against our one by one.
+    // Ours, with debug data (processSample one by one) and without (the lanes, wide where the
+    // processor has them, and narrow), against the system's bit for bit; or, where the system's
+    // answer is not defined, against our one by one.
     void ExpectSame(const Query& q, const std::string& what, bool againstSystem = true) {
         const Answer slow = Ours(q, true);
-        const Answer fast = Ours(q, false);
         const Answer expected = againstSystem ? System(q) : slow;
-        EXPECT_TRUE(std::memcmp(expected.nvel, fast.nvel, sizeof fast.nvel) == 0 && expected.samples == fast.samples)
-            << what << ": expected " << Describe(expected) << ", got " << Describe(fast);
         EXPECT_TRUE(std::memcmp(expected.nvel, slow.nvel, sizeof slow.nvel) == 0 && expected.samples == slow.samples)
             << what << " (with debug data): expected " << Describe(expected) << ", got " << Describe(slow);
+        for (bool wide : {true, false}) {
+            ours.setWideLanes(wide);
+            const Answer fast = Ours(q, false);
+            EXPECT_TRUE(std::memcmp(expected.nvel, fast.nvel, sizeof fast.nvel) == 0 && expected.samples == fast.samples)
+                << what << (ours.getWideLanes() ? " (wide lanes)" : " (narrow lanes)") << ": expected "
+                << Describe(expected) << ", got " << Describe(fast);
+        }
+        ours.setWideLanes(true);
     }
 };
 
