@@ -231,6 +231,11 @@ TEST_F(ObstacleAvoidanceMatchesDetour, EdgeCasesGiveTheSameVelocityBitForBit) {
         {"wall of no length", [](Query& q) { q.segments.push_back({{3, 0, 2}, {3, 0, 2}}); }},
         {"wall along the desired velocity", [](Query& q) { q.segments.push_back({{q.pos[0] + 1, 0, q.pos[2]}, {q.pos[0] + 4, 0, q.pos[2] - 0.5f}}); }},
         {"circle overlapping the agent", [](Query& q) { q.circles.push_back({{1.3f, 0, 2.1f}, 0.5f, {0, 0, 0}, {0, 0, 0}}); }},
+        {"circles overlapping each other and the agent",
+         [](Query& q) {
+             q.circles.push_back({{1.4f, 0, 2.2f}, 0.5f, {1, 0, 0}, {1, 0, 0}});
+             q.circles.push_back({{1.6f, 0, 1.8f}, 0.5f, {0, 0, 0.5f}, {0, 0, 0.5f}});
+         }},
         {"circle at the agent's very position", [](Query& q) { q.circles.push_back({{1, 0, 2}, 0.4f, {0, 0, 0}, {0, 0, 0}}); }},
         {"circle exactly in the way",
          [](Query& q) {
