@@ -225,7 +225,31 @@ void Animator::Fire(const AnimationEvent& e) {
     world().SendMessage(go, e.method, e.arg);
 }
 
+// Most frames of most animators: the transitions were last found not to hold for this very
+// state, controller and parameter values (so TakeTransition would return at once), the state's
+// name is the one held (so Sync would only divide), and the step neither reaches the end of the
+// state nor can pass an event. The general path then comes down to the same few operations,
+// done here without its set-up; anything else takes the general path.
+bool Animator::AdvanceSteady(float seconds) {
+    const AnimatorState* st = m_nameOf;
+    const AnimatorController* c = controller.get();
+    if (!st || c != m_nameFrom.get() || c != m_quietFrom.get() || m_quietState != m_stateIndex ||
+        m_quietParameters != m_parameterChanges || !(seconds >= 0))
+        return false;
+    if (!st->loop && st->next < 0 && m_time >= st->length) {  // ended: stays at its end
+        m_normalizedTime = m_time / st->length;
+        return true;
+    }
+    if (!st->events.empty()) return false;
+    const float to = m_time + seconds;
+    if (!(to < st->length)) return false;
+    m_time = to;
+    m_normalizedTime = to / st->length;
+    return true;
+}
+
 void Animator::Advance(float seconds) {
+    if (AdvanceSteady(seconds)) return;
     if (!controller || m_stateIndex < 0 || !(seconds >= 0)) return;
     // Events may destroy the animator: a reference to tell, taken before the first one fires.
     Ref<Animator> self;

@@ -74,6 +74,7 @@ private:
     void PlayNamed(const std::string& name) { Play(name); }
     void Reset();
     void Enter(int index, float seconds);
+    bool AdvanceSteady(float seconds);
     bool TakeTransition();
     bool Holds(const AnimatorTransition& t) const;
     void Fire(const AnimationEvent& e);

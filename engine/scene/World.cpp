@@ -204,11 +204,7 @@ void World::DestroyNow(GameObject* go) {
             StopRoutines(c.get());
             CancelInvoke(c.get(), "");
         }
-    if (Transform* p = go->transform()->parent()) {
-        auto& sib = p->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
-        go->transform()->m_parent = nullptr;
-    }
+    go->transform()->Unlink();
     m_needsCompact = true;
 }
 
