@@ -130,14 +130,14 @@ void World::Activate(GameObject* root) {
     if (root) RefreshActivation(root);
 }
 
-void World::Activate(const std::vector<GameObject*>& roots) { RefreshActivation(roots); }
+void World::Activate(const std::vector<GameObject*>& roots) { RefreshActivation(std::span<GameObject* const>(roots)); }
 
 void World::RefreshActivation(GameObject* root) {
     if (!root) return;
-    RefreshActivation(std::vector<GameObject*>{root});
+    RefreshActivation(std::span<GameObject* const>(&root, 1));
 }
 
-void World::RefreshActivation(const std::vector<GameObject*>& roots) {
+void World::RefreshActivation(std::span<GameObject* const> roots) {
     if (m_deferActivation > 0) return;
     std::vector<GameObject*> objs;
     for (GameObject* root : roots)
@@ -399,7 +399,8 @@ void World::RunStarts() {
     // objects, or disabled) need not be looked at again.
     if (!m_startsDue) return;
     m_startsDue = false;
-    std::vector<Component*> waiting;
+    std::vector<Component*> waiting = std::move(m_startsWaiting);
+    waiting.clear();
     for (size_t i = 0; i < m_pendingStart.size(); ++i) {
         Component* c = m_pendingStart[i];
         if (c->m_destroyed || c->m_started) continue;
@@ -410,6 +411,8 @@ void World::RunStarts() {
             waiting.push_back(c);
         }
     }
+    m_startsWaiting = std::move(m_pendingStart);
+    m_startsWaiting.clear();
     m_pendingStart = std::move(waiting);
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -85,9 +86,15 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into a list of the caller's (emptied first), for callers that keep one.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (Component* c : ComponentsOf(TypeSlot<T>(), &IsA<T>))
             if (!c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(As<T>(c));
-        return out;
     }
 
     // --- frame ---
@@ -201,7 +208,7 @@ private:
 
     void RegisterComponent(Component* c);
     void RefreshActivation(GameObject* root);
-    void RefreshActivation(const std::vector<GameObject*>& roots);
+    void RefreshActivation(std::span<GameObject* const> roots);
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
@@ -227,6 +234,7 @@ private:
     std::vector<Component*> m_updaters;
     std::vector<Component*> m_lateUpdaters;
     std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_startsWaiting;  // the start phase's second list, kept for its room
     bool m_startsDue = false;  // a component went live since the start phase last looked
     mutable std::vector<std::unique_ptr<TypeIndex>> m_typeIndex;  // by TypeSlot
     std::vector<GameObject*> m_pendingDestroy;
