@@ -75,6 +75,11 @@ private:
     void Reset();
     void Enter(int index, float seconds);
     bool AdvanceSteady(float seconds);
+    void AdvanceFully(float seconds);
+    void ParametersChanged() {
+        ++m_parameterChanges;
+        m_steady = nullptr;
+    }
     bool TakeTransition();
     bool Holds(const AnimatorTransition& t) const;
     void Fire(const AnimationEvent& e);
@@ -99,4 +104,8 @@ private:
     int m_quietState = -1;
     uint64_t m_quietParameters = 0;
     std::shared_ptr<const AnimatorController> m_quietFrom;
+    // The state (of the controller m_nameFrom holds) whose frames AdvanceSteady may play; null
+    // when the full path must look.
+    const AnimatorState* m_steady = nullptr;
+    const AnimatorController* m_steadyFrom = nullptr;
 };
