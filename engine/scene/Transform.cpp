@@ -50,9 +50,25 @@ void Transform::Link(Transform* parent) {
     m_ownPose = seen + 1 - parent->poseVersion();
 }
 
-Vector3 Transform::ParentedPosition() const { return m_parent->TransformPoint(m_localPosition); }
+Vector3 Transform::ParentedPosition() const {
+    const uint32_t v = poseVersion();
+    if (!m_positionKept || m_positionFor != v) {
+        m_position = m_parent->TransformPoint(m_localPosition);
+        m_positionFor = v;
+        m_positionKept = true;
+    }
+    return m_position;
+}
 
-Quaternion Transform::ParentedRotation() const { return (m_parent->rotation() * m_localRotation).normalized(); }
+Quaternion Transform::ParentedRotation() const {
+    const uint32_t v = poseVersion();
+    if (!m_rotationKept || m_rotationFor != v) {
+        m_rotation = (m_parent->rotation() * m_localRotation).normalized();
+        m_rotationFor = v;
+        m_rotationKept = true;
+    }
+    return m_rotation;
+}
 
 Vector3 Transform::lossyScale() const {
     if (!m_parent) return m_localScale;

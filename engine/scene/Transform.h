@@ -114,6 +114,14 @@ private:
     std::vector<Component*> m_poseWatchers;
     uint32_t m_ownPose = 0;        // changes made here (see poseVersion)
     uint32_t m_watchersBelow = 0;  // pose watchers of this transform and all below it
+    // The world position and rotation of a transform with a parent, as last worked out, and the
+    // pose version they were worked out at: the same version means the same inputs.
+    mutable bool m_positionKept = false;
+    mutable bool m_rotationKept = false;
+    mutable uint32_t m_positionFor = 0;
+    mutable uint32_t m_rotationFor = 0;
+    mutable Vector3 m_position;
+    mutable Quaternion m_rotation;
     // The last LookAt: what it was asked and the pose version it left.
     bool m_lookedAt = false;
     uint32_t m_lookVersion = 0;

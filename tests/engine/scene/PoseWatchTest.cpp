@@ -3,6 +3,7 @@
 // transform below reads a pose version it never read before.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,44 @@ TEST_F(PoseTree, EveryChangeAboveGivesTheTransformsBelowANewVersion) {
     d->transform()->SetLocalPosition(Vector3(5, 0, 0));
     other->transform()->SetLocalPosition(Vector3(5, 0, 0));
     EXPECT_EQ(leaf->poseVersion(), now) << "a change beside it or elsewhere";
+}
+
+// The world pose a transform keeps for itself follows every change above it.
+TEST_F(PoseTree, TheWorldPoseFollowsEveryChangeAbove) {
+    Transform* leaf = c->transform();
+    leaf->SetLocalPosition(Vector3(0, 1, 2));
+    leaf->SetLocalRotation(Quaternion::Euler(10, 0, 0));
+    auto expect = [&](const char* what) {
+        const Transform* p = leaf->parent();
+        const Vector3 pos = p ? p->TransformPoint(leaf->localPosition()) : leaf->localPosition();
+        const Quaternion rot = p ? (p->rotation() * leaf->localRotation()).normalized() : leaf->localRotation();
+        const Vector3 got = leaf->position();
+        const Quaternion turned = leaf->rotation();
+        EXPECT_TRUE(got.x == pos.x && got.y == pos.y && got.z == pos.z) << what;
+        EXPECT_TRUE(turned.x == rot.x && turned.y == rot.y && turned.z == rot.z && turned.w == rot.w) << what;
+    };
+    expect("first read");
+    expect("read again");
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"root moved", [&] { a->transform()->SetPosition(Vector3(3, 0, 0)); }},
+        {"root turned", [&] { a->transform()->SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"parent scaled", [&] { b->transform()->SetLocalScale(Vector3(2, 1, 1)); }},
+        {"parent turned", [&] { b->transform()->SetLocalEulerAngles(Vector3(0, 0, 45)); }},
+        {"own position", [&] { leaf->SetLocalPosition(Vector3(1, 1, 1)); }},
+        {"own rotation", [&] { leaf->SetLocalRotation(Quaternion::Euler(0, 20, 0)); }},
+        {"to another parent", [&] { b->transform()->SetParent(other->transform(), false); }},
+        {"that parent moved", [&] { other->transform()->SetPosition(Vector3(0, 0, 9)); }},
+        {"detached", [&] { leaf->SetParent(nullptr, false); }},
+        {"attached again", [&] { leaf->SetParent(d->transform(), false); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        expect(change.what);
+    }
 }
 
 }  // namespace pose_watch_test
