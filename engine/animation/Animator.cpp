@@ -100,20 +100,23 @@ void Animator::SetBool(const std::string& name, bool value) {
     SetBool(h, value);
 }
 
-void Animator::SetBool(int32_t hash, bool value) {
-    int i = FindParameter(hash);
-    if (i < 0) {
-        if (!controller) {
-            m_parameters.push_back({"#" + std::to_string(hash), value});
-            m_hashes.push_back(hash);
-            ParametersChanged();
-            return;
-        }
-        if (m_warned.insert(hash).second)
-            Diag::Warn("Animator on \"" + gameObject()->Path() + "\": controller \"" + controller->name +
-                       "\" has no parameter with hash " + std::to_string(hash));
+// Kept apart from SetBool, which is called for every flag of every frame and mostly finds the
+// value already set: its own path stays short.
+void Animator::SetMissingBool(int32_t hash, bool value) {
+    if (!controller) {
+        m_parameters.push_back({"#" + std::to_string(hash), value});
+        m_hashes.push_back(hash);
+        ParametersChanged();
         return;
     }
+    if (m_warned.insert(hash).second)
+        Diag::Warn("Animator on \"" + gameObject()->Path() + "\": controller \"" + controller->name +
+                   "\" has no parameter with hash " + std::to_string(hash));
+}
+
+void Animator::SetBool(int32_t hash, bool value) {
+    const int i = FindParameter(hash);
+    if (i < 0) return SetMissingBool(hash, value);
     if (m_parameters[static_cast<size_t>(i)].value == value) return;
     m_parameters[static_cast<size_t>(i)].value = value;
     ParametersChanged();

@@ -76,6 +76,7 @@ private:
     void Enter(int index, float seconds);
     bool AdvanceSteady(float seconds);
     void AdvanceFully(float seconds);
+    [[gnu::noinline, gnu::cold]] void SetMissingBool(int32_t hash, bool value);
     void ParametersChanged() {
         ++m_parameterChanges;
         m_steady = nullptr;

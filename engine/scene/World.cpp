@@ -383,13 +383,17 @@ template <class Call>
 void World::RunPass(std::vector<Component*>& list, bool Component::*idle, const char* what, Call call) {
     constexpr size_t kAhead = 8;
     bool prune = false;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
+    // Only a call can add to the list: its length is read again after each one, not at every step.
+    size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
         Component* c = list[i];
-        if (c->*idle)
+        if (c->*idle) {
             prune = true;  // found out in an earlier pass (c may be gone after its call)
-        else if (c->m_live && c->m_started)
+        } else if (c->m_live && c->m_started) {
             RunContained(c, what, [&call, c] { call(c); });
+            n = list.size();
+        }
     }
     if (prune) list.erase(std::remove_if(list.begin(), list.end(), [idle](Component* c) { return c->*idle; }), list.end());
 }
