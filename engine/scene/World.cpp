@@ -36,6 +36,7 @@ World::World() {
         WorldSystem* raw = sys.get();
         m_systemIndex[typeid(*raw)] = raw;
         m_systems.push_back(std::move(sys));
+        m_systemSlots.clear();
     }
 }
 
@@ -97,6 +98,16 @@ void World::AdoptObjects(World& staging) {
 size_t World::NextTypeSlot() {
     static size_t next = 0;
     return next++;
+}
+
+size_t World::NextLookupSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
+void World::Remember(std::vector<LookupSlotValue>& slots, size_t slot, void* found) {
+    if (slot >= slots.size()) slots.resize(slot + 1);
+    slots[slot] = {true, found};
 }
 
 const std::vector<Component*>& World::ComponentsOf(size_t slot, TypeTest test) const {

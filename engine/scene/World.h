@@ -136,16 +136,23 @@ public:
     int sceneBuildIndex = -1;
 
     // --- systems and services ---
+    // Asked many times a frame (input, preferences, services): each answer is kept in a slot of
+    // the type asked for, and the slots are emptied whenever a system or service is set.
     template <class T>
     T* GetSystem() const {
+        const size_t slot = LookupSlot<T>();
+        if (slot < m_systemSlots.size() && m_systemSlots[slot].known) return static_cast<T*>(m_systemSlots[slot].found);
         auto it = m_systemIndex.find(typeid(T));
-        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+        T* found = it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+        Remember(m_systemSlots, slot, found);  // as a T*: the void* comes back to the same T*
+        return found;
     }
     template <class T>
     T* AddSystem(std::unique_ptr<T> s) {
         T* p = s.get();
         m_systemIndex[typeid(T)] = p;
         m_systems.push_back(std::move(s));
+        m_systemSlots.clear();
         return p;
     }
     // Systems every new world gets (physics, navigation, ...), registered at start-up.
@@ -153,11 +160,18 @@ public:
 
     template <class T>
     T* GetService() const {
+        const size_t slot = LookupSlot<T>();
+        if (slot < m_serviceSlots.size() && m_serviceSlots[slot].known) return static_cast<T*>(m_serviceSlots[slot].found);
         auto it = m_services.find(typeid(T));
-        return it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
+        T* found = it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
+        Remember(m_serviceSlots, slot, found);
+        return found;
     }
     template <class T>
-    void SetService(std::shared_ptr<T> s) { m_services[typeid(T)] = std::move(s); }
+    void SetService(std::shared_ptr<T> s) {
+        m_services[typeid(T)] = std::move(s);
+        m_serviceSlots.clear();
+    }
 
     RandomGenerator random;
     GameLog log;
@@ -199,6 +213,18 @@ private:
         return ComponentCast<T>(c);
     }
     static size_t NextTypeSlot();
+    // Systems and services by type, as last looked up (see GetSystem).
+    struct LookupSlotValue {
+        bool known = false;
+        void* found = nullptr;
+    };
+    static size_t NextLookupSlot();
+    template <class T>
+    static size_t LookupSlot() {
+        static const size_t slot = NextLookupSlot();
+        return slot;
+    }
+    static void Remember(std::vector<LookupSlotValue>& slots, size_t slot, void* found);
     template <class T>
     static size_t TypeSlot() {
         static const size_t slot = NextTypeSlot();
@@ -266,6 +292,8 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> m_systems;
     std::map<std::type_index, WorldSystem*> m_systemIndex;
     std::map<std::type_index, std::shared_ptr<void>> m_services;
+    mutable std::vector<LookupSlotValue> m_systemSlots;   // by LookupSlot
+    mutable std::vector<LookupSlotValue> m_serviceSlots;  // by LookupSlot
 };
 
 template <class T>
