@@ -33,7 +33,30 @@ void Animator::OnEnable() {
     m_enabledBefore = true;
 }
 
-void Animator::LateUpdate() { Advance(Time::deltaTime() * speed); }
+// Most frames of most animators: the transitions were last found not to hold for this very
+// state, controller and parameter values (so TakeTransition would return at once), the state's
+// name is the one held (so Sync would only divide), and the step neither reaches the end of the
+// state nor can pass an event. The general path then comes down to the same few operations,
+// done here without its set-up; anything else takes the general path.
+inline bool Animator::AdvanceSteady(float seconds) {
+    const AnimatorState* st = m_steady;
+    if (!st || controller.get() != m_steadyFrom || !(seconds >= 0)) return false;
+    if (!st->loop && st->next < 0 && m_time >= st->length) {  // ended: stays at its end
+        m_normalizedTime = m_time / st->length;
+        return true;
+    }
+    if (!st->events.empty()) return false;
+    const float to = m_time + seconds;
+    if (!(to < st->length)) return false;
+    m_time = to;
+    m_normalizedTime = to / st->length;
+    return true;
+}
+
+void Animator::LateUpdate() {
+    const float seconds = Time::deltaTime() * speed;
+    if (!AdvanceSteady(seconds)) AdvanceFully(seconds);
+}
 
 void Animator::SetController(AssetRef<AnimatorController> c) {
     controller = std::move(c);
@@ -41,13 +64,14 @@ void Animator::SetController(AssetRef<AnimatorController> c) {
 }
 
 void Animator::Reset() {
-    ++m_parameterChanges;
+    ParametersChanged();
     m_parameters.clear();
     m_hashes.clear();
     m_stateIndex = -1;
     m_state.clear();
     m_nameOf = nullptr;
     m_nameFrom.reset();
+    m_steady = nullptr;
     m_time = 0;
     m_normalizedTime = 0;
     if (!controller) return;
@@ -70,29 +94,32 @@ void Animator::SetBool(const std::string& name, bool value) {
         // Without a controller every name is taken, so tests and placeholders can read it back.
         m_parameters.push_back({name, value});
         m_hashes.push_back(h);
-        ++m_parameterChanges;
+        ParametersChanged();
         return;
     }
     SetBool(h, value);
 }
 
-void Animator::SetBool(int32_t hash, bool value) {
-    int i = FindParameter(hash);
-    if (i < 0) {
-        if (!controller) {
-            m_parameters.push_back({"#" + std::to_string(hash), value});
-            m_hashes.push_back(hash);
-            ++m_parameterChanges;
-            return;
-        }
-        if (m_warned.insert(hash).second)
-            Diag::Warn("Animator on \"" + gameObject()->Path() + "\": controller \"" + controller->name +
-                       "\" has no parameter with hash " + std::to_string(hash));
+// Kept apart from SetBool, which is called for every flag of every frame and mostly finds the
+// value already set: its own path stays short.
+void Animator::SetMissingBool(int32_t hash, bool value) {
+    if (!controller) {
+        m_parameters.push_back({"#" + std::to_string(hash), value});
+        m_hashes.push_back(hash);
+        ParametersChanged();
         return;
     }
+    if (m_warned.insert(hash).second)
+        Diag::Warn("Animator on \"" + gameObject()->Path() + "\": controller \"" + controller->name +
+                   "\" has no parameter with hash " + std::to_string(hash));
+}
+
+void Animator::SetBool(int32_t hash, bool value) {
+    const int i = FindParameter(hash);
+    if (i < 0) return SetMissingBool(hash, value);
     if (m_parameters[static_cast<size_t>(i)].value == value) return;
     m_parameters[static_cast<size_t>(i)].value = value;
-    ++m_parameterChanges;
+    ParametersChanged();
 }
 
 bool Animator::GetBool(int32_t hash) const {
@@ -153,6 +180,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int) const {
 }
 
 void Animator::Enter(int index, float seconds) {
+    m_steady = nullptr;
     m_stateIndex = index;
     m_time = seconds;
     ++m_switches;
@@ -226,6 +254,10 @@ void Animator::Fire(const AnimationEvent& e) {
 }
 
 void Animator::Advance(float seconds) {
+    if (!AdvanceSteady(seconds)) AdvanceFully(seconds);
+}
+
+void Animator::AdvanceFully(float seconds) {
     if (!controller || m_stateIndex < 0 || !(seconds >= 0)) return;
     // Events may destroy the animator: a reference to tell, taken before the first one fires.
     Ref<Animator> self;
@@ -263,4 +295,10 @@ void Animator::Advance(float seconds) {
         }
     }
     Sync();
+    // Steady from here on while nothing of what TakeTransition and Sync look at changes: the
+    // state (Enter), the parameters (ParametersChanged) or the controller (compared each time).
+    const bool quiet = m_quietState == m_stateIndex && m_quietParameters == m_parameterChanges &&
+                       m_quietFrom == controller.ptr && m_nameFrom == controller.ptr;
+    m_steady = quiet ? m_nameOf : nullptr;
+    m_steadyFrom = controller.get();
 }

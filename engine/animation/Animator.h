@@ -74,6 +74,13 @@ private:
     void PlayNamed(const std::string& name) { Play(name); }
     void Reset();
     void Enter(int index, float seconds);
+    bool AdvanceSteady(float seconds);
+    void AdvanceFully(float seconds);
+    [[gnu::noinline, gnu::cold]] void SetMissingBool(int32_t hash, bool value);
+    void ParametersChanged() {
+        ++m_parameterChanges;
+        m_steady = nullptr;
+    }
     bool TakeTransition();
     bool Holds(const AnimatorTransition& t) const;
     void Fire(const AnimationEvent& e);
@@ -98,4 +105,8 @@ private:
     int m_quietState = -1;
     uint64_t m_quietParameters = 0;
     std::shared_ptr<const AnimatorController> m_quietFrom;
+    // The state (of the controller m_nameFrom holds) whose frames AdvanceSteady may play; null
+    // when the full path must look.
+    const AnimatorState* m_steady = nullptr;
+    const AnimatorController* m_steadyFrom = nullptr;
 };

@@ -39,6 +39,9 @@ private:
     struct State {
         bool running = false;
         std::string label;
+        // The calls as last run, shared with the Invoke running them; taken again only once
+        // `calls` no longer reads the same.
+        std::shared_ptr<const std::vector<HookCall>> calls;
     };
     struct Running {
         std::shared_ptr<State> state;

@@ -6,18 +6,69 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/World.h"
 
+void Transform::CountWatchers(int delta) {
+    for (Transform* t = this; t; t = t->m_parent) t->m_watchersBelow += static_cast<uint32_t>(delta);
+}
+
+void Transform::AddPoseWatcher(Component* c) {
+    m_poseWatchers.push_back(c);
+    CountWatchers(1);
+}
+
 void Transform::RemovePoseWatcher(Component* c) {
-    m_poseWatchers.erase(std::remove(m_poseWatchers.begin(), m_poseWatchers.end(), c), m_poseWatchers.end());
+    const auto gone = std::remove(m_poseWatchers.begin(), m_poseWatchers.end(), c);
+    const auto n = static_cast<int>(m_poseWatchers.end() - gone);
+    m_poseWatchers.erase(gone, m_poseWatchers.end());
+    if (n) CountWatchers(-n);
 }
 
 void Transform::TellPoseWatchers() {
     // By index: a watcher may add or remove watchers.
     for (size_t i = 0; i < m_poseWatchers.size(); ++i) m_poseWatchers[i]->OnPoseChanged();
+    for (Transform* c : m_children)
+        if (c->m_watchersBelow) c->TellPoseWatchers();
 }
 
-Vector3 Transform::ParentedPosition() const { return m_parent->TransformPoint(m_localPosition); }
+void Transform::Unlink() {
+    if (!m_parent) return;
+    const uint32_t seen = poseVersion();
+    if (m_watchersBelow) m_parent->CountWatchers(-static_cast<int>(m_watchersBelow));
+    auto& sib = m_parent->m_children;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    m_parent = nullptr;
+    m_ownPose = seen + 1;
+}
 
-Quaternion Transform::ParentedRotation() const { return (m_parent->rotation() * m_localRotation).normalized(); }
+void Transform::Link(Transform* parent) {
+    const uint32_t seen = poseVersion();
+    m_parent = parent;
+    if (!parent) return;
+    parent->m_children.push_back(this);
+    if (m_watchersBelow) parent->CountWatchers(static_cast<int>(m_watchersBelow));
+    // The sum over the new parents, less theirs, is one more than before (wrapping is fine:
+    // only equality is ever asked).
+    m_ownPose = seen + 1 - parent->poseVersion();
+}
+
+Vector3 Transform::ParentedPosition() const {
+    const uint32_t v = poseVersion();
+    if (!m_positionKept || m_positionFor != v) {
+        m_position = m_parent->TransformPoint(m_localPosition);
+        m_positionFor = v;
+        m_positionKept = true;
+    }
+    return m_position;
+}
+
+Quaternion Transform::ParentedRotation() const {
+    const uint32_t v = poseVersion();
+    if (!m_rotationKept || m_rotationFor != v) {
+        m_rotation = (m_parent->rotation() * m_localRotation).normalized();
+        m_rotationFor = v;
+        m_rotationKept = true;
+    }
+    return m_rotation;
+}
 
 Vector3 Transform::lossyScale() const {
     if (!m_parent) return m_localScale;
@@ -52,11 +103,11 @@ void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
     // before at a camera that did not move: the same point and up from an unchanged pose give
     // the same rotation again, which it already has.
     const float ask[6] = {worldPoint.x, worldPoint.y, worldPoint.z, worldUp.x, worldUp.y, worldUp.z};
-    if (m_lookedAt && m_lookVersion == m_poseVersion && std::memcmp(ask, m_lookAsk, sizeof ask) == 0) return;
+    if (m_lookedAt && m_lookVersion == poseVersion() && std::memcmp(ask, m_lookAsk, sizeof ask) == 0) return;
     Vector3 dir = worldPoint - position();
     if (dir.sqrMagnitude() >= 1e-12f) SetRotation(Quaternion::LookRotation(dir, worldUp));
     std::memcpy(m_lookAsk, ask, sizeof ask);
-    m_lookVersion = m_poseVersion;
+    m_lookVersion = poseVersion();
     m_lookedAt = true;
 }
 
@@ -70,12 +121,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
-    if (m_parent) {
-        auto& sib = m_parent->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    }
-    m_parent = parent;
-    if (parent) parent->m_children.push_back(this);
+    Unlink();
+    Link(parent);
     if (keepWorld) {
         SetPosition(wp);
         SetRotation(wr);

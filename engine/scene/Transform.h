@@ -41,7 +41,13 @@ public:
     // A number that changes whenever the world pose may have: a change of this transform's own
     // values or parent, or of any ancestor's. Whoever keeps something derived from the pose
     // (the physics world, a collider's shape) keeps the number it saw and compares.
-    uint32_t poseVersion() const { return m_poseVersion; }
+    // It is the sum of the own counts up the parents: a change counts once, where it is made,
+    // and every transform below sees its sum go up without being visited.
+    uint32_t poseVersion() const {
+        uint32_t v = m_ownPose;
+        for (const Transform* p = m_parent; p; p = p->m_parent) v += p->m_ownPose;
+        return v;
+    }
 
     Vector3 position() const { return m_parent ? ParentedPosition() : m_localPosition; }
     Quaternion rotation() const { return m_parent ? ParentedRotation() : m_localRotation; }
@@ -77,7 +83,7 @@ public:
     Transform* root();
 
     // Components told of every change of the world pose (OnPoseChanged), in the order added.
-    void AddPoseWatcher(Component* c) { m_poseWatchers.push_back(c); }
+    void AddPoseWatcher(Component* c);
     void RemovePoseWatcher(Component* c);
     bool IsChildOf(const Transform* other) const;
     Transform* Find(const std::string& childName) const;
@@ -86,12 +92,18 @@ private:
     friend class World;
     Vector3 ParentedPosition() const;
     Quaternion ParentedRotation() const;
+    // Pose watchers are told in the order of a walk of the subtree (this transform's, then each
+    // child's in turn); the walk goes only where the count says there are watchers.
     void TellPoseWatchers();
     void PoseChanged() {
-        ++m_poseVersion;
-        if (!m_poseWatchers.empty()) TellPoseWatchers();
-        for (Transform* c : m_children) c->PoseChanged();
+        ++m_ownPose;
+        if (m_watchersBelow) TellPoseWatchers();
     }
+    void CountWatchers(int delta);
+    // Leaves the parent (children list, watcher counts) without a pose change of its own; the
+    // own count is set so that the version still goes up and never returns to one seen before.
+    void Unlink();
+    void Link(Transform* parent);
 
     GameObject* m_owner;
     Vector3 m_localPosition;
@@ -100,7 +112,16 @@ private:
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     std::vector<Component*> m_poseWatchers;
-    uint32_t m_poseVersion = 0;
+    uint32_t m_ownPose = 0;        // changes made here (see poseVersion)
+    uint32_t m_watchersBelow = 0;  // pose watchers of this transform and all below it
+    // The world position and rotation of a transform with a parent, as last worked out, and the
+    // pose version they were worked out at: the same version means the same inputs.
+    mutable bool m_positionKept = false;
+    mutable bool m_rotationKept = false;
+    mutable uint32_t m_positionFor = 0;
+    mutable uint32_t m_rotationFor = 0;
+    mutable Vector3 m_position;
+    mutable Quaternion m_rotation;
     // The last LookAt: what it was asked and the pose version it left.
     bool m_lookedAt = false;
     uint32_t m_lookVersion = 0;

@@ -36,6 +36,7 @@ World::World() {
         WorldSystem* raw = sys.get();
         m_systemIndex[typeid(*raw)] = raw;
         m_systems.push_back(std::move(sys));
+        m_systemSlots.clear();
     }
 }
 
@@ -99,6 +100,16 @@ size_t World::NextTypeSlot() {
     return next++;
 }
 
+size_t World::NextLookupSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
+void World::Remember(std::vector<LookupSlotValue>& slots, size_t slot, void* found) {
+    if (slot >= slots.size()) slots.resize(slot + 1);
+    slots[slot] = {true, found};
+}
+
 const std::vector<Component*>& World::ComponentsOf(size_t slot, TypeTest test) const {
     if (slot >= m_typeIndex.size()) m_typeIndex.resize(slot + 1);
     auto& index = m_typeIndex[slot];
@@ -130,14 +141,14 @@ void World::Activate(GameObject* root) {
     if (root) RefreshActivation(root);
 }
 
-void World::Activate(const std::vector<GameObject*>& roots) { RefreshActivation(roots); }
+void World::Activate(const std::vector<GameObject*>& roots) { RefreshActivation(std::span<GameObject* const>(roots)); }
 
 void World::RefreshActivation(GameObject* root) {
     if (!root) return;
-    RefreshActivation(std::vector<GameObject*>{root});
+    RefreshActivation(std::span<GameObject* const>(&root, 1));
 }
 
-void World::RefreshActivation(const std::vector<GameObject*>& roots) {
+void World::RefreshActivation(std::span<GameObject* const> roots) {
     if (m_deferActivation > 0) return;
     std::vector<GameObject*> objs;
     for (GameObject* root : roots)
@@ -204,11 +215,7 @@ void World::DestroyNow(GameObject* go) {
             StopRoutines(c.get());
             CancelInvoke(c.get(), "");
         }
-    if (Transform* p = go->transform()->parent()) {
-        auto& sib = p->m_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
-        go->transform()->m_parent = nullptr;
-    }
+    go->transform()->Unlink();
     m_needsCompact = true;
 }
 
@@ -387,13 +394,17 @@ template <class Call>
 void World::RunPass(std::vector<Component*>& list, bool Component::*idle, const char* what, Call call) {
     constexpr size_t kAhead = 8;
     bool prune = false;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
+    // Only a call can add to the list: its length is read again after each one, not at every step.
+    size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(list[i + kAhead]);
         Component* c = list[i];
-        if (c->*idle)
+        if (c->*idle) {
             prune = true;  // found out in an earlier pass (c may be gone after its call)
-        else if (c->m_live && c->m_started)
+        } else if (c->m_live && c->m_started) {
             RunContained(c, what, [&call, c] { call(c); });
+            n = list.size();
+        }
     }
     if (prune) list.erase(std::remove_if(list.begin(), list.end(), [idle](Component* c) { return c->*idle; }), list.end());
 }
@@ -403,7 +414,8 @@ void World::RunStarts() {
     // objects, or disabled) need not be looked at again.
     if (!m_startsDue) return;
     m_startsDue = false;
-    std::vector<Component*> waiting;
+    std::vector<Component*> waiting = std::move(m_startsWaiting);
+    waiting.clear();
     for (size_t i = 0; i < m_pendingStart.size(); ++i) {
         Component* c = m_pendingStart[i];
         if (c->m_destroyed || c->m_started) continue;
@@ -414,6 +426,8 @@ void World::RunStarts() {
             waiting.push_back(c);
         }
     }
+    m_startsWaiting = std::move(m_pendingStart);
+    m_startsWaiting.clear();
     m_pendingStart = std::move(waiting);
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -85,9 +86,15 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into a list of the caller's (emptied first), for callers that keep one.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (Component* c : ComponentsOf(TypeSlot<T>(), &IsA<T>))
             if (!c->m_destroyed && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(As<T>(c));
-        return out;
     }
 
     // --- frame ---
@@ -129,16 +136,23 @@ public:
     int sceneBuildIndex = -1;
 
     // --- systems and services ---
+    // Asked many times a frame (input, preferences, services): each answer is kept in a slot of
+    // the type asked for, and the slots are emptied whenever a system or service is set.
     template <class T>
     T* GetSystem() const {
+        const size_t slot = LookupSlot<T>();
+        if (slot < m_systemSlots.size() && m_systemSlots[slot].known) return static_cast<T*>(m_systemSlots[slot].found);
         auto it = m_systemIndex.find(typeid(T));
-        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+        T* found = it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
+        Remember(m_systemSlots, slot, found);  // as a T*: the void* comes back to the same T*
+        return found;
     }
     template <class T>
     T* AddSystem(std::unique_ptr<T> s) {
         T* p = s.get();
         m_systemIndex[typeid(T)] = p;
         m_systems.push_back(std::move(s));
+        m_systemSlots.clear();
         return p;
     }
     // Systems every new world gets (physics, navigation, ...), registered at start-up.
@@ -146,11 +160,18 @@ public:
 
     template <class T>
     T* GetService() const {
+        const size_t slot = LookupSlot<T>();
+        if (slot < m_serviceSlots.size() && m_serviceSlots[slot].known) return static_cast<T*>(m_serviceSlots[slot].found);
         auto it = m_services.find(typeid(T));
-        return it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
+        T* found = it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
+        Remember(m_serviceSlots, slot, found);
+        return found;
     }
     template <class T>
-    void SetService(std::shared_ptr<T> s) { m_services[typeid(T)] = std::move(s); }
+    void SetService(std::shared_ptr<T> s) {
+        m_services[typeid(T)] = std::move(s);
+        m_serviceSlots.clear();
+    }
 
     RandomGenerator random;
     GameLog log;
@@ -192,6 +213,18 @@ private:
         return ComponentCast<T>(c);
     }
     static size_t NextTypeSlot();
+    // Systems and services by type, as last looked up (see GetSystem).
+    struct LookupSlotValue {
+        bool known = false;
+        void* found = nullptr;
+    };
+    static size_t NextLookupSlot();
+    template <class T>
+    static size_t LookupSlot() {
+        static const size_t slot = NextLookupSlot();
+        return slot;
+    }
+    static void Remember(std::vector<LookupSlotValue>& slots, size_t slot, void* found);
     template <class T>
     static size_t TypeSlot() {
         static const size_t slot = NextTypeSlot();
@@ -201,7 +234,7 @@ private:
 
     void RegisterComponent(Component* c);
     void RefreshActivation(GameObject* root);
-    void RefreshActivation(const std::vector<GameObject*>& roots);
+    void RefreshActivation(std::span<GameObject* const> roots);
     void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
@@ -227,6 +260,7 @@ private:
     std::vector<Component*> m_updaters;
     std::vector<Component*> m_lateUpdaters;
     std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_startsWaiting;  // the start phase's second list, kept for its room
     bool m_startsDue = false;  // a component went live since the start phase last looked
     mutable std::vector<std::unique_ptr<TypeIndex>> m_typeIndex;  // by TypeSlot
     std::vector<GameObject*> m_pendingDestroy;
@@ -258,6 +292,8 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> m_systems;
     std::map<std::type_index, WorldSystem*> m_systemIndex;
     std::map<std::type_index, std::shared_ptr<void>> m_services;
+    mutable std::vector<LookupSlotValue> m_systemSlots;   // by LookupSlot
+    mutable std::vector<LookupSlotValue> m_serviceSlots;  // by LookupSlot
 };
 
 template <class T>

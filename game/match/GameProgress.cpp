@@ -56,11 +56,17 @@ void SetActive(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
 
-std::string SecondsText(const char* pattern, float seconds) {
-    return FormatPattern(pattern, std::to_string(Mathf::RoundToInt(seconds)));
-}
-
 }  // namespace
+
+const std::string& GameProgress::SecondsLine::For(const char* pattern, float value) {
+    const int n = Mathf::RoundToInt(value);
+    if (!made || n != seconds) {
+        text = FormatPattern(pattern, std::to_string(n));
+        seconds = n;
+        made = true;
+    }
+    return text;
+}
 
 void GameProgress::OnEnable() {
     Instance = this;
@@ -99,9 +105,9 @@ void GameProgress::Update() {
     }
 
     if (_playerCounterText)
-        _playerCounterText->SetText(SecondsText("Hold your base for {0} seconds", m_playerWinningCounter));
+        _playerCounterText->SetText(m_playerLine.For("Hold your base for {0} seconds", m_playerWinningCounter));
     if (_enemyCounterText)
-        _enemyCounterText->SetText(SecondsText("You have {0} seconds to destroy a building", m_enemyWinningCounter));
+        _enemyCounterText->SetText(m_enemyLine.For("You have {0} seconds to destroy a building", m_enemyWinningCounter));
 }
 
 void GameProgress::PushAttackOnPlayerBuildings() {

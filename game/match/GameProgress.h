@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/EventHook.h"
@@ -47,4 +49,15 @@ private:
     float m_enemyWinningCounter = 0;
     // Seconds the player's countdown has run, over the whole match; never reset.
     float m_AttackCounter = 0;
+
+    // A counter's line for the whole number of seconds it showed last: the same number makes
+    // the same line, so it is written out again only when the number changes.
+    struct SecondsLine {
+        bool made = false;
+        int seconds = 0;
+        std::string text;
+        const std::string& For(const char* pattern, float value);
+    };
+    SecondsLine m_playerLine;
+    SecondsLine m_enemyLine;
 };

@@ -106,8 +106,12 @@ void SettingsManager::LoadFlags() {
 }
 
 void SettingsManager::UpdateStatus() {
-    for (GameSound* sound : world().FindObjectsOfType<GameSound>())
+    // The list is kept for its room; taken out while in use, so a call back in here gets its own.
+    std::vector<GameSound*> sounds = std::move(m_sounds);
+    world().FindObjectsOfType(sounds);
+    for (GameSound* sound : sounds)
         if (sound->isActiveAndEnabled()) sound->UpdateStatus();
+    m_sounds = std::move(sounds);
 }
 
 void SettingsManager::PlayClickSound() {

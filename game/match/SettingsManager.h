@@ -8,6 +8,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/EventHook.h"
 
+class GameSound;
+
 class AudioSource;
 class Button;
 class Toggle;
@@ -56,4 +58,5 @@ private:
     void WriteBack();
 
     int framePassed = 0;
+    std::vector<GameSound*> m_sounds;  // room for UpdateStatus's search
 };

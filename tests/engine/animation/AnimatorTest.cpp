@@ -312,3 +312,28 @@ TEST_F(AnimatorFixture, TransitionsAreTakenAfterQuietFramesOnEveryKindOfChange) 
 }
 
 }  // namespace
+
+namespace {
+
+// Quiet frames that only move the playhead add the frame times one at a time, to the bit, like
+// any other frame; a controller put straight into the field (not through SetController) is
+// still noticed at the next frame.
+TEST_F(AnimatorFixture, QuietFramesAddUpFrameByFrameAndNoticeANewController) {
+    anim->speed = 0.7f;
+    float t = 0;
+    for (int i = 0; i < 50; ++i) {
+        world.Step(1.0f / 60);
+        t = t + (1.0f / 60) * 0.7f;
+    }
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+    EXPECT_EQ(anim->normalizedTime(), t / 1.0f);
+    // The same place in the new controller's list of states, and its length.
+    anim->controller = AssetRef<AnimatorController>(Controller(R"({
+      "states": { "Wait": { "length": 2, "loop": true }, "Walk": { "length": 1, "loop": true } } })"));
+    world.Step(1.0f / 60);
+    t = t + (1.0f / 60) * 0.7f;
+    EXPECT_EQ(anim->currentStateName(), "Wait");
+    EXPECT_EQ(anim->normalizedTime(), t / 2.0f);
+}
+
+}  // namespace

@@ -118,6 +118,34 @@ TEST(Registry, HooksSkipDestroyedTargets) {
     EXPECT_TRUE(empty.empty());
 }
 
+TEST(Registry, AHookRunsItsCallsAsTheyStandAtEachInvoke) {
+    World w;
+    auto* a = w.CreateObject("a")->AddComponent<RegistryDerived>();
+    auto* b = w.CreateObject("b")->AddComponent<RegistryDerived>();
+    const MethodInfo* hit = a->type()->FindMethod("Hit");
+    EventHook hook;
+    hook.calls.push_back({Ref<Object>(a), hit, Arg{1}, "#a:RegistryTestDerived.Hit"});
+    hook.Invoke();
+    hook.Invoke();
+    EXPECT_EQ(a->got, 2);
+    // Each change between two runs is seen by the next one.
+    hook.calls[0].arg = Arg{5};
+    hook.Invoke();
+    EXPECT_EQ(a->got, 7);
+    hook.calls[0].target = Ref<Object>(b);
+    hook.Invoke();
+    EXPECT_EQ(b->got, 5);
+    hook.calls.push_back({Ref<Object>(a), hit, Arg{10}, "#a:RegistryTestDerived.Hit"});
+    hook.Invoke();
+    EXPECT_EQ(a->got, 17);
+    EXPECT_EQ(b->got, 10);
+    hook.calls.clear();
+    hook.AddListener([&] { a->got = -1; });
+    hook.Invoke();
+    EXPECT_EQ(a->got, -1);
+    EXPECT_EQ(b->got, 10);
+}
+
 }  // namespace
 
 }  // namespace registry_test
