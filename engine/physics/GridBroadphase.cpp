@@ -231,7 +231,6 @@ void GridBroadphase::BuildPairGrid(const Aabb* boxes, int n) {
 const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n) {
     m_candidates.clear();
     if (n < 2) return m_candidates;
-    BuildPairGrid(boxes, n);
     // Whether two boxes meet is a coin toss for the branch predictor, so every candidate is
     // written and the write position advances only for those that meet.
     std::vector<std::pair<int, int>>& cand = m_candidates;
@@ -239,6 +238,22 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
     auto room = [&](size_t more) {
         if (cand.size() < used + more) cand.resize(std::max(used + more, 2 * cand.size()));
     };
+    if (n <= kFewBoxes) {
+        // So few boxes that trying every pair costs less than laying out a grid. Boxes that are
+        // not finite are left out here as the grid leaves them out.
+        m_small.clear();
+        for (int i = 0; i < n; ++i)
+            if (Finite(boxes[i])) m_small.push_back(Small::Of(boxes[i], i));
+        const size_t count = m_small.size();
+        room(count * (count - (count > 0)) / 2);
+        for (size_t a = 0; a < count; ++a)
+            for (size_t b = a + 1; b < count; ++b) {
+                cand[used] = {m_small[a].index, m_small[b].index};
+                used += Meet(m_small[a], m_small[b]);
+            }
+        return FilterCandidates(used, tags, need);
+    }
+    BuildPairGrid(boxes, n);
     const Small* e = m_small.data();
     const uint32_t* start = m_pStart.data();
     const int cx = m_pCellsX, cz = m_pCellsZ;
@@ -296,8 +311,13 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
             used += b.Overlaps(boxes[j]);
         }
     }
+    return FilterCandidates(used, tags, need);
+}
+
+const std::vector<std::pair<int, int>>& GridBroadphase::FilterCandidates(size_t used, const uint8_t* tags, uint8_t need) {
     // Ordered within each pair, and the tag filter (cheaper here, once per meeting pair, than
     // in the search, once per pair tried).
+    std::vector<std::pair<int, int>>& cand = m_candidates;
     size_t kept = 0;
     for (size_t q = 0; q < used; ++q) {
         const auto [a, b] = cand[q];

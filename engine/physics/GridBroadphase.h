@@ -127,6 +127,10 @@ private:
     }
     // Boxes of a run tested without a loop: runs within a row, runs in the row below.
     static constexpr uint32_t kRowProbe = 2, kBelowProbe = 4;
+    // Up to this many boxes, Candidates tries every pair instead.
+    static constexpr int kFewBoxes = 24;
+    // The first `used` candidates ordered within each pair and filtered by tags.
+    const std::vector<std::pair<int, int>>& FilterCandidates(size_t used, const uint8_t* tags, uint8_t need);
     void BuildPairGrid(const Aabb* boxes, int n);
     // Picks cell size and origin for these boxes; false when none is finite.
     bool ChoosePairLayout(const Aabb* boxes, size_t count);
