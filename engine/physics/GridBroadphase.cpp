@@ -102,8 +102,7 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
         const Range& r = m_ranges[i];
         if (r.x0 < 0) return;
         const Aabb& b = boxes[i];
-        const Entry e{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, static_cast<int>(i),
-                      static_cast<uint16_t>(r.x0), static_cast<uint16_t>(r.z0)};
+        const Small e = Small::Of(b, static_cast<int>(i), static_cast<uint32_t>(r.x0) | (static_cast<uint32_t>(r.z0) << 16));
         for (int z = r.z0; z <= r.z1; ++z)
             for (int x = r.x0; x <= r.x1; ++x)
                 m_entries[m_fill[static_cast<size_t>(z) * static_cast<size_t>(m_cellsX) + static_cast<size_t>(x)]++] = e;

@@ -143,6 +143,45 @@ bool SameBox(const Aabb& x, const Aabb& y) {
 }
 }  // namespace
 
+namespace {
+// Mostly a handful of slots: an insertion sort, without the set-up of a general one.
+void SortFew(std::vector<uint32_t>& v) {
+    if (v.size() > 32) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    uint32_t* d = v.data();
+    for (size_t i = 1; i < v.size(); ++i) {
+        const uint32_t x = d[i];
+        size_t j = i;
+        for (; j > 0 && d[j - 1] > x; --j) d[j] = d[j - 1];
+        d[j] = x;
+    }
+}
+// The ascending slots of either list, each once (the changed list may hold a slot twice: a
+// collider removed after it was queued).
+void UniteSorted(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out) {
+    out.resize(a.size() + b.size());
+    const uint32_t *x = a.data(), *xe = x + a.size(), *y = b.data(), *ye = y + b.size();
+    uint32_t* o = out.data();
+    uint32_t* const first = o;
+    auto put = [&](uint32_t v) {
+        if (o == first || o[-1] != v) *o++ = v;
+    };
+    while (x != xe && y != ye) {
+        if (*y < *x) {
+            put(*y++);
+        } else {
+            if (*x == *y) ++y;
+            put(*x++);
+        }
+    }
+    while (x != xe) put(*x++);
+    while (y != ye) put(*y++);
+    out.resize(static_cast<size_t>(o - first));
+}
+}  // namespace
+
 void PhysicsWorld::Gather() {
     if (m_removed > 64 && m_removed * 4 > m_colliders.size() && !m_notifying) Compact();
     // What to look at: the slots outside the static grid at the last detection and the changed
@@ -157,11 +196,8 @@ void PhysicsWorld::Gather() {
         m_visit.resize(n);
         for (size_t i = 0; i < n; ++i) m_visit[i] = static_cast<uint32_t>(i);
     } else {
-        // The changed list may hold a slot twice (a collider removed after it was queued).
-        std::sort(m_changed.begin(), m_changed.end());
-        m_visit.resize(m_dynamic.size() + m_changed.size());
-        const auto end = std::set_union(m_dynamic.begin(), m_dynamic.end(), m_changed.begin(), m_changed.end(), m_visit.begin());
-        m_visit.erase(std::unique(m_visit.begin(), end), m_visit.end());
+        SortFew(m_changed);
+        UniteSorted(m_dynamic, m_changed, m_visit);
     }
     m_changed.clear();
     m_visitAll = false;
@@ -258,13 +294,20 @@ void PhysicsWorld::Detect() {
     m_kept.resize(before);
     m_dropped.resize(before);
     size_t kept = 0, dropped = 0;
-    for (const uint64_t p : m_pairs) {
-        const unsigned fa = m_flags[First(p)], fb = m_flags[Second(p)];
-        const unsigned keep = (fa & fb & ~((fa | fb) >> 2)) & 1u;
-        m_kept[kept] = p;
-        m_dropped[dropped] = p;
-        kept += keep;
-        dropped += keep ^ 1u;
+    {
+        // Through plain pointers: the flags are bytes, which the compiler must assume any store
+        // may change.
+        const uint8_t* flags = m_flags.data();
+        uint64_t* keep = m_kept.data();
+        uint64_t* drop = m_dropped.data();
+        for (const uint64_t p : m_pairs) {
+            const unsigned fa = flags[First(p)], fb = flags[Second(p)];
+            const unsigned k = (fa & fb & ~((fa | fb) >> 2)) & 1u;
+            keep[kept] = p;
+            drop[dropped] = p;
+            kept += k;
+            dropped += k ^ 1u;
+        }
     }
     m_kept.resize(kept);
     m_dropped.resize(dropped);
@@ -324,12 +367,11 @@ void PhysicsWorld::Detect() {
         m_fresh.swap(m_merged);
     }
     // The pairs of the changed colliders found again just as they were (the kept ones are the
-    // rest of the last list) and no collider off and on again: the contacts, if they were the
-    // last list, are this one.
-    if (m_epochChanged || m_fresh != m_dropped) m_inSync = false;
-    if (m_fresh.empty()) {
-        m_pairs.swap(m_kept);
-    } else {
+    // rest of the last list): the list is the last one. With no collider off and on again
+    // either, the contacts, if they were the last list, are this one.
+    const bool samePairs = m_fresh == m_dropped;
+    if (m_epochChanged || !samePairs) m_inSync = false;
+    if (!samePairs) {
         m_pairs.resize(kept + m_fresh.size());
         std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), m_pairs.begin());
     }
