@@ -239,18 +239,22 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
     };
     if (n <= kFewBoxes) {
         // So few boxes that trying every pair costs less than laying out a grid. Boxes that are
-        // not finite are left out here as the grid leaves them out.
+        // not finite are left out here as the grid leaves them out; the tags ride along in the
+        // spare word, and the pairs come out ordered within.
         m_small.clear();
         for (int i = 0; i < n; ++i)
-            if (Finite(boxes[i])) m_small.push_back(Small::Of(boxes[i], i));
+            if (Finite(boxes[i])) m_small.push_back(Small::Of(boxes[i], i, tags ? tags[i] : need));
         const size_t count = m_small.size();
         room(count * (count - (count > 0)) / 2);
+        const Small* e = m_small.data();
+        std::pair<int, int>* out = cand.data();
         for (size_t a = 0; a < count; ++a)
             for (size_t b = a + 1; b < count; ++b) {
-                cand[used] = {m_small[a].index, m_small[b].index};
-                used += Meet(m_small[a], m_small[b]);
+                out[used] = {e[a].index, e[b].index};
+                used += Meet(e[a], e[b]) & (((e[a].spare | e[b].spare) & need) == need);
             }
-        return FilterCandidates(used, tags, need);
+        cand.resize(used);
+        return cand;
     }
     BuildPairGrid(boxes, n);
     const Small* e = m_small.data();

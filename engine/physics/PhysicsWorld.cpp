@@ -229,7 +229,7 @@ void PhysicsWorld::Gather() {
         }
         const uint8_t trigger = c->isTrigger() ? kTrigger : 0;
         const uint32_t pose = m_transforms[i]->poseVersion();
-        uint8_t now = static_cast<uint8_t>(kLive | trigger | (was & kInStatic));
+        uint8_t now = static_cast<uint8_t>(kLive | kStill | trigger | (was & kInStatic));
         // Neither the pose nor the shaping fields changed: the shape kept is the one.
         if (!((was & kLive) && (was & kTrigger) == trigger && c->SameAsSeen(pose))) {
             const WorldShape shape = c->ShapeAt(WorldPose(m_transforms[i]));
@@ -287,9 +287,7 @@ void PhysicsWorld::RebuildStatic() {
 void PhysicsWorld::Detect() {
     Gather();
 
-    // Pairs of two unchanged colliders are what they were. (Live in both, changed in neither:
-    // kLive is bit 0 and kMoved bit 2.)
-    static_assert(kLive == 1 && kMoved == 4);
+    // Pairs of two unchanged colliders are what they were.
     const size_t before = m_pairs.size();
     m_kept.resize(before);
     m_dropped.resize(before);
@@ -302,7 +300,7 @@ void PhysicsWorld::Detect() {
         uint64_t* drop = m_dropped.data();
         for (const uint64_t p : m_pairs) {
             const unsigned fa = flags[First(p)], fb = flags[Second(p)];
-            const unsigned k = (fa & fb & ~((fa | fb) >> 2)) & 1u;
+            const unsigned k = (fa & fb & kStill) >> kStillBit;
             keep[kept] = p;
             drop[dropped] = p;
             kept += k;
@@ -369,9 +367,8 @@ void PhysicsWorld::Detect() {
     // The pairs of the changed colliders found again just as they were (the kept ones are the
     // rest of the last list): the list is the last one. With no collider off and on again
     // either, the contacts, if they were the last list, are this one.
-    const bool samePairs = m_fresh == m_dropped;
-    if (m_epochChanged || !samePairs) m_inSync = false;
-    if (!samePairs) {
+    m_pairsChanged = m_fresh != m_dropped;
+    if (m_pairsChanged) {
         m_pairs.resize(kept + m_fresh.size());
         std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), m_pairs.begin());
     }
@@ -382,6 +379,7 @@ void PhysicsWorld::Detect() {
 
 void PhysicsWorld::FindPairs(std::vector<std::pair<Collider*, Collider*>>& out) {
     Detect();
+    if (m_pairsChanged || m_epochChanged) m_inSync = false;
     out.clear();
     out.reserve(m_pairs.size());
     for (const uint64_t p : m_pairs) out.emplace_back(m_colliders[First(p)], m_colliders[Second(p)]);
@@ -432,6 +430,55 @@ void PhysicsWorld::Diff() {
     m_contacts.swap(m_nextContacts);
 }
 
+void PhysicsWorld::Patch() {
+    // The contacts are the last pairs, in the same epochs: the new list is the old one without
+    // the dropped pairs and with the fresh ones (a pair in both lasts). Runs between them are
+    // copied whole.
+    const Contact* old = m_contacts.data();
+    const size_t nOld = m_contacts.size();
+    m_nextContacts.resize(m_pairs.size());
+    Contact* next = m_nextContacts.data();
+    size_t i = 0, o = 0, d = 0, f = 0;
+    const size_t nd = m_dropped.size(), nf = m_fresh.size();
+    auto copyBelow = [&](uint64_t key) {
+        const Contact* end = std::lower_bound(old + i, old + nOld, key, [](const Contact& c, uint64_t k) { return c.key < k; });
+        const size_t run = static_cast<size_t>(end - (old + i));
+        if (run) std::memcpy(static_cast<void*>(next + o), old + i, run * sizeof(Contact));
+        i += run;
+        o += run;
+    };
+    while (d < nd || f < nf) {
+        const uint64_t dk = d < nd ? m_dropped[d] : UINT64_MAX, fk = f < nf ? m_fresh[f] : UINT64_MAX;
+        const uint64_t key = std::min(dk, fk);
+        copyBelow(key);
+        if (dk <= fk && (i == nOld || old[i].key != key)) {
+            // Not the list it should be (cannot happen while the contacts are the pairs): the
+            // whole merge tells what changed.
+            m_exits.clear();
+            m_enters.clear();
+            Diff();
+            return;
+        }
+        const uint32_t a = First(key), b = Second(key);
+        if (dk == fk) {
+            // Moved, and still overlapping: it stays (it was live in these epochs).
+            next[o++] = old[i++];
+            ++d;
+            ++f;
+        } else if (dk < fk) {
+            if (Live(old[i])) m_exits.push_back(old[i]);
+            ++i;
+            ++d;
+        } else {
+            m_enters.push_back(static_cast<uint32_t>(o));
+            next[o++] = {key, m_epochs[a], m_epochs[b], m_colliders[a], m_colliders[b], m_objects[a], m_objects[b]};
+            ++f;
+        }
+    }
+    if (i < nOld) std::memcpy(static_cast<void*>(next + o), old + i, (nOld - i) * sizeof(Contact));
+    m_contacts.swap(m_nextContacts);
+}
+
 template <PhysicsWorld::Event E>
 inline bool PhysicsWorld::Tell(const Contact& c, GameObject* owner, Collider& other) {
     // A notification may switch colliders off, deactivate or destroy objects, or add components;
@@ -459,8 +506,12 @@ void PhysicsWorld::Step() {
     Detect();
     m_exits.clear();
     m_enters.clear();
-    // Most steps change no contact at all: then every one of them simply stays.
-    if (!m_inSync) Diff();
+    // Most steps change no contact at all: then every one of them simply stays. Otherwise, when
+    // the contacts were the last pairs, only the pairs that changed are looked at.
+    if (!m_inSync || m_epochChanged)
+        Diff();
+    else if (m_pairsChanged)
+        Patch();
     m_inSync = true;
 
     // Until a collider stops being live, every contact below is known to be live and its

@@ -85,6 +85,9 @@ private:
     }
     // Rebuilds the contacts from this detection's pairs: which ones stay, enter and leave.
     void Diff();
+    // The same, from the pairs dropped and found at this detection, while the contacts are the
+    // last detection's pairs.
+    void Patch();
     // Built into the loops that call them: a stay is mostly a few loads and compares, and a
     // call of its own would cost as much again.
     template <Event E>
@@ -97,6 +100,8 @@ private:
     static constexpr uint8_t kTrigger = 2;
     static constexpr uint8_t kMoved = 4;     // shape, trigger flag or liveness changed at the last detection
     static constexpr uint8_t kInStatic = 8;  // in the static grid with the shape it has now
+    static constexpr unsigned kStillBit = 4;
+    static constexpr uint8_t kStill = 1 << kStillBit;  // live and not moved at the last detection
 
     // One slot per registered collider, in registration order (null once gone), and what the
     // last detection saw of it. A collider whose world shape comes out bit for bit the same as
@@ -151,6 +156,7 @@ private:
     // The contacts are exactly the pairs of the last detection, with the epochs their colliders
     // have now: a detection that finds the same pairs in the same epochs leaves them all staying.
     bool m_inSync = false;
+    bool m_pairsChanged = true;  // the last detection's pairs differ from the list before
 
     std::vector<Contact> m_contacts;  // sorted by key
     std::vector<Contact> m_nextContacts;
