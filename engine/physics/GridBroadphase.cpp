@@ -238,21 +238,29 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
         if (cand.size() < used + more) cand.resize(std::max(used + more, 2 * cand.size()));
     };
     if (n <= kFewBoxes) {
-        // So few boxes that trying every pair costs less than laying out a grid. Boxes that are
-        // not finite are left out here as the grid leaves them out; the tags ride along in the
-        // spare word, and the pairs come out ordered within.
+        // So few boxes that a sweep along x costs less than laying out a grid: in order of their
+        // lower x, each box meets only those that begin before it ends. Boxes that are not
+        // finite are left out here as the grid leaves them out; the tags ride along in the
+        // spare word.
         m_small.clear();
         for (int i = 0; i < n; ++i)
             if (Finite(boxes[i])) m_small.push_back(Small::Of(boxes[i], i, tags ? tags[i] : need));
+        Small* e = m_small.data();
         const size_t count = m_small.size();
-        room(count * (count - (count > 0)) / 2);
-        const Small* e = m_small.data();
-        std::pair<int, int>* out = cand.data();
-        for (size_t a = 0; a < count; ++a)
-            for (size_t b = a + 1; b < count; ++b) {
-                out[used] = {e[a].index, e[b].index};
-                used += Meet(e[a], e[b]) & (((e[a].spare | e[b].spare) & need) == need);
+        for (size_t a = 1; a < count; ++a) {
+            const Small x = e[a];
+            size_t b = a;
+            for (; b > 0 && e[b - 1].lo[0] > x.lo[0]; --b) e[b] = e[b - 1];
+            e[b] = x;
+        }
+        for (size_t a = 0; a < count; ++a) {
+            const Small& ea = e[a];
+            for (size_t b = a + 1; b < count && e[b].lo[0] <= ea.hi[0]; ++b) {
+                room(1);
+                cand[used] = {std::min(ea.index, e[b].index), std::max(ea.index, e[b].index)};
+                used += Meet(ea, e[b]) & (((ea.spare | e[b].spare) & need) == need);
             }
+        }
         cand.resize(used);
         return cand;
     }

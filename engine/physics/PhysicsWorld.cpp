@@ -432,20 +432,17 @@ void PhysicsWorld::Diff() {
 
 void PhysicsWorld::Patch() {
     // The contacts are the last pairs, in the same epochs: the new list is the old one without
-    // the dropped pairs and with the fresh ones (a pair in both lasts). Runs between them are
-    // copied whole.
+    // the dropped pairs and with the fresh ones (a pair in both lasts).
     const Contact* old = m_contacts.data();
     const size_t nOld = m_contacts.size();
     m_nextContacts.resize(m_pairs.size());
     Contact* next = m_nextContacts.data();
     size_t i = 0, o = 0, d = 0, f = 0;
     const size_t nd = m_dropped.size(), nf = m_fresh.size();
+    // The changes are a good part of the list (a moved collider drops and finds its pairs),
+    // so the runs between them are short: walked, not searched.
     auto copyBelow = [&](uint64_t key) {
-        const Contact* end = std::lower_bound(old + i, old + nOld, key, [](const Contact& c, uint64_t k) { return c.key < k; });
-        const size_t run = static_cast<size_t>(end - (old + i));
-        if (run) std::memcpy(static_cast<void*>(next + o), old + i, run * sizeof(Contact));
-        i += run;
-        o += run;
+        while (i < nOld && old[i].key < key) next[o++] = old[i++];
     };
     while (d < nd || f < nf) {
         const uint64_t dk = d < nd ? m_dropped[d] : UINT64_MAX, fk = f < nf ? m_fresh[f] : UINT64_MAX;
@@ -475,7 +472,7 @@ void PhysicsWorld::Patch() {
             ++f;
         }
     }
-    if (i < nOld) std::memcpy(static_cast<void*>(next + o), old + i, (nOld - i) * sizeof(Contact));
+    while (i < nOld) next[o++] = old[i++];
     m_contacts.swap(m_nextContacts);
 }
 
