@@ -238,31 +238,8 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
         if (cand.size() < used + more) cand.resize(std::max(used + more, 2 * cand.size()));
     };
     if (n <= kFewBoxes) {
-        // So few boxes that a sweep along x costs less than laying out a grid: in order of their
-        // lower x, each box meets only those that begin before it ends. Boxes that are not
-        // finite are left out here as the grid leaves them out; the tags ride along in the
-        // spare word.
-        m_small.clear();
-        for (int i = 0; i < n; ++i)
-            if (Finite(boxes[i])) m_small.push_back(Small::Of(boxes[i], i, tags ? tags[i] : need));
-        Small* e = m_small.data();
-        const size_t count = m_small.size();
-        for (size_t a = 1; a < count; ++a) {
-            const Small x = e[a];
-            size_t b = a;
-            for (; b > 0 && e[b - 1].lo[0] > x.lo[0]; --b) e[b] = e[b - 1];
-            e[b] = x;
-        }
-        for (size_t a = 0; a < count; ++a) {
-            const Small& ea = e[a];
-            for (size_t b = a + 1; b < count && e[b].lo[0] <= ea.hi[0]; ++b) {
-                room(1);
-                cand[used] = {std::min(ea.index, e[b].index), std::max(ea.index, e[b].index)};
-                used += Meet(ea, e[b]) & (((ea.spare | e[b].spare) & need) == need);
-            }
-        }
-        cand.resize(used);
-        return cand;
+        FewPairs(boxes, tags, need, n);
+        return m_candidates;
     }
     BuildPairGrid(boxes, n);
     const Small* e = m_small.data();
@@ -323,6 +300,68 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
         }
     }
     return FilterCandidates(used, tags, need);
+}
+
+void GridBroadphase::FewPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n) {
+    // So few boxes that trying every pair costs less than laying out a grid; they are tried four
+    // at a time, from columns of their sides. Boxes that are not finite are left out here as the
+    // grid leaves them out, and the columns are padded with boxes that meet nothing.
+    Few& f = m_few;
+    f.clear();
+    for (int i = 0; i < n; ++i) {
+        const Aabb& b = boxes[i];
+        if (!Finite(b)) continue;
+        f.index.push_back(i);
+        f.side[0].push_back(b.min.x);
+        f.side[1].push_back(b.min.z);
+        f.side[2].push_back(b.min.y);
+        f.side[3].push_back(b.max.x);
+        f.side[4].push_back(b.max.z);
+        f.side[5].push_back(b.max.y);
+        f.tag.push_back(tags ? tags[i] : need);
+    }
+    const size_t count = f.index.size();
+    while (f.index.size() % 4 != 0) {
+        f.index.push_back(-1);
+        for (int k = 0; k < 3; ++k) f.side[k].push_back(INFINITY);
+        for (int k = 3; k < 6; ++k) f.side[k].push_back(-INFINITY);
+        f.tag.push_back(0);
+    }
+    std::vector<std::pair<int, int>>& cand = m_candidates;
+    const size_t padded = f.index.size();
+    for (size_t a = 0; a + 1 < count; ++a) {
+        // From the first block holding a box after `a`; lanes up to `a` are masked off.
+        const size_t from = (a + 1) & ~size_t{3};
+        unsigned first = ~((1u << ((a + 1) & 3)) - 1u) & 15u;
+#if defined(__SSE2__)
+        __m128 lo[3], hi[3];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = _mm_set1_ps(f.side[k][a]);
+            hi[k] = _mm_set1_ps(f.side[k + 3][a]);
+        }
+        const __m128i ta = _mm_set1_epi32(static_cast<int>(f.tag[a])), want = _mm_set1_epi32(need);
+        auto meets = [&](size_t b) {
+            __m128 m = _mm_castsi128_ps(_mm_cmpeq_epi32(
+                _mm_and_si128(_mm_or_si128(ta, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&f.tag[b]))), want), want));
+            for (int k = 0; k < 3; ++k)
+                m = _mm_and_ps(m, _mm_and_ps(_mm_cmple_ps(lo[k], _mm_loadu_ps(&f.side[k + 3][b])), _mm_cmple_ps(_mm_loadu_ps(&f.side[k][b]), hi[k])));
+            return static_cast<unsigned>(_mm_movemask_ps(m));
+        };
+#else
+        auto meets = [&](size_t b) {
+            unsigned bits = 0;
+            for (unsigned l = 0; l < 4; ++l) {
+                bool m = ((f.tag[a] | f.tag[b + l]) & need) == need;
+                for (int k = 0; k < 3; ++k) m = m && f.side[k][a] <= f.side[k + 3][b + l] && f.side[k][b + l] <= f.side[k + 3][a];
+                bits |= static_cast<unsigned>(m) << l;
+            }
+            return bits;
+        };
+#endif
+        for (size_t b = from; b < padded; b += 4, first = 15u)
+            for (unsigned bits = meets(b) & first; bits; bits &= bits - 1)
+                cand.emplace_back(f.index[a], f.index[b + static_cast<size_t>(__builtin_ctz(bits))]);
+    }
 }
 
 const std::vector<std::pair<int, int>>& GridBroadphase::FilterCandidates(size_t used, const uint8_t* tags, uint8_t need) {

@@ -125,8 +125,21 @@ private:
     // FindPairs' own grid: one entry per box that fits a cell, grouped by cell.
     // Boxes of a run tested without a loop: runs within a row, runs in the row below.
     static constexpr uint32_t kRowProbe = 2, kBelowProbe = 4;
-    // Up to this many boxes, Candidates tries every pair instead.
+    // Up to this many boxes, Candidates tries every pair instead (FewPairs), from columns of
+    // their sides and tags.
     static constexpr int kFewBoxes = 24;
+    struct Few {
+        std::vector<int> index;
+        std::vector<float> side[6];  // min x, z, y, max x, z, y
+        std::vector<uint32_t> tag;
+        void clear() {
+            index.clear();
+            for (auto& s : side) s.clear();
+            tag.clear();
+        }
+    };
+    Few m_few;
+    void FewPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n);
     // The first `used` candidates ordered within each pair and filtered by tags.
     const std::vector<std::pair<int, int>>& FilterCandidates(size_t used, const uint8_t* tags, uint8_t need);
     void BuildPairGrid(const Aabb* boxes, int n);
