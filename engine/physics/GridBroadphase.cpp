@@ -307,60 +307,55 @@ void GridBroadphase::FewPairs(const Aabb* boxes, const uint8_t* tags, uint8_t ne
     // at a time, from columns of their sides. Boxes that are not finite are left out here as the
     // grid leaves them out, and the columns are padded with boxes that meet nothing.
     Few& f = m_few;
-    f.clear();
+    size_t count = 0;
     for (int i = 0; i < n; ++i) {
         const Aabb& b = boxes[i];
         if (!Finite(b)) continue;
-        f.index.push_back(i);
-        f.side[0].push_back(b.min.x);
-        f.side[1].push_back(b.min.z);
-        f.side[2].push_back(b.min.y);
-        f.side[3].push_back(b.max.x);
-        f.side[4].push_back(b.max.z);
-        f.side[5].push_back(b.max.y);
-        f.tag.push_back(tags ? tags[i] : need);
+        f.index[count] = i;
+        f.side[0][count] = b.min.x;
+        f.side[1][count] = b.min.z;
+        f.side[2][count] = b.min.y;
+        f.side[3][count] = b.max.x;
+        f.side[4][count] = b.max.z;
+        f.side[5][count] = b.max.y;
+        f.tag[count] = tags ? tags[i] : need;
+        ++count;
     }
-    const size_t count = f.index.size();
-    while (f.index.size() % 4 != 0) {
-        f.index.push_back(-1);
-        for (int k = 0; k < 3; ++k) f.side[k].push_back(INFINITY);
-        for (int k = 3; k < 6; ++k) f.side[k].push_back(-INFINITY);
-        f.tag.push_back(0);
+    const size_t padded = (count + 3) & ~size_t{3};
+    for (size_t p = count; p < padded; ++p) {
+        f.index[p] = -1;
+        for (int k = 0; k < 3; ++k) f.side[k][p] = INFINITY;
+        for (int k = 3; k < 6; ++k) f.side[k][p] = -INFINITY;
+        f.tag[p] = 0;
     }
     std::vector<std::pair<int, int>>& cand = m_candidates;
-    const size_t padded = f.index.size();
     for (size_t a = 0; a + 1 < count; ++a) {
         // From the first block holding a box after `a`; lanes up to `a` are masked off.
         const size_t from = (a + 1) & ~size_t{3};
         unsigned first = ~((1u << ((a + 1) & 3)) - 1u) & 15u;
 #if defined(__SSE2__)
-        __m128 lo[3], hi[3];
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = _mm_set1_ps(f.side[k][a]);
-            hi[k] = _mm_set1_ps(f.side[k + 3][a]);
-        }
+        const __m128 lx = _mm_set1_ps(f.side[0][a]), lz = _mm_set1_ps(f.side[1][a]), ly = _mm_set1_ps(f.side[2][a]);
+        const __m128 hx = _mm_set1_ps(f.side[3][a]), hz = _mm_set1_ps(f.side[4][a]), hy = _mm_set1_ps(f.side[5][a]);
         const __m128i ta = _mm_set1_epi32(static_cast<int>(f.tag[a])), want = _mm_set1_epi32(need);
-        auto meets = [&](size_t b) {
-            __m128 m = _mm_castsi128_ps(_mm_cmpeq_epi32(
-                _mm_and_si128(_mm_or_si128(ta, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&f.tag[b]))), want), want));
-            for (int k = 0; k < 3; ++k)
-                m = _mm_and_ps(m, _mm_and_ps(_mm_cmple_ps(lo[k], _mm_loadu_ps(&f.side[k + 3][b])), _mm_cmple_ps(_mm_loadu_ps(&f.side[k][b]), hi[k])));
-            return static_cast<unsigned>(_mm_movemask_ps(m));
-        };
+        for (size_t b = from; b < padded; b += 4, first = 15u) {
+            const __m128 x = _mm_and_ps(_mm_cmple_ps(lx, _mm_load_ps(&f.side[3][b])), _mm_cmple_ps(_mm_load_ps(&f.side[0][b]), hx));
+            const __m128 z = _mm_and_ps(_mm_cmple_ps(lz, _mm_load_ps(&f.side[4][b])), _mm_cmple_ps(_mm_load_ps(&f.side[1][b]), hz));
+            const __m128 y = _mm_and_ps(_mm_cmple_ps(ly, _mm_load_ps(&f.side[5][b])), _mm_cmple_ps(_mm_load_ps(&f.side[2][b]), hy));
+            const __m128i tb = _mm_load_si128(reinterpret_cast<const __m128i*>(&f.tag[b]));
+            const __m128 tagged = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(ta, tb), want), want));
+            unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(_mm_and_ps(x, z), _mm_and_ps(y, tagged)))) & first;
 #else
-        auto meets = [&](size_t b) {
+        for (size_t b = from; b < padded; b += 4, first = 15u) {
             unsigned bits = 0;
             for (unsigned l = 0; l < 4; ++l) {
                 bool m = ((f.tag[a] | f.tag[b + l]) & need) == need;
                 for (int k = 0; k < 3; ++k) m = m && f.side[k][a] <= f.side[k + 3][b + l] && f.side[k][b + l] <= f.side[k + 3][a];
                 bits |= static_cast<unsigned>(m) << l;
             }
-            return bits;
-        };
+            bits &= first;
 #endif
-        for (size_t b = from; b < padded; b += 4, first = 15u)
-            for (unsigned bits = meets(b) & first; bits; bits &= bits - 1)
-                cand.emplace_back(f.index[a], f.index[b + static_cast<size_t>(__builtin_ctz(bits))]);
+            for (; bits; bits &= bits - 1) cand.emplace_back(f.index[a], f.index[b + static_cast<size_t>(__builtin_ctz(bits))]);
+        }
     }
 }
 

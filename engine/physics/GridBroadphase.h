@@ -92,8 +92,11 @@ private:
         return f >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<int>(f);
     }
     static bool Finite(const Aabb& b) {
-        return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
-               std::isfinite(b.min.y) && std::isfinite(b.max.y);
+        // v - v is 0 for a finite v and NaN for an infinite or NaN one, and a NaN carries
+        // through the sum.
+        const float zero = (b.min.x - b.min.x) + (b.min.y - b.min.y) + (b.min.z - b.min.z) + (b.max.x - b.max.x) +
+                           (b.max.y - b.max.y) + (b.max.z - b.max.z);
+        return zero == 0;
     }
     // The XZ bounds of the finite boxes, their number and the sum of their extents; fills
     // m_extent with each box's larger XZ side (-1 for a box that is not finite).
@@ -129,15 +132,11 @@ private:
     // their sides and tags.
     static constexpr int kFewBoxes = 24;
     struct Few {
-        std::vector<int> index;
-        std::vector<float> side[6];  // min x, z, y, max x, z, y
-        std::vector<uint32_t> tag;
-        void clear() {
-            index.clear();
-            for (auto& s : side) s.clear();
-            tag.clear();
-        }
+        int index[kFewBoxes];
+        alignas(16) float side[6][kFewBoxes];  // min x, z, y, max x, z, y
+        alignas(16) uint32_t tag[kFewBoxes];
     };
+    static_assert(kFewBoxes % 4 == 0);
     Few m_few;
     void FewPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n);
     // The first `used` candidates ordered within each pair and filtered by tags.

@@ -482,7 +482,7 @@ inline bool PhysicsWorld::Tell(const Contact& c, GameObject* owner, Collider& ot
     // the contact's liveness is checked before every single call (and before the object is
     // touched: a handler may have freed it), and the component list is read again each time.
     for (size_t n = 0;; ++n) {
-        if (m_liveChanges != m_stamp && !Live(c)) return false;
+        if (m_someoneOff && !Live(c)) return false;
         const auto& listeners = owner->TriggerListeners();
         if (n >= listeners.size()) return true;
         Component* comp = listeners[n];
@@ -513,19 +513,21 @@ void PhysicsWorld::Step() {
 
     // Until a collider stops being live, every contact below is known to be live and its
     // colliders' memory valid; after that, each call checks the contact first.
-    m_stamp = m_liveChanges;
+    m_someoneOff = false;
     m_notifying = true;
     for (size_t q = 0; q < m_exits.size(); ++q) Deliver<Event::Exit>(m_exits[q]);
     m_exits.clear();
     // m_contacts does not change while notifications run, so the indices hold. The stays are
     // the contacts between the enters.
-    for (const uint32_t q : m_enters) Deliver<Event::Enter>(m_contacts[q]);
+    const Contact* contacts = m_contacts.data();
+    const size_t n = m_contacts.size();
+    for (const uint32_t q : m_enters) Deliver<Event::Enter>(contacts[q]);
     size_t q = 0;
     for (const uint32_t enter : m_enters) {
-        for (; q < enter; ++q) Deliver<Event::Stay>(m_contacts[q]);
+        for (; q < enter; ++q) Deliver<Event::Stay>(contacts[q]);
         q = enter + 1;
     }
-    for (; q < m_contacts.size(); ++q) Deliver<Event::Stay>(m_contacts[q]);
+    for (; q < n; ++q) Deliver<Event::Stay>(contacts[q]);
     m_notifying = false;
     m_stepping = false;
 }

@@ -51,7 +51,7 @@ public:
 private:
     friend class Collider;
     void Register(Collider* c);
-    void NoteNotLive() { ++m_liveChanges; }
+    void NoteNotLive() { m_someoneOff = true; }
     void NoteChanged(Collider* c);
     void Unregister(Collider* c);
     void Compact();
@@ -126,8 +126,9 @@ private:
     uint32_t m_nextSerial = 1;
     bool m_stepping = false;
     bool m_notifying = false;  // while notifications run, slots are not compacted
-    uint64_t m_liveChanges = 0;  // bumped whenever a collider stops being live
-    uint64_t m_stamp = 0;
+    // A collider stopped being live since the notifications began: from then on each call
+    // checks its contact first.
+    bool m_someoneOff = false;
 
     // Colliders that stayed put, binned once: the grid is built again only when enough of its
     // members have changed or enough unchanged colliders wait outside it.
