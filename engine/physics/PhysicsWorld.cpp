@@ -287,27 +287,19 @@ void PhysicsWorld::RebuildStatic() {
 void PhysicsWorld::Detect() {
     Gather();
 
-    // Pairs of two unchanged colliders are what they were.
+    // Pairs of two unchanged colliders are what they were; the others (a few: those of the
+    // colliders that moved) are dropped and searched again.
     const size_t before = m_pairs.size();
-    m_kept.resize(before);
     m_dropped.resize(before);
-    size_t kept = 0, dropped = 0;
+    size_t dropped = 0;
     {
         // Through plain pointers: the flags are bytes, which the compiler must assume any store
         // may change.
         const uint8_t* flags = m_flags.data();
-        uint64_t* keep = m_kept.data();
         uint64_t* drop = m_dropped.data();
-        for (const uint64_t p : m_pairs) {
-            const unsigned fa = flags[First(p)], fb = flags[Second(p)];
-            const unsigned k = (fa & fb & kStill) >> kStillBit;
-            keep[kept] = p;
-            drop[dropped] = p;
-            kept += k;
-            dropped += k ^ 1u;
-        }
+        for (const uint64_t p : m_pairs)
+            if (!(flags[First(p)] & flags[Second(p)] & kStill)) drop[dropped++] = p;
     }
-    m_kept.resize(kept);
     m_dropped.resize(dropped);
 
     // Pairs with at least one changed collider: among those outside the static grid, and
@@ -369,8 +361,20 @@ void PhysicsWorld::Detect() {
     // either, the contacts, if they were the last list, are this one.
     m_pairsChanged = m_fresh != m_dropped;
     if (m_pairsChanged) {
-        m_pairs.resize(kept + m_fresh.size());
-        std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), m_pairs.begin());
+        // The last list without the dropped pairs (met in the same order), merged with the fresh.
+        m_merged.resize(before - dropped + m_fresh.size());
+        uint64_t* out = m_merged.data();
+        const uint64_t *d = m_dropped.data(), *dEnd = d + dropped, *f = m_fresh.data(), *fEnd = f + m_fresh.size();
+        for (const uint64_t p : m_pairs) {
+            if (d != dEnd && *d == p) {
+                ++d;
+                continue;
+            }
+            while (f != fEnd && *f < p) *out++ = *f++;
+            *out++ = p;
+        }
+        while (f != fEnd) *out++ = *f++;
+        m_pairs.swap(m_merged);
     }
 
     const size_t members = m_staticSlots.size();

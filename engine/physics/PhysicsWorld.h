@@ -148,8 +148,7 @@ private:
     // Pairs of slots packed as (first << 32 | second), so that their order is the order of the
     // numbers: the last detection's result, ascending, and the lists it is made from.
     std::vector<uint64_t> m_pairs;
-    std::vector<uint64_t> m_kept;     // of two unchanged colliders
-    std::vector<uint64_t> m_dropped;  // the others
+    std::vector<uint64_t> m_dropped;  // those not of two unchanged colliders
     std::vector<uint64_t> m_fresh;
     std::vector<uint64_t> m_queried;
     std::vector<uint64_t> m_merged;
