@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <type_traits>
 
 #include "engine/physics/Collider.h"
@@ -72,7 +71,7 @@ size_t PhysicsWorld::colliderCount() const { return m_colliders.size() - m_remov
 void PhysicsWorld::FixedStep(float) { Step(); }
 
 void PhysicsWorld::Compact() {
-    constexpr uint32_t kGone = UINT32_MAX;  // past every slot: a contact holding it is not live
+    constexpr uint32_t kGone = UINT32_MAX;  // the new slot of a removed collider
     m_remap.assign(m_colliders.size(), kGone);
     size_t w = 0;
     for (size_t i = 0; i < m_colliders.size(); ++i) {
