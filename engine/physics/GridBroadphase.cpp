@@ -102,8 +102,7 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
         const Range& r = m_ranges[i];
         if (r.x0 < 0) return;
         const Aabb& b = boxes[i];
-        const Entry e{b.min.x, b.max.x, b.min.z, b.max.z, b.min.y, b.max.y, static_cast<int>(i),
-                      static_cast<uint16_t>(r.x0), static_cast<uint16_t>(r.z0)};
+        const Small e = Small::Of(b, static_cast<int>(i), static_cast<uint32_t>(r.x0) | (static_cast<uint32_t>(r.z0) << 16));
         for (int z = r.z0; z <= r.z1; ++z)
             for (int x = r.x0; x <= r.x1; ++x)
                 m_entries[m_fill[static_cast<size_t>(z) * static_cast<size_t>(m_cellsX) + static_cast<size_t>(x)]++] = e;
@@ -231,7 +230,6 @@ void GridBroadphase::BuildPairGrid(const Aabb* boxes, int n) {
 const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n) {
     m_candidates.clear();
     if (n < 2) return m_candidates;
-    BuildPairGrid(boxes, n);
     // Whether two boxes meet is a coin toss for the branch predictor, so every candidate is
     // written and the write position advances only for those that meet.
     std::vector<std::pair<int, int>>& cand = m_candidates;
@@ -239,6 +237,11 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
     auto room = [&](size_t more) {
         if (cand.size() < used + more) cand.resize(std::max(used + more, 2 * cand.size()));
     };
+    if (n <= kFewBoxes) {
+        FewPairs(boxes, tags, need, n);
+        return m_candidates;
+    }
+    BuildPairGrid(boxes, n);
     const Small* e = m_small.data();
     const uint32_t* start = m_pStart.data();
     const int cx = m_pCellsX, cz = m_pCellsZ;
@@ -296,8 +299,70 @@ const std::vector<std::pair<int, int>>& GridBroadphase::Candidates(const Aabb* b
             used += b.Overlaps(boxes[j]);
         }
     }
+    return FilterCandidates(used, tags, need);
+}
+
+void GridBroadphase::FewPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n) {
+    // So few boxes that trying every pair costs less than laying out a grid; they are tried four
+    // at a time, from columns of their sides. Boxes that are not finite are left out here as the
+    // grid leaves them out, and the columns are padded with boxes that meet nothing.
+    Few& f = m_few;
+    size_t count = 0;
+    for (int i = 0; i < n; ++i) {
+        const Aabb& b = boxes[i];
+        if (!Finite(b)) continue;
+        f.index[count] = i;
+        f.side[0][count] = b.min.x;
+        f.side[1][count] = b.min.z;
+        f.side[2][count] = b.min.y;
+        f.side[3][count] = b.max.x;
+        f.side[4][count] = b.max.z;
+        f.side[5][count] = b.max.y;
+        f.tag[count] = tags ? tags[i] : need;
+        ++count;
+    }
+    const size_t padded = (count + 3) & ~size_t{3};
+    for (size_t p = count; p < padded; ++p) {
+        f.index[p] = -1;
+        for (int k = 0; k < 3; ++k) f.side[k][p] = INFINITY;
+        for (int k = 3; k < 6; ++k) f.side[k][p] = -INFINITY;
+        f.tag[p] = 0;
+    }
+    std::vector<std::pair<int, int>>& cand = m_candidates;
+    for (size_t a = 0; a + 1 < count; ++a) {
+        // From the first block holding a box after `a`; lanes up to `a` are masked off.
+        const size_t from = (a + 1) & ~size_t{3};
+        unsigned first = ~((1u << ((a + 1) & 3)) - 1u) & 15u;
+#if defined(__SSE2__)
+        const __m128 lx = _mm_set1_ps(f.side[0][a]), lz = _mm_set1_ps(f.side[1][a]), ly = _mm_set1_ps(f.side[2][a]);
+        const __m128 hx = _mm_set1_ps(f.side[3][a]), hz = _mm_set1_ps(f.side[4][a]), hy = _mm_set1_ps(f.side[5][a]);
+        const __m128i ta = _mm_set1_epi32(static_cast<int>(f.tag[a])), want = _mm_set1_epi32(need);
+        for (size_t b = from; b < padded; b += 4, first = 15u) {
+            const __m128 x = _mm_and_ps(_mm_cmple_ps(lx, _mm_load_ps(&f.side[3][b])), _mm_cmple_ps(_mm_load_ps(&f.side[0][b]), hx));
+            const __m128 z = _mm_and_ps(_mm_cmple_ps(lz, _mm_load_ps(&f.side[4][b])), _mm_cmple_ps(_mm_load_ps(&f.side[1][b]), hz));
+            const __m128 y = _mm_and_ps(_mm_cmple_ps(ly, _mm_load_ps(&f.side[5][b])), _mm_cmple_ps(_mm_load_ps(&f.side[2][b]), hy));
+            const __m128i tb = _mm_load_si128(reinterpret_cast<const __m128i*>(&f.tag[b]));
+            const __m128 tagged = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_or_si128(ta, tb), want), want));
+            unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(_mm_and_ps(x, z), _mm_and_ps(y, tagged)))) & first;
+#else
+        for (size_t b = from; b < padded; b += 4, first = 15u) {
+            unsigned bits = 0;
+            for (unsigned l = 0; l < 4; ++l) {
+                bool m = ((f.tag[a] | f.tag[b + l]) & need) == need;
+                for (int k = 0; k < 3; ++k) m = m && f.side[k][a] <= f.side[k + 3][b + l] && f.side[k][b + l] <= f.side[k + 3][a];
+                bits |= static_cast<unsigned>(m) << l;
+            }
+            bits &= first;
+#endif
+            for (; bits; bits &= bits - 1) cand.emplace_back(f.index[a], f.index[b + static_cast<size_t>(__builtin_ctz(bits))]);
+        }
+    }
+}
+
+const std::vector<std::pair<int, int>>& GridBroadphase::FilterCandidates(size_t used, const uint8_t* tags, uint8_t need) {
     // Ordered within each pair, and the tag filter (cheaper here, once per meeting pair, than
     // in the search, once per pair tried).
+    std::vector<std::pair<int, int>>& cand = m_candidates;
     size_t kept = 0;
     for (size_t q = 0; q < used; ++q) {
         const auto [a, b] = cand[q];

@@ -63,12 +63,28 @@ private:
     struct Range {
         int x0, z0, x1, z1;
     };
-    // A box as stored in a cell: its bounds and the first cell of its range.
-    struct Entry {
-        float minX, maxX, minZ, maxZ, minY, maxY;
+    // A box as stored in a cell: lower corner (x, z, y) and the index, upper corner (x, z, y)
+    // and a spare word; one 16-byte half each, so that two boxes meet when two four-wide
+    // comparisons agree on three lanes. In the query grid the spare word holds the first cell
+    // of the box's range (x in the low half, z in the high).
+    struct alignas(16) Small {
+        float lo[3];
         int index;
-        uint16_t x0, z0;
+        float hi[3];
+        uint32_t spare;
+        static Small Of(const Aabb& b, int index, uint32_t spare = 0) {
+            return {{b.min.x, b.min.z, b.min.y}, index, {b.max.x, b.max.z, b.max.y}, spare};
+        }
     };
+    static bool Meet(const Small& a, const Small& b) {
+#if defined(__SSE2__)
+        const __m128 alo = _mm_load_ps(a.lo), ahi = _mm_load_ps(a.hi), blo = _mm_load_ps(b.lo), bhi = _mm_load_ps(b.hi);
+        return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(alo, bhi), _mm_cmple_ps(blo, ahi))) & 7) == 7;
+#else
+        return (a.lo[0] <= b.hi[0]) & (b.lo[0] <= a.hi[0]) & (a.lo[1] <= b.hi[1]) & (b.lo[1] <= a.hi[1]) &
+               (a.lo[2] <= b.hi[2]) & (b.lo[2] <= a.hi[2]);
+#endif
+    }
     static int Cell(float v, float origin, float inv, int cells) {
         float f = (v - origin) * inv;
         if (!(f > 0)) return 0;
@@ -76,8 +92,11 @@ private:
         return f >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<int>(f);
     }
     static bool Finite(const Aabb& b) {
-        return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
-               std::isfinite(b.min.y) && std::isfinite(b.max.y);
+        // v - v is 0 for a finite v and NaN for an infinite or NaN one, and a NaN carries
+        // through the sum.
+        const float zero = (b.min.x - b.min.x) + (b.min.y - b.min.y) + (b.min.z - b.min.z) + (b.max.x - b.max.x) +
+                           (b.max.y - b.max.y) + (b.max.z - b.max.z);
+        return zero == 0;
     }
     // The XZ bounds of the finite boxes, their number and the sum of their extents; fills
     // m_extent with each box's larger XZ side (-1 for a box that is not finite).
@@ -102,31 +121,26 @@ private:
     std::vector<Range> m_ranges;        // per box; x0 is kLarge or kSkip for boxes kept out of the grid
     std::vector<uint32_t> m_cellStart;  // prefix sums, cellCount() + 1
     std::vector<uint32_t> m_fill;
-    std::vector<Entry> m_entries;       // grouped by cell
+    std::vector<Small> m_entries;       // grouped by cell
     std::vector<int> m_large;           // large boxes, ascending
     std::vector<float> m_extent;
 
     // FindPairs' own grid: one entry per box that fits a cell, grouped by cell.
-    // Lower corner (x, z, y) and the index, upper corner (x, z, y): one 16-byte half each, so
-    // that two boxes meet when two four-wide comparisons agree on three lanes.
-    struct alignas(16) Small {
-        float lo[3];
-        int index;
-        float hi[3];
-        int unused;
-        static Small Of(const Aabb& b, int index) { return {{b.min.x, b.min.z, b.min.y}, index, {b.max.x, b.max.z, b.max.y}, 0}; }
-    };
-    static bool Meet(const Small& a, const Small& b) {
-#if defined(__SSE2__)
-        const __m128 alo = _mm_load_ps(a.lo), ahi = _mm_load_ps(a.hi), blo = _mm_load_ps(b.lo), bhi = _mm_load_ps(b.hi);
-        return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(alo, bhi), _mm_cmple_ps(blo, ahi))) & 7) == 7;
-#else
-        return (a.lo[0] <= b.hi[0]) & (b.lo[0] <= a.hi[0]) & (a.lo[1] <= b.hi[1]) & (b.lo[1] <= a.hi[1]) &
-               (a.lo[2] <= b.hi[2]) & (b.lo[2] <= a.hi[2]);
-#endif
-    }
     // Boxes of a run tested without a loop: runs within a row, runs in the row below.
     static constexpr uint32_t kRowProbe = 2, kBelowProbe = 4;
+    // Up to this many boxes, Candidates tries every pair instead (FewPairs), from columns of
+    // their sides and tags.
+    static constexpr int kFewBoxes = 24;
+    struct Few {
+        int index[kFewBoxes];
+        alignas(16) float side[6][kFewBoxes];  // min x, z, y, max x, z, y
+        alignas(16) uint32_t tag[kFewBoxes];
+    };
+    static_assert(kFewBoxes % 4 == 0);
+    Few m_few;
+    void FewPairs(const Aabb* boxes, const uint8_t* tags, uint8_t need, int n);
+    // The first `used` candidates ordered within each pair and filtered by tags.
+    const std::vector<std::pair<int, int>>& FilterCandidates(size_t used, const uint8_t* tags, uint8_t need);
     void BuildPairGrid(const Aabb* boxes, int n);
     // Picks cell size and origin for these boxes; false when none is finite.
     bool ChoosePairLayout(const Aabb* boxes, size_t count);
@@ -162,18 +176,18 @@ void GridBroadphase::ForEachOverlap(const Aabb& box, Visit&& visit) const {
     for (int i : m_large)
         if (box.Overlaps(m_boxes[i])) visit(i);
     const Range r = RangeOf(box);
-    const Entry* entries = m_entries.data();
+    // Both are finite here, so "meet" is exactly "no side apart".
+    const Small probe = Small::Of(box, -1);
+    const Small* entries = m_entries.data();
     for (int z = r.z0; z <= r.z1; ++z) {
         const size_t row = static_cast<size_t>(z) * static_cast<size_t>(m_cellsX);
         for (int x = r.x0; x <= r.x1; ++x) {
             const uint32_t begin = m_cellStart[row + static_cast<size_t>(x)], end = m_cellStart[row + static_cast<size_t>(x) + 1];
             for (uint32_t k = begin; k < end; ++k) {
-                const Entry& e = entries[k];
-                if ((box.min.x > e.maxX) | (e.minX > box.max.x) | (box.min.z > e.maxZ) | (e.minZ > box.max.z) |
-                    (box.min.y > e.maxY) | (e.minY > box.max.y))
-                    continue;
+                const Small& e = entries[k];
+                if (!Meet(probe, e)) continue;
                 // A box spanning several cells is met in each shared one: only the first counts.
-                if (std::max(static_cast<int>(e.x0), r.x0) != x || std::max(static_cast<int>(e.z0), r.z0) != z) continue;
+                if (std::max(static_cast<int>(e.spare & 0xffffu), r.x0) != x || std::max(static_cast<int>(e.spare >> 16), r.z0) != z) continue;
                 visit(e.index);
             }
         }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <type_traits>
 
 #include "engine/physics/Collider.h"
@@ -19,6 +18,8 @@ static const bool PhysicsWorld_registered_ = [] {
 
 namespace {
 inline uint64_t PairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+inline uint32_t First(uint64_t pair) { return static_cast<uint32_t>(pair >> 32); }
+inline uint32_t Second(uint64_t pair) { return static_cast<uint32_t>(pair); }
 }  // namespace
 
 PhysicsWorld::~PhysicsWorld() {
@@ -70,9 +71,12 @@ size_t PhysicsWorld::colliderCount() const { return m_colliders.size() - m_remov
 void PhysicsWorld::FixedStep(float) { Step(); }
 
 void PhysicsWorld::Compact() {
+    constexpr uint32_t kGone = UINT32_MAX;  // the new slot of a removed collider
+    m_remap.assign(m_colliders.size(), kGone);
     size_t w = 0;
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         if (!m_colliders[i]) continue;
+        m_remap[i] = static_cast<uint32_t>(w);
         m_colliders[i]->m_slot = static_cast<uint32_t>(w);
         m_colliders[i]->m_queued = false;
         m_colliders[w] = m_colliders[i];
@@ -95,7 +99,18 @@ void PhysicsWorld::Compact() {
     m_epochs.resize(w);
     m_flags.resize(w);
     m_removed = 0;
+    // Contacts carry on with their colliders' new slots, in the same order; those of removed
+    // colliders would end silently anyway, and go now.
+    size_t kept = 0;
+    for (const Contact& c : m_contacts) {
+        const uint32_t a = m_remap[First(c.key)], b = m_remap[Second(c.key)];
+        if (a == kGone || b == kGone) continue;
+        m_contacts[kept] = c;
+        m_contacts[kept++].key = PairKey(a, b);
+    }
+    m_contacts.resize(kept);
     m_pairs.clear();
+    m_inSync = false;
     m_staticSlots.clear();
     m_staticBoxes.clear();
     m_static.Build(m_staticBoxes.data(), 0);
@@ -127,8 +142,47 @@ bool SameBox(const Aabb& x, const Aabb& y) {
 }
 }  // namespace
 
+namespace {
+// Mostly a handful of slots: an insertion sort, without the set-up of a general one.
+void SortFew(std::vector<uint32_t>& v) {
+    if (v.size() > 32) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    uint32_t* d = v.data();
+    for (size_t i = 1; i < v.size(); ++i) {
+        const uint32_t x = d[i];
+        size_t j = i;
+        for (; j > 0 && d[j - 1] > x; --j) d[j] = d[j - 1];
+        d[j] = x;
+    }
+}
+// The ascending slots of either list, each once (the changed list may hold a slot twice: a
+// collider removed after it was queued).
+void UniteSorted(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out) {
+    out.resize(a.size() + b.size());
+    const uint32_t *x = a.data(), *xe = x + a.size(), *y = b.data(), *ye = y + b.size();
+    uint32_t* o = out.data();
+    uint32_t* const first = o;
+    auto put = [&](uint32_t v) {
+        if (o == first || o[-1] != v) *o++ = v;
+    };
+    while (x != xe && y != ye) {
+        if (*y < *x) {
+            put(*y++);
+        } else {
+            if (*x == *y) ++y;
+            put(*x++);
+        }
+    }
+    while (x != xe) put(*x++);
+    while (y != ye) put(*y++);
+    out.resize(static_cast<size_t>(o - first));
+}
+}  // namespace
+
 void PhysicsWorld::Gather() {
-    if (m_removed > 64 && m_removed * 4 > m_colliders.size()) Compact();
+    if (m_removed > 64 && m_removed * 4 > m_colliders.size() && !m_notifying) Compact();
     // What to look at: the slots outside the static grid at the last detection and the changed
     // ones. A member of the grid that told of no change is live, with the shape and trigger flag
     // it had, so looking at it would change nothing.
@@ -141,12 +195,12 @@ void PhysicsWorld::Gather() {
         m_visit.resize(n);
         for (size_t i = 0; i < n; ++i) m_visit[i] = static_cast<uint32_t>(i);
     } else {
-        std::sort(m_changed.begin(), m_changed.end());
-        m_changed.erase(std::unique(m_changed.begin(), m_changed.end()), m_changed.end());
-        std::set_union(m_dynamic.begin(), m_dynamic.end(), m_changed.begin(), m_changed.end(), std::back_inserter(m_visit));
+        SortFew(m_changed);
+        UniteSorted(m_dynamic, m_changed, m_visit);
     }
     m_changed.clear();
     m_visitAll = false;
+    m_epochChanged = false;
     m_dynamic.clear();
     m_dynamicBoxes.clear();
     m_dynamicTags.clear();
@@ -174,7 +228,7 @@ void PhysicsWorld::Gather() {
         }
         const uint8_t trigger = c->isTrigger() ? kTrigger : 0;
         const uint32_t pose = m_transforms[i]->poseVersion();
-        uint8_t now = static_cast<uint8_t>(kLive | trigger | (was & kInStatic));
+        uint8_t now = static_cast<uint8_t>(kLive | kStill | trigger | (was & kInStatic));
         // Neither the pose nor the shaping fields changed: the shape kept is the one.
         if (!((was & kLive) && (was & kTrigger) == trigger && c->SameAsSeen(pose))) {
             const WorldShape shape = c->ShapeAt(WorldPose(m_transforms[i]));
@@ -189,6 +243,7 @@ void PhysicsWorld::Gather() {
             }
         }
         m_flags[i] = now;
+        m_epochChanged |= m_epochs[i] != c->m_epoch;
         m_epochs[i] = c->m_epoch;
         if (!(now & kInStatic)) {
             // While the slots outside the static grid are all the slots so far, m_boxes itself
@@ -231,12 +286,20 @@ void PhysicsWorld::RebuildStatic() {
 void PhysicsWorld::Detect() {
     Gather();
 
-    // Pairs of two unchanged colliders are what they were.
-    m_kept.clear();
-    for (const auto& p : m_pairs) {
-        const uint8_t fa = m_flags[p.first], fb = m_flags[p.second];
-        if ((fa & fb & kLive) && !((fa | fb) & kMoved)) m_kept.push_back(p);
+    // Pairs of two unchanged colliders are what they were; the others (a few: those of the
+    // colliders that moved) are dropped and searched again.
+    const size_t before = m_pairs.size();
+    m_dropped.resize(before);
+    size_t dropped = 0;
+    {
+        // Through plain pointers: the flags are bytes, which the compiler must assume any store
+        // may change.
+        const uint8_t* flags = m_flags.data();
+        uint64_t* drop = m_dropped.data();
+        for (const uint64_t p : m_pairs)
+            if (!(flags[First(p)] & flags[Second(p)] & kStill)) drop[dropped++] = p;
     }
+    m_dropped.resize(dropped);
 
     // Pairs with at least one changed collider: among those outside the static grid, and
     // between the changed ones and the grid's members.
@@ -263,7 +326,10 @@ void PhysicsWorld::Detect() {
             if (Qualifies(a, b)) m_dynamicPairs.emplace_back(i, j);
         }
         m_grid.SortPairs(m_dynamicPairs, n);
-        for (auto [i, j] : m_dynamicPairs) m_fresh.emplace_back(m_dynamic[static_cast<size_t>(i)], m_dynamic[static_cast<size_t>(j)]);
+        // m_dynamic is ascending, so the pairs stay ordered as slots.
+        m_fresh.resize(m_dynamicPairs.size());
+        for (size_t q = 0; q < m_dynamicPairs.size(); ++q)
+            m_fresh[q] = PairKey(m_dynamic[static_cast<size_t>(m_dynamicPairs[q].first)], m_dynamic[static_cast<size_t>(m_dynamicPairs[q].second)]);
     }
     size_t stillOutside = 0;
     if (m_static.size() > 0) {
@@ -276,7 +342,7 @@ void PhysicsWorld::Detect() {
                 const uint32_t s = m_staticSlots[static_cast<size_t>(k)];
                 if (!(m_flags[s] & kInStatic)) return;
                 const uint32_t lo = std::min(a, s), hi = std::max(a, s);
-                if (Qualifies(lo, hi)) m_queried.emplace_back(lo, hi);
+                if (Qualifies(lo, hi)) m_queried.push_back(PairKey(lo, hi));
             });
         }
     } else {
@@ -289,8 +355,26 @@ void PhysicsWorld::Detect() {
         std::merge(m_fresh.begin(), m_fresh.end(), m_queried.begin(), m_queried.end(), m_merged.begin());
         m_fresh.swap(m_merged);
     }
-    m_pairs.resize(m_kept.size() + m_fresh.size());
-    std::merge(m_kept.begin(), m_kept.end(), m_fresh.begin(), m_fresh.end(), m_pairs.begin());
+    // The pairs of the changed colliders found again just as they were (the kept ones are the
+    // rest of the last list): the list is the last one. With no collider off and on again
+    // either, the contacts, if they were the last list, are this one.
+    m_pairsChanged = m_fresh != m_dropped;
+    if (m_pairsChanged) {
+        // The last list without the dropped pairs (met in the same order), merged with the fresh.
+        m_merged.resize(before - dropped + m_fresh.size());
+        uint64_t* out = m_merged.data();
+        const uint64_t *d = m_dropped.data(), *dEnd = d + dropped, *f = m_fresh.data(), *fEnd = f + m_fresh.size();
+        for (const uint64_t p : m_pairs) {
+            if (d != dEnd && *d == p) {
+                ++d;
+                continue;
+            }
+            while (f != fEnd && *f < p) *out++ = *f++;
+            *out++ = p;
+        }
+        while (f != fEnd) *out++ = *f++;
+        m_pairs.swap(m_merged);
+    }
 
     const size_t members = m_staticSlots.size();
     if (!m_staticValid || stillOutside > 16 + members / 8 || m_staticStale > 16 + members / 4) RebuildStatic();
@@ -298,134 +382,157 @@ void PhysicsWorld::Detect() {
 
 void PhysicsWorld::FindPairs(std::vector<std::pair<Collider*, Collider*>>& out) {
     Detect();
+    if (m_pairsChanged || m_epochChanged) m_inSync = false;
     out.clear();
     out.reserve(m_pairs.size());
-    for (auto [i, j] : m_pairs) out.emplace_back(m_colliders[i], m_colliders[j]);
+    for (const uint64_t p : m_pairs) out.emplace_back(m_colliders[First(p)], m_colliders[Second(p)]);
+}
+
+bool PhysicsWorld::Holds(uint32_t slot, const Collider* raw, uint32_t epoch) const {
+    // The pointer is compared before it is followed: the collider may be gone.
+    return slot < m_colliders.size() && m_colliders[slot] == raw && raw->isActiveAndEnabled() && raw->m_epoch == epoch;
+}
+
+void PhysicsWorld::Diff() {
+    // Merge last step's contacts with this step's pairs (both sorted by key).
+    const size_t nOld = m_contacts.size(), nNew = m_pairs.size();
+    m_nextContacts.resize(nNew);
+    Contact* next = m_nextContacts.data();
+    const Contact* old = m_contacts.data();
+    const uint64_t* pairs = m_pairs.data();
+    auto entered = [&](size_t k) {
+        const uint64_t p = pairs[k];
+        const uint32_t a = First(p), b = Second(p);
+        m_enters.push_back(static_cast<uint32_t>(k));
+        next[k] = {p, m_epochs[a], m_epochs[b], m_colliders[a], m_colliders[b], m_objects[a], m_objects[b]};
+    };
+    size_t i = 0, k = 0;
+    while (i < nOld && k < nNew) {
+        const uint64_t p = pairs[k];
+        if (old[i].key < p) {
+            // Overlap ended (or neither is a trigger any more): a leave. A collider that went
+            // off in between ends its contacts without one.
+            if (Live(old[i])) m_exits.push_back(old[i]);
+            ++i;
+        } else if (p < old[i].key) {
+            entered(k++);
+        } else {
+            // Both colliders are live this step (slots are never reused, so they are the same
+            // objects): the contact lasts unless one of them was off in between.
+            if (m_epochs[First(p)] == old[i].epochA && m_epochs[Second(p)] == old[i].epochB)
+                next[k] = old[i];
+            else
+                entered(k);  // inside again
+            ++i;
+            ++k;
+        }
+    }
+    for (; i < nOld; ++i)
+        if (Live(old[i])) m_exits.push_back(old[i]);
+    for (; k < nNew; ++k) entered(k);
+    m_contacts.swap(m_nextContacts);
+}
+
+void PhysicsWorld::Patch() {
+    // The contacts are the last pairs, in the same epochs: the new list is the old one without
+    // the dropped pairs and with the fresh ones (a pair in both lasts).
+    const Contact* old = m_contacts.data();
+    const size_t nOld = m_contacts.size();
+    m_nextContacts.resize(m_pairs.size());
+    Contact* next = m_nextContacts.data();
+    size_t i = 0, o = 0, d = 0, f = 0;
+    const size_t nd = m_dropped.size(), nf = m_fresh.size();
+    // The changes are a good part of the list (a moved collider drops and finds its pairs),
+    // so the runs between them are short: walked, not searched.
+    auto copyBelow = [&](uint64_t key) {
+        while (i < nOld && old[i].key < key) next[o++] = old[i++];
+    };
+    while (d < nd || f < nf) {
+        const uint64_t dk = d < nd ? m_dropped[d] : UINT64_MAX, fk = f < nf ? m_fresh[f] : UINT64_MAX;
+        const uint64_t key = std::min(dk, fk);
+        copyBelow(key);
+        if (dk <= fk && (i == nOld || old[i].key != key)) {
+            // Not the list it should be (cannot happen while the contacts are the pairs): the
+            // whole merge tells what changed.
+            m_exits.clear();
+            m_enters.clear();
+            Diff();
+            return;
+        }
+        const uint32_t a = First(key), b = Second(key);
+        if (dk == fk) {
+            // Moved, and still overlapping: it stays (it was live in these epochs).
+            next[o++] = old[i++];
+            ++d;
+            ++f;
+        } else if (dk < fk) {
+            if (Live(old[i])) m_exits.push_back(old[i]);
+            ++i;
+            ++d;
+        } else {
+            m_enters.push_back(static_cast<uint32_t>(o));
+            next[o++] = {key, m_epochs[a], m_epochs[b], m_colliders[a], m_colliders[b], m_objects[a], m_objects[b]};
+            ++f;
+        }
+    }
+    while (i < nOld) next[o++] = old[i++];
+    m_contacts.swap(m_nextContacts);
+}
+
+template <PhysicsWorld::Event E>
+inline bool PhysicsWorld::Tell(const Contact& c, GameObject* owner, Collider& other) {
+    // A notification may switch colliders off, deactivate or destroy objects, or add components;
+    // the contact's liveness is checked before every single call (and before the object is
+    // touched: a handler may have freed it), and the component list is read again each time.
+    for (size_t n = 0;; ++n) {
+        if (m_someoneOff && !Live(c)) return false;
+        const auto& listeners = owner->TriggerListeners();
+        if (n >= listeners.size()) return true;
+        Component* comp = listeners[n];
+        if constexpr (E == Event::Enter) RunContained(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(other); });
+        if constexpr (E == Event::Stay) RunContained(comp, "OnTriggerStay", [&] { comp->OnTriggerStay(other); });
+        if constexpr (E == Event::Exit) RunContained(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(other); });
+    }
+}
+
+template <PhysicsWorld::Event E>
+inline void PhysicsWorld::Deliver(const Contact& c) {
+    if (Tell<E>(c, c.objA, *c.rawB)) Tell<E>(c, c.objB, *c.rawA);
 }
 
 void PhysicsWorld::Step() {
     if (m_stepping) return;  // a notification cannot start another step
     m_stepping = true;
     Detect();
-
-    // Merge last step's contacts with this step's pairs (both sorted by key).
-    m_nextContacts.clear();
-    m_nextContacts.reserve(m_pairs.size());
     m_exits.clear();
     m_enters.clear();
-    m_stays.clear();
-
-    auto stillLive = [](const Contact& c) {
-        Collider* a = c.a.get();
-        Collider* b = c.b.get();
-        return a && b && a->isActiveAndEnabled() && b->isActiveAndEnabled() && a->m_epoch == c.epochA &&
-               b->m_epoch == c.epochB;
-    };
-    auto entered = [&](const std::pair<uint32_t, uint32_t>& p, uint64_t key) {
-        Collider* a = m_colliders[p.first];
-        Collider* b = m_colliders[p.second];
-        m_enters.push_back(static_cast<uint32_t>(m_nextContacts.size()));
-        m_nextContacts.push_back({key, m_epochs[p.first], m_epochs[p.second], a, b, m_objects[p.first],
-                                  m_objects[p.second], Ref<Collider>(a), Ref<Collider>(b)});
-    };
-
-    // Most steps change no contact at all: then every one of them simply stays.
-    const size_t nOld = m_contacts.size(), nNew = m_pairs.size();
-    bool unchanged = nOld == nNew;
-    for (size_t q = 0; unchanged && q < nNew; ++q) {
-        const Contact& c = m_contacts[q];
-        const auto& p = m_pairs[q];
-        unchanged = c.key == PairKey(m_serials[p.first], m_serials[p.second]) && c.epochA == m_epochs[p.first] &&
-                    c.epochB == m_epochs[p.second];
-    }
-    if (unchanged) {
-        for (size_t q = 0; q < nNew; ++q) m_stays.push_back(static_cast<uint32_t>(q));
-    } else {
-        size_t i = 0, k = 0;
-        while (i < nOld || k < nNew) {
-            uint64_t newKey = UINT64_MAX;
-            if (k < nNew) newKey = PairKey(m_serials[m_pairs[k].first], m_serials[m_pairs[k].second]);
-            if (i < nOld && (k >= nNew || m_contacts[i].key < newKey)) {
-                // Overlap ended (or neither is a trigger any more): a leave. A collider that went
-                // off in between ends its contacts without one.
-                Contact& old = m_contacts[i++];
-                if (stillLive(old)) m_exits.push_back(std::move(old));
-            } else if (i >= nOld || newKey < m_contacts[i].key) {
-                entered(m_pairs[k++], newKey);
-            } else {
-                // Both colliders are live this step (serials are never reused, so they are the
-                // same objects): the contact lasts unless one of them was off in between.
-                Contact& old = m_contacts[i++];
-                if (m_epochs[m_pairs[k].first] == old.epochA && m_epochs[m_pairs[k].second] == old.epochB) {
-                    m_stays.push_back(static_cast<uint32_t>(m_nextContacts.size()));
-                    m_nextContacts.push_back(std::move(old));
-                } else {
-                    entered(m_pairs[k], newKey);  // inside again
-                }
-                ++k;
-            }
-        }
-        m_contacts.swap(m_nextContacts);
-    }
+    // Most steps change no contact at all: then every one of them simply stays. Otherwise, when
+    // the contacts were the last pairs, only the pairs that changed are looked at.
+    if (!m_inSync || m_epochChanged)
+        Diff();
+    else if (m_pairsChanged)
+        Patch();
+    m_inSync = true;
 
     // Until a collider stops being live, every contact below is known to be live and its
-    // colliders' memory valid; after that, each call checks through the references.
-    m_stamp = m_liveChanges;
-    for (const Contact& c : m_exits) Deliver(Event::Exit, c);
+    // colliders' memory valid; after that, each call checks the contact first.
+    m_someoneOff = false;
+    m_notifying = true;
+    for (size_t q = 0; q < m_exits.size(); ++q) Deliver<Event::Exit>(m_exits[q]);
     m_exits.clear();
-    // m_contacts does not change while notifications run, so the indices hold. The objects of
-    // the contacts a few places ahead are asked for early: they are scattered in memory.
-    auto run = [this](Event e, const std::vector<uint32_t>& list) {
-        // Two hops to reach a listener (the object, then its component list) for the objects
-        // that have one, so the prefetches run at two distances ahead.
-        auto listOf = [this, &list](size_t q) -> const Contact& { return m_contacts[list[q]]; };
-        const size_t n = list.size();
-        for (size_t q = 0; q < n; ++q) {
-            if (m_liveChanges == m_stamp) {
-                if (q + 6 < n) {
-                    __builtin_prefetch(&listOf(q + 6).objA->TriggerListeners());
-                    __builtin_prefetch(&listOf(q + 6).objB->TriggerListeners());
-                }
-                if (q + 3 < n) {
-                    for (const GameObject* go : {listOf(q + 3).objA, listOf(q + 3).objB})
-                        if (go->HearsTriggers()) __builtin_prefetch(go->TriggerListeners().data());
-                }
-            }
-            Deliver(e, listOf(q));
-        }
-    };
-    run(Event::Enter, m_enters);
-    run(Event::Stay, m_stays);
-    m_stepping = false;
-}
-
-void PhysicsWorld::Deliver(Event e, const Contact& c) {
-    // A notification may switch colliders off, deactivate or destroy objects, or add components;
-    // the contact's liveness is checked before every single call, and the component list is
-    // re-read each time.
-    auto live = [this, &c] {
-        if (m_liveChanges == m_stamp) return true;
-        Collider* a = c.a.get();
-        Collider* b = c.b.get();
-        return a && b && a->isActiveAndEnabled() && b->isActiveAndEnabled() && a->m_epoch == c.epochA &&
-               b->m_epoch == c.epochB;
-    };
-    for (int side = 0; side < 2; ++side) {
-        Collider* other = side == 0 ? c.rawB : c.rawA;
-        GameObject* owner = side == 0 ? c.objA : c.objB;
-        for (size_t n = 0;; ++n) {
-            if (!live()) return;  // before the object is touched: a handler may have freed it
-            // Read again before every call: a handler may add a listener to either object.
-            const auto& listeners = owner->TriggerListeners();
-            if (n >= listeners.size()) break;
-            Component* comp = listeners[n];
-            switch (e) {
-                case Event::Enter: RunContained(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*other); }); break;
-                case Event::Stay: RunContained(comp, "OnTriggerStay", [&] { comp->OnTriggerStay(*other); }); break;
-                case Event::Exit: RunContained(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*other); }); break;
-            }
-        }
+    // m_contacts does not change while notifications run, so the indices hold. The stays are
+    // the contacts between the enters.
+    const Contact* contacts = m_contacts.data();
+    const size_t n = m_contacts.size();
+    for (const uint32_t q : m_enters) Deliver<Event::Enter>(contacts[q]);
+    size_t q = 0;
+    for (const uint32_t enter : m_enters) {
+        for (; q < enter; ++q) Deliver<Event::Stay>(contacts[q]);
+        q = enter + 1;
     }
+    for (; q < n; ++q) Deliver<Event::Stay>(contacts[q]);
+    m_notifying = false;
+    m_stepping = false;
 }
 
 bool PhysicsWorld::KeptShape(size_t slot) const {
@@ -485,9 +592,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
 }
 
 bool PhysicsWorld::IsInContact(const Collider& a, const Collider& b) const {
-    uint32_t sa = a.m_serial, sb = b.m_serial;
+    if (a.m_physics != this || b.m_physics != this) return false;
+    uint32_t sa = a.m_slot, sb = b.m_slot;
     if (sa > sb) std::swap(sa, sb);
     uint64_t key = PairKey(sa, sb);
     auto it = std::lower_bound(m_contacts.begin(), m_contacts.end(), key, [](const Contact& c, uint64_t k) { return c.key < k; });
-    return it != m_contacts.end() && it->key == key && it->a && it->b;
+    return it != m_contacts.end() && it->key == key;
 }

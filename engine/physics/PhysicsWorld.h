@@ -51,7 +51,7 @@ public:
 private:
     friend class Collider;
     void Register(Collider* c);
-    void NoteNotLive() { ++m_liveChanges; }
+    void NoteNotLive() { m_someoneOff = true; }
     void NoteChanged(Collider* c);
     void Unregister(Collider* c);
     void Compact();
@@ -65,23 +65,43 @@ private:
     // meet it, the colliders outside the grid and those changed since the last detection.
     const std::vector<uint32_t>& QuerySlots(const Aabb& area) const;
 
+    // A contact is keyed by its colliders' slots (packed as the pairs are), with the epochs they
+    // had when it began: it is live while both slots still hold those colliders (a destroyed one
+    // leaves its slot empty, and slots are never reused) and both are live in the same epoch.
+    // Slots keep registration order, so the key order is the order contacts are reported in.
+    // Plain data, so the lists of contacts move as memory.
     struct Contact {
         uint64_t key;
         uint32_t epochA, epochB;
-        Collider* rawA;  // valid while no collider has stopped being live (see m_stamp)
+        Collider* rawA;
         Collider* rawB;
         GameObject* objA;
         GameObject* objB;
-        Ref<Collider> a, b;
     };
     enum class Event { Enter, Stay, Exit };
-    void Deliver(Event e, const Contact& c);
+    bool Holds(uint32_t slot, const Collider* raw, uint32_t epoch) const;
+    bool Live(const Contact& c) const {
+        return Holds(static_cast<uint32_t>(c.key >> 32), c.rawA, c.epochA) && Holds(static_cast<uint32_t>(c.key), c.rawB, c.epochB);
+    }
+    // Rebuilds the contacts from this detection's pairs: which ones stay, enter and leave.
+    void Diff();
+    // The same, from the pairs dropped and found at this detection, while the contacts are the
+    // last detection's pairs.
+    void Patch();
+    // Built into the loops that call them: a stay is mostly a few loads and compares, and a
+    // call of its own would cost as much again.
+    template <Event E>
+    [[gnu::always_inline]] inline void Deliver(const Contact& c);
+    template <Event E>
+    [[gnu::always_inline]] inline bool Tell(const Contact& c, GameObject* owner, Collider& other);
 
     // Slot flags.
     static constexpr uint8_t kLive = 1;      // live at the last detection
     static constexpr uint8_t kTrigger = 2;
     static constexpr uint8_t kMoved = 4;     // shape, trigger flag or liveness changed at the last detection
     static constexpr uint8_t kInStatic = 8;  // in the static grid with the shape it has now
+    static constexpr unsigned kStillBit = 4;
+    static constexpr uint8_t kStill = 1 << kStillBit;  // live and not moved at the last detection
 
     // One slot per registered collider, in registration order (null once gone), and what the
     // last detection saw of it. A collider whose world shape comes out bit for bit the same as
@@ -105,8 +125,10 @@ private:
     size_t m_removed = 0;
     uint32_t m_nextSerial = 1;
     bool m_stepping = false;
-    uint64_t m_liveChanges = 0;  // bumped whenever a collider stops being live
-    uint64_t m_stamp = 0;
+    bool m_notifying = false;  // while notifications run, slots are not compacted
+    // A collider stopped being live since the notifications began: from then on each call
+    // checks its contact first.
+    bool m_someoneOff = false;
 
     // Colliders that stayed put, binned once: the grid is built again only when enough of its
     // members have changed or enough unchanged colliders wait outside it.
@@ -123,15 +145,22 @@ private:
     std::vector<uint8_t> m_dynamicTags;  // their kTrigger and kMoved flags
     GridBroadphase m_grid;
     std::vector<std::pair<int, int>> m_dynamicPairs;
-    std::vector<std::pair<uint32_t, uint32_t>> m_pairs;  // slots, ordered; the last detection's result
-    std::vector<std::pair<uint32_t, uint32_t>> m_kept;
-    std::vector<std::pair<uint32_t, uint32_t>> m_fresh;
-    std::vector<std::pair<uint32_t, uint32_t>> m_queried;
-    std::vector<std::pair<uint32_t, uint32_t>> m_merged;
+    // Pairs of slots packed as (first << 32 | second), so that their order is the order of the
+    // numbers: the last detection's result, ascending, and the lists it is made from.
+    std::vector<uint64_t> m_pairs;
+    std::vector<uint64_t> m_dropped;  // those not of two unchanged colliders
+    std::vector<uint64_t> m_fresh;
+    std::vector<uint64_t> m_queried;
+    std::vector<uint64_t> m_merged;
+    bool m_epochChanged = false;  // a collider seen by the last gathering was off since the one before
+    // The contacts are exactly the pairs of the last detection, with the epochs their colliders
+    // have now: a detection that finds the same pairs in the same epochs leaves them all staying.
+    bool m_inSync = false;
+    bool m_pairsChanged = true;  // the last detection's pairs differ from the list before
 
     std::vector<Contact> m_contacts;  // sorted by key
     std::vector<Contact> m_nextContacts;
     std::vector<Contact> m_exits;
-    std::vector<uint32_t> m_enters;  // indices into m_contacts
-    std::vector<uint32_t> m_stays;
+    std::vector<uint32_t> m_enters;  // indices into m_contacts, ascending
+    std::vector<uint32_t> m_remap;   // old slot to new while compacting
 };

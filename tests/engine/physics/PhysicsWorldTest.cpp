@@ -210,6 +210,22 @@ TEST(PhysicsWorldCache, NotificationsFollowTheContactsOfAFullSearch) {
     for (int round = 0; round < 150; ++round) {
         s.Churn(round);
         if (round % 6 == 0) s.Churn(round + 1);  // sometimes two changes at once
+        if (round % 15 == 7) {
+            // Objects destroyed and created, enough for the world to pack its slots: the
+            // contacts of the survivors carry on, those of the destroyed end without a word.
+            // (Known by creation order: a new collider may take a destroyed one's memory.)
+            std::vector<std::pair<uint64_t, uint64_t>> orders;
+            for (auto& p : before) orders.emplace_back(p.first->CreationOrder(), p.second->CreationOrder());
+            Replace(s, 40);
+            auto find = [&](uint64_t order) -> Collider* {
+                for (Collider* c : s.colliders)
+                    if (c->CreationOrder() == order) return c;
+                return nullptr;
+            };
+            before.clear();
+            for (auto [a, b] : orders)
+                if (Collider *ca = find(a), *cb = find(b); ca && cb) before.emplace_back(ca, cb);
+        }
         const auto now = s.AllPairs();
         std::vector<Note> expected;
         auto add = [&](int e, const std::pair<Collider*, Collider*>& p) {

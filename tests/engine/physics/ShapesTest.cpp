@@ -189,6 +189,37 @@ TEST(GridBroadphase, FindsTheSamePairsAsBruteForce) {
     }
 }
 
+// A handful of boxes are paired without a grid: the same pairs again, with touching boxes,
+// boxes that begin at the same x, a wide one and a broken one among them.
+TEST(GridBroadphase, FewBoxesFindTheSamePairsAsBruteForce) {
+    RandomGenerator rng(5);
+    GridBroadphase grid;
+    for (int n : {0, 1, 2, 3, 9, 24}) {
+        std::vector<Aabb> boxes;
+        std::vector<uint8_t> tags;
+        for (int i = 0; i < n; ++i) {
+            // On a coarse lattice, so that sides touch and lower corners coincide.
+            Vector3 c(static_cast<float>(rng.Range(0, 6)) * 0.5f, 0, static_cast<float>(rng.Range(0, 6)) * 0.5f);
+            boxes.push_back({c, c + Vector3(0.5f, 1, static_cast<float>(rng.Range(1, 3)) * 0.5f)});
+            tags.push_back(static_cast<uint8_t>(rng.Range(0, 4)));
+        }
+        if (n > 3) boxes[1] = {Vector3(-10, 0, -10), Vector3(10, 1, -0.2f)};  // wide
+        if (n > 3) boxes[2] = {Vector3(NAN, 0, 0), Vector3(NAN, 1, 1)};     // broken
+        std::vector<std::pair<int, int>> expected, tagged;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                if (boxes[static_cast<size_t>(i)].Overlaps(boxes[static_cast<size_t>(j)])) {
+                    expected.emplace_back(i, j);
+                    if ((tags[static_cast<size_t>(i)] | tags[static_cast<size_t>(j)]) == 3) tagged.emplace_back(i, j);
+                }
+        std::vector<std::pair<int, int>> found;
+        grid.FindPairs(boxes.data(), n, found, [](int, int) { return true; });
+        EXPECT_EQ(found, expected) << n << " boxes";
+        grid.FindPairs(boxes.data(), tags.data(), 3, n, found, [](int, int) { return true; });
+        EXPECT_EQ(found, tagged) << n << " boxes, with tags";
+    }
+}
+
 }  // namespace
 
 // Layouts that stress the cell choice and the rounding at cell borders, against brute force.
