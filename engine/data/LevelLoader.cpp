@@ -63,6 +63,14 @@ std::vector<std::string> ComponentNames() {
     return out;
 }
 
+// The value under a key of an object, or null (also for a value that is no object): one search
+// of the object's keys where `contains` and then `[]` would make two.
+const Json* Member(const Json& j, const char* key) {
+    if (!j.is_object()) return nullptr;
+    auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
 std::string CheckId(const std::string& id) {
     if (id.empty()) return "an id cannot be empty";
     for (char ch : id)
@@ -171,6 +179,7 @@ public:
                             bool fileRoot = false);
     void ResolveAll();
     void CheckRequired();
+    void CheckRequiredFields(const TypeInfo& type, Component* comp);
 
 private:
     GameObject* BuildPlacement(const Json& j, Transform* parent);
@@ -244,10 +253,11 @@ std::shared_ptr<const Template> Loader::FindTemplate(const std::string& name) {
 }
 
 void Loader::RegisterId(const Json& j, GameObject* go, bool isPlacementRoot) {
-    if (!j.contains("id")) return;
+    const Json* vp = Member(j, "id");
+    if (!vp) return;
     const std::string here = Where();
     PathScope p(*this, "id");
-    const Json& v = j["id"];
+    const Json& v = *vp;
     if (!v.is_string()) return Error("expected an id text, got " + JsonTypeName(v));
     std::string id = v.get<std::string>();
     std::string why = CheckId(id);
@@ -262,40 +272,40 @@ void Loader::RegisterId(const Json& j, GameObject* go, bool isPlacementRoot) {
 }
 
 void Loader::ReadTransform(const Json& j, GameObject* go) {
-    if (j.contains("name")) {
+    if (const Json* v = Member(j, "name")) {
         PathScope p(*this, "name");
-        if (j["name"].is_string()) go->name = j["name"].get<std::string>();
-        else Error("expected text, got " + JsonTypeName(j["name"]));
+        if (v->is_string()) go->name = v->get<std::string>();
+        else Error("expected text, got " + JsonTypeName(*v));
     }
-    if (j.contains("tag")) {
+    if (const Json* v = Member(j, "tag")) {
         PathScope p(*this, "tag");
-        if (j["tag"].is_string()) go->tag = j["tag"].get<std::string>();
-        else Error("expected text, got " + JsonTypeName(j["tag"]));
+        if (v->is_string()) go->tag = v->get<std::string>();
+        else Error("expected text, got " + JsonTypeName(*v));
     }
-    if (j.contains("position")) {
+    if (const Json* pj = Member(j, "position")) {
         PathScope p(*this, "position");
         Vector3 v = go->transform()->localPosition();
-        CodecFor<Vector3>()->Read(j["position"], &v, *this);
+        CodecFor<Vector3>()->Read(*pj, &v, *this);
         if (!(std::fabs(v.x) <= Mathf::WorldLimit && std::fabs(v.y) <= Mathf::WorldLimit && std::fabs(v.z) <= Mathf::WorldLimit))
             Error("is beyond the edge of the world (" + FormatNumber(Mathf::WorldLimit) + " on each axis)");
         go->transform()->SetLocalPosition(v);
     }
-    if (j.contains("rotation")) {
+    if (const Json* rj = Member(j, "rotation")) {
         PathScope p(*this, "rotation");
         Quaternion q = go->transform()->localRotation();
-        CodecFor<Quaternion>()->Read(j["rotation"], &q, *this);
+        CodecFor<Quaternion>()->Read(*rj, &q, *this);
         go->transform()->SetLocalRotation(q);
     }
-    if (j.contains("scale")) {
+    if (const Json* sj = Member(j, "scale")) {
         PathScope p(*this, "scale");
         Vector3 v = go->transform()->localScale();
-        CodecFor<Vector3>()->Read(j["scale"], &v, *this);
+        CodecFor<Vector3>()->Read(*sj, &v, *this);
         go->transform()->SetLocalScale(v);
     }
-    if (j.contains("active")) {
+    if (const Json* v = Member(j, "active")) {
         PathScope p(*this, "active");
-        if (j["active"].is_boolean()) go->SetActive(j["active"].get<bool>());
-        else Error("expected bool, got " + JsonTypeName(j["active"]));
+        if (v->is_boolean()) go->SetActive(v->get<bool>());
+        else Error("expected bool, got " + JsonTypeName(*v));
     }
 }
 
@@ -303,9 +313,12 @@ static std::string ObjectLabel(const std::string& seg, const Json& j) {
     std::string label = seg;
     std::string shown;
     if (j.is_object()) {
-        if (j.contains("name") && j["name"].is_string()) shown = j["name"].get<std::string>();
-        else if (j.contains("id") && j["id"].is_string()) shown = j["id"].get<std::string>();
-        else if (j.contains("template") && j["template"].is_string()) shown = j["template"].get<std::string>();
+        const Json* name = Member(j, "name");
+        const Json* id = Member(j, "id");
+        const Json* tmpl = Member(j, "template");
+        if (name && name->is_string()) shown = name->get<std::string>();
+        else if (id && id->is_string()) shown = id->get<std::string>();
+        else if (tmpl && tmpl->is_string()) shown = tmpl->get<std::string>();
     }
     if (!shown.empty()) label += (label.empty() ? "" : " ") + ("\"" + shown + "\"");
     if (label.empty()) label = "root";
@@ -337,13 +350,13 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
         return nullptr;
     }
     std::string name = "GameObject";
-    if (j.contains("id") && j["id"].is_string()) name = j["id"].get<std::string>();
+    if (const Json* id = Member(j, "id"); id && id->is_string()) name = id->get<std::string>();
     GameObject* go = st.world.CreateObject(name, parent);
     RegisterId(j, go, false);
     ReadTransform(j, go);
 
-    if (j.contains("components")) {
-        const Json& cs = j["components"];
+    if (const Json* csp = Member(j, "components")) {
+        const Json& cs = *csp;
         if (!cs.is_array()) {
             PathScope p(*this, "components");
             Error("expected a list of components, got " + JsonTypeName(cs));
@@ -351,8 +364,8 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
             for (size_t i = 0; i < cs.size(); ++i) ReadComponent(cs[i], go, i);
         }
     }
-    if (j.contains("children")) {
-        const Json& ch = j["children"];
+    if (const Json* chp = Member(j, "children")) {
+        const Json& ch = *chp;
         if (!ch.is_array()) {
             PathScope p(*this, "children");
             Error("expected a list of objects, got " + JsonTypeName(ch));
@@ -370,11 +383,12 @@ void Loader::ReadComponent(const Json& c, GameObject* go, size_t index) {
         PathScope p(*this, seg);
         return Error("expected a component { \"type\": ... }, got " + JsonTypeName(c));
     }
-    if (!c.contains("type") || !c["type"].is_string()) {
+    const Json* typeField = Member(c, "type");
+    if (!typeField || !typeField->is_string()) {
         PathScope p(*this, seg);
         return Error("a component needs \"type\": \"TypeName\"");
     }
-    std::string typeName = c["type"].get<std::string>();
+    std::string typeName = typeField->get<std::string>();
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     if (!type || !type->isComponent) {
         PathScope p(*this, seg);
@@ -573,18 +587,25 @@ void Loader::ResolveAll() {
     }
 }
 
+// The fields base type first, as AllFields lists them, without building that list for every
+// component of every copy.
+void Loader::CheckRequiredFields(const TypeInfo& type, Component* comp) {
+    if (const TypeInfo* base = type.Base()) CheckRequiredFields(*base, comp);
+    for (const FieldInfo& fi : type.fields) {
+        if (fi.role != FieldRole::Config) continue;
+        PathScope p(*this, fi.name);
+        void* field = fi.access(static_cast<void*>(comp));
+        if (fi.required && fi.codec->IsEmpty(field)) Error("missing required reference");
+        fi.codec->CheckRequired(field, *this);
+    }
+}
+
 void Loader::CheckRequired() {
     auto saved = m_path;
     for (auto& [comp, where] : st.built) {
         if (!comp->type()) continue;
         m_path = {where};
-        for (const FieldInfo* fi : comp->type()->AllFields()) {
-            if (fi->role != FieldRole::Config) continue;
-            PathScope p(*this, fi->name);
-            void* field = fi->access(static_cast<void*>(comp));
-            if (fi->required && fi->codec->IsEmpty(field)) Error("missing required reference");
-            fi->codec->CheckRequired(field, *this);
-        }
+        CheckRequiredFields(*comp->type(), comp);
         for (const TypeInfo* ti = comp->type(); ti; ti = ti->Base())
             for (const ComponentCheck& c : ti->checks) {
                 std::string problem = c.check(comp);

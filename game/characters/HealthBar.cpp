@@ -27,11 +27,12 @@ void HealthBar::Start() {
 }
 
 void HealthBar::Update() {
-    if (m_cameraTransform) transform()->LookAt(m_cameraTransform->position(), Vector3::up());
+    // Each reference is asked once: a bar per character runs this every frame.
+    if (Transform* cam = m_cameraTransform.get()) transform()->LookAt(cam->position(), Vector3::up());
     bool shown = false;
     if (m_showTime > 0) {
         m_showTime -= Time::deltaTime();
         shown = true;
     }
-    if (healthSliderAnimator) healthSliderAnimator->SetBool(ShowMotion, shown);
+    if (Animator* animator = healthSliderAnimator.get()) animator->SetBool(ShowMotion, shown);
 }
