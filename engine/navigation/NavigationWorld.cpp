@@ -150,12 +150,18 @@ void NavigationWorld::ResetCrowd(int capacity) {
     if (m_crowd) dtFreeCrowd(m_crowd);
     m_crowd = dtAllocCrowd();
     m_capacity = capacity;
-    if (!m_crowd->init(capacity, kMaxAgentRadius, m_mesh)) {
+    if (!m_crowd || !m_crowd->init(capacity, kMaxAgentRadius, m_mesh)) {
         dtFreeCrowd(m_crowd);
         m_crowd = nullptr;
         m_capacity = 0;
     }
-    if (m_crowd) m_crowd->setSkipKnownWork(m_skipKnownWork);
+    if (m_crowd) {
+        m_crowd->setSkipKnownWork(m_skipKnownWork);
+        // The mesh is ours alone and is never changed once built (a new one comes with a new
+        // crowd), and the crowd's filters are never edited: there is nothing to tell, so the
+        // crowd need not compare the mesh and its filters with the last frame's every frame.
+        m_crowd->setChangesTold(true);
+    }
     for (NavMeshAgent* a : m_agents)
         if (a) {
             a->m_crowdIndex = -1;

@@ -174,9 +174,12 @@ struct Crowds {
     float North() { return rng.Range(1.5f, 13.0f); }  // clear of the group's cells (see below)
 };
 
-TEST(CrowdMatchesDetour, EveryAgentIsTheSameAfterEveryUpdate) {
+// With `told`, our crowd compares the mesh and its filters only when told of a change (the
+// polygon below) or after handing out a filter (the filter below is changed without telling).
+void WalkAlongside(bool told) {
     Crowds c;
     ASSERT_NE(c.mesh, nullptr);
+    c.ours->setChangesTold(told);
     ASSERT_EQ(c.ours->getAgentCount(), c.detour->getAgentCount());
     // A standing group, two of them touching, in the south, where only the agents sent there
     // come (the others walk in the north: the crowd's neighbour grid has cells of 6 units, and
@@ -212,8 +215,12 @@ TEST(CrowdMatchesDetour, EveryAgentIsTheSameAfterEveryUpdate) {
             ASSERT_TRUE(c.Nearest(0.9f, -9.0f, under, p));
             c.mesh->getPolyFlags(under, &underFlags);
             c.mesh->setPolyFlags(under, 0);
+            c.ours->changed();
         }
-        if (u == 1560) c.mesh->setPolyFlags(under, underFlags);
+        if (u == 1560) {
+            c.mesh->setPolyFlags(under, underFlags);
+            c.ours->changed();
+        }
         if (u == 2000) {  // a filter that changes nothing is still a change
             c.detour->getEditableFilter(0)->setExcludeFlags(0x8000);
             c.ours->getEditableFilter(0)->setExcludeFlags(0x8000);
@@ -247,6 +254,13 @@ TEST(CrowdMatchesDetour, EveryAgentIsTheSameAfterEveryUpdate) {
     }
     // Most of them stand most of the time, and the update knew it.
     EXPECT_GT(still, 4000 * 5);
+}
+
+TEST(CrowdMatchesDetour, EveryAgentIsTheSameAfterEveryUpdate) {
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "changes told" : "changes compared every update");
+        WalkAlongside(told);
+    }
 }
 
 }  // namespace
