@@ -53,10 +53,7 @@ inline bool Animator::AdvanceSteady(float seconds) {
     return true;
 }
 
-void Animator::LateUpdate() {
-    const float seconds = Time::deltaTime() * speed;
-    if (!AdvanceSteady(seconds)) AdvanceFully(seconds);
-}
+void Animator::LateUpdate() { Advance(Time::deltaTime() * speed); }
 
 void Animator::SetController(AssetRef<AnimatorController> c) {
     controller = std::move(c);

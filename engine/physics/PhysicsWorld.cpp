@@ -142,45 +142,6 @@ bool SameBox(const Aabb& x, const Aabb& y) {
 }
 }  // namespace
 
-namespace {
-// Mostly a handful of slots: an insertion sort, without the set-up of a general one.
-void SortFew(std::vector<uint32_t>& v) {
-    if (v.size() > 32) {
-        std::sort(v.begin(), v.end());
-        return;
-    }
-    uint32_t* d = v.data();
-    for (size_t i = 1; i < v.size(); ++i) {
-        const uint32_t x = d[i];
-        size_t j = i;
-        for (; j > 0 && d[j - 1] > x; --j) d[j] = d[j - 1];
-        d[j] = x;
-    }
-}
-// The ascending slots of either list, each once (the changed list may hold a slot twice: a
-// collider removed after it was queued).
-void UniteSorted(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<uint32_t>& out) {
-    out.resize(a.size() + b.size());
-    const uint32_t *x = a.data(), *xe = x + a.size(), *y = b.data(), *ye = y + b.size();
-    uint32_t* o = out.data();
-    uint32_t* const first = o;
-    auto put = [&](uint32_t v) {
-        if (o == first || o[-1] != v) *o++ = v;
-    };
-    while (x != xe && y != ye) {
-        if (*y < *x) {
-            put(*y++);
-        } else {
-            if (*x == *y) ++y;
-            put(*x++);
-        }
-    }
-    while (x != xe) put(*x++);
-    while (y != ye) put(*y++);
-    out.resize(static_cast<size_t>(o - first));
-}
-}  // namespace
-
 void PhysicsWorld::Gather() {
     if (m_removed > 64 && m_removed * 4 > m_colliders.size() && !m_notifying) Compact();
     // What to look at: the slots outside the static grid at the last detection and the changed
@@ -195,8 +156,12 @@ void PhysicsWorld::Gather() {
         m_visit.resize(n);
         for (size_t i = 0; i < n; ++i) m_visit[i] = static_cast<uint32_t>(i);
     } else {
-        SortFew(m_changed);
-        UniteSorted(m_dynamic, m_changed, m_visit);
+        // The ascending slots of either list, each once (the changed list may hold a slot twice:
+        // a collider removed after it was queued).
+        std::sort(m_changed.begin(), m_changed.end());
+        m_visit.resize(m_dynamic.size() + m_changed.size());
+        const auto end = std::set_union(m_dynamic.begin(), m_dynamic.end(), m_changed.begin(), m_changed.end(), m_visit.begin());
+        m_visit.erase(std::unique(m_visit.begin(), end), m_visit.end());
     }
     m_changed.clear();
     m_visitAll = false;
@@ -393,6 +358,11 @@ bool PhysicsWorld::Holds(uint32_t slot, const Collider* raw, uint32_t epoch) con
     return slot < m_colliders.size() && m_colliders[slot] == raw && raw->isActiveAndEnabled() && raw->m_epoch == epoch;
 }
 
+PhysicsWorld::Contact PhysicsWorld::Begun(uint64_t pair) const {
+    const uint32_t a = First(pair), b = Second(pair);
+    return {pair, m_epochs[a], m_epochs[b], m_colliders[a], m_colliders[b], m_objects[a], m_objects[b]};
+}
+
 void PhysicsWorld::Diff() {
     // Merge last step's contacts with this step's pairs (both sorted by key).
     const size_t nOld = m_contacts.size(), nNew = m_pairs.size();
@@ -401,10 +371,8 @@ void PhysicsWorld::Diff() {
     const Contact* old = m_contacts.data();
     const uint64_t* pairs = m_pairs.data();
     auto entered = [&](size_t k) {
-        const uint64_t p = pairs[k];
-        const uint32_t a = First(p), b = Second(p);
         m_enters.push_back(static_cast<uint32_t>(k));
-        next[k] = {p, m_epochs[a], m_epochs[b], m_colliders[a], m_colliders[b], m_objects[a], m_objects[b]};
+        next[k] = Begun(pairs[k]);
     };
     size_t i = 0, k = 0;
     while (i < nOld && k < nNew) {
@@ -459,7 +427,6 @@ void PhysicsWorld::Patch() {
             Diff();
             return;
         }
-        const uint32_t a = First(key), b = Second(key);
         if (dk == fk) {
             // Moved, and still overlapping: it stays (it was live in these epochs).
             next[o++] = old[i++];
@@ -471,7 +438,7 @@ void PhysicsWorld::Patch() {
             ++d;
         } else {
             m_enters.push_back(static_cast<uint32_t>(o));
-            next[o++] = {key, m_epochs[a], m_epochs[b], m_colliders[a], m_colliders[b], m_objects[a], m_objects[b]};
+            next[o++] = Begun(key);
             ++f;
         }
     }

@@ -83,6 +83,8 @@ private:
     bool Live(const Contact& c) const {
         return Holds(static_cast<uint32_t>(c.key >> 32), c.rawA, c.epochA) && Holds(static_cast<uint32_t>(c.key), c.rawB, c.epochB);
     }
+    // A contact beginning now between the colliders of a pair.
+    Contact Begun(uint64_t pair) const;
     // Rebuilds the contacts from this detection's pairs: which ones stay, enter and leave.
     void Diff();
     // The same, from the pairs dropped and found at this detection, while the contacts are the

@@ -100,11 +100,6 @@ size_t World::NextTypeSlot() {
     return next++;
 }
 
-size_t World::NextLookupSlot() {
-    static size_t next = 0;
-    return next++;
-}
-
 void World::Remember(std::vector<LookupSlotValue>& slots, size_t slot, void* found) {
     if (slot >= slots.size()) slots.resize(slot + 1);
     slots[slot] = {true, found};

@@ -140,7 +140,7 @@ public:
     // the type asked for, and the slots are emptied whenever a system or service is set.
     template <class T>
     T* GetSystem() const {
-        const size_t slot = LookupSlot<T>();
+        const size_t slot = TypeSlot<T>();
         if (slot < m_systemSlots.size() && m_systemSlots[slot].known) return static_cast<T*>(m_systemSlots[slot].found);
         auto it = m_systemIndex.find(typeid(T));
         T* found = it == m_systemIndex.end() ? nullptr : static_cast<T*>(it->second);
@@ -160,7 +160,7 @@ public:
 
     template <class T>
     T* GetService() const {
-        const size_t slot = LookupSlot<T>();
+        const size_t slot = TypeSlot<T>();
         if (slot < m_serviceSlots.size() && m_serviceSlots[slot].known) return static_cast<T*>(m_serviceSlots[slot].found);
         auto it = m_services.find(typeid(T));
         T* found = it == m_services.end() ? nullptr : static_cast<T*>(it->second.get());
@@ -213,17 +213,11 @@ private:
         return ComponentCast<T>(c);
     }
     static size_t NextTypeSlot();
-    // Systems and services by type, as last looked up (see GetSystem).
+    // Systems and services by type (by TypeSlot), as last looked up (see GetSystem).
     struct LookupSlotValue {
         bool known = false;
         void* found = nullptr;
     };
-    static size_t NextLookupSlot();
-    template <class T>
-    static size_t LookupSlot() {
-        static const size_t slot = NextLookupSlot();
-        return slot;
-    }
     static void Remember(std::vector<LookupSlotValue>& slots, size_t slot, void* found);
     template <class T>
     static size_t TypeSlot() {
@@ -292,8 +286,8 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> m_systems;
     std::map<std::type_index, WorldSystem*> m_systemIndex;
     std::map<std::type_index, std::shared_ptr<void>> m_services;
-    mutable std::vector<LookupSlotValue> m_systemSlots;   // by LookupSlot
-    mutable std::vector<LookupSlotValue> m_serviceSlots;  // by LookupSlot
+    mutable std::vector<LookupSlotValue> m_systemSlots;   // by TypeSlot
+    mutable std::vector<LookupSlotValue> m_serviceSlots;  // by TypeSlot
 };
 
 template <class T>
