@@ -69,6 +69,13 @@
       return Module.UTF8ToString(Module._stonewood_dump());
     },
     layout() { return fast ? '' : Module.UTF8ToString(Module._stonewood_layout()); },
+    // Input lines played at once, as `sim --input` reads them (a line without "t" gets t 0):
+    // input({click: '#ui.settings.vibration:Toggle'}). Returns '' or the errors.
+    input(...lines) {
+      if (fast) return 'no game is playing (?fast)';
+      const text = lines.map(l => JSON.stringify({ t: 0, ...(typeof l === 'string' ? JSON.parse(l) : l) })).join('\n');
+      return Module.ccall('stonewood_input', 'string', ['string'], [text]);
+    },
     heapBytes() { return Module.HEAP8 ? Module.HEAP8.length : 0; },
     persist,
   };

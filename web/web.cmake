@@ -68,13 +68,13 @@ target_link_libraries(stonewood PRIVATE
   ${web_usr}/lib/libstb_image_write.a)
 
 set(web_font_dir /usr/share/fonts/truetype/dejavu)
-set(web_exports _main,_stonewood_dump,_stonewood_layout,_stonewood_set_hidden)
+set(web_exports _main,_stonewood_dump,_stonewood_layout,_stonewood_input,_stonewood_set_hidden)
 target_link_options(stonewood PRIVATE
   -fexceptions
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=${web_exports}
-  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,callMain,addRunDependency,removeRunDependency
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,callMain,addRunDependency,removeRunDependency
   -sINVOKE_RUN=0
   -lidbfs.js
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"

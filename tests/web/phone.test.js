@@ -165,7 +165,7 @@ function outcomeLine(text) {
   return { outcome: m[1], at: Number(m[2]) };
 }
 
-test('?fast plays the autopilot match of 000 as the native sim does, and a reload keeps what it stored', async () => {
+test('?fast plays the autopilot match of 000 as the native sim does; reloads keep the level it stored and the settings', async () => {
   const context = await h.phone(browser);
   const page = await context.newPage();
   await page.goto(base + '?fast&autopilot&level=000&seed=1');
@@ -190,10 +190,39 @@ test('?fast plays the autopilot match of 000 as the native sim does, and a reloa
 
   // The won level stored its successor; the start-up scene of a fresh page goes there.
   await page.evaluate(() => window.stonewood.persist());
-  await page.goto(base);
-  await page.waitForFunction(() => window.stonewood && window.stonewood.frames > 0, null, { timeout: 60000 });
-  await waitForScene(page, '001');
-  const prefs = JSON.parse(await page.evaluate(() => window.Module.FS.readFile('/user/prefs.json', { encoding: 'utf8' })));
-  assert.equal(prefs.SceneToLoad, '001');
+  const reload = async (url = '') => {
+    await page.goto(base + url);
+    await page.waitForFunction(() => window.stonewood && window.stonewood.frames > 0, null, { timeout: 60000 });
+    await waitForScene(page, '001');
+  };
+  await reload();
+
+  // The pause menu, opened by a tap on the HUD's Menu button; vibration switched off in it.
+  await reload('?level=001');
+  await waitFrames(page, 10);
+  const menu = JSON.parse(await page.evaluate(() => window.stonewood.layout())).items.find(i => i.kind === 'hud' && i.text === 'Menu');
+  assert.ok(menu, 'the HUD has a Menu button');
+  const scale = await page.evaluate(() => document.getElementById('canvas').width / innerWidth);
+  await page.touchscreen.tap((menu.rect[0] + menu.rect[2] / 2) / scale, (menu.rect[1] + menu.rect[3] / 2) / scale);
+  await page.waitForFunction(() => JSON.parse(window.stonewood.layout()).paused, null, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.stonewood.input({ click: '#ui.settings.vibration:Toggle' })), '');
+  // Resume, the first of the menu's row of choices; the game writes its settings back as it plays.
+  const choices = JSON.parse(await page.evaluate(() => window.stonewood.layout())).items.find(i => i.kind === 'menu');
+  assert.ok(choices && choices.text.startsWith('Resume'), 'the menu shows its choices');
+  await page.touchscreen.tap((choices.rect[0] + choices.rect[2] / 6) / scale, (choices.rect[1] + choices.rect[3] / 2) / scale);
+  await page.waitForFunction(() => !JSON.parse(window.stonewood.layout()).paused, null, { timeout: 20000 });
+  const vibration = async () => {
+    const state = await h.dump(page);
+    for (const o of state.objects)
+      for (const c of o.components) if (c.type === 'SettingsManager') return c.fields._vibration;
+    return undefined;
+  };
+  await page.waitForFunction(() => JSON.parse(window.stonewood.dump()).objects.some(o =>
+    o.components.some(c => c.type === 'SettingsManager' && c.fields._vibration === false)), null, { timeout: 30000 });
+  await page.evaluate(() => window.stonewood.persist());
+
+  await reload();
+  await waitFrames(page, 10);
+  assert.equal(await vibration(), false, 'vibration stays off after a reload');
   await context.close();
 });

@@ -8,8 +8,11 @@
 
 #include "app/Autopilot.h"
 #include "app/Cli.h"
+#include "app/HeldStick.h"
+#include "app/InputScript.h"
 #include "app/LiveReload.h"
 #include "app/Paths.h"
+#include "app/WidgetInput.h"
 #include "app/viewer/Viewer.h"
 #include "engine/data/GameData.h"
 #include "engine/data/SceneManager.h"
@@ -28,6 +31,8 @@ struct BrowserGame {
     std::shared_ptr<DefaultServices> services;
     std::unique_ptr<LiveReload> reload;
     std::unique_ptr<Autopilot> pilot;
+    HeldStick stick;  // a page's joystick line holds the stick, as in an input script
+    InputHooks input = WidgetInputHooks(stick);
     ViewerOptions options;
     std::function<void(float)> step;
     BrowserViewer* viewer = nullptr;
@@ -52,6 +57,20 @@ EMSCRIPTEN_KEEPALIVE const char* stonewood_layout() {
     static std::string text;
     text = g_game && g_game->viewer ? g_game->viewer->Layout() : std::string();
     return text.c_str();
+}
+
+// Plays input lines at once, in the format of `sim --input` ({"t": 0, "click": "#id:Toggle"},
+// {"t": 0, "joystick": [0, 1]}, ...). Returns "" or the errors, one a line.
+EMSCRIPTEN_KEEPALIVE const char* stonewood_input(const char* lines) {
+    static std::string result;
+    result.clear();
+    if (!g_game) return (result = "the game has not started").c_str();
+    InputScript script;
+    for (auto& e : script.Parse(lines ? lines : "", "input")) result += e + "\n";
+    if (!result.empty()) return result.c_str();
+    for (auto& e : script.events)
+        if (std::string why = ApplyInput(g_game->world, e, g_game->input); !why.empty()) result += why + "\n";
+    return result.c_str();
 }
 
 // The page was hidden (1) or shown again (0).
@@ -80,6 +99,7 @@ int PlayInBrowser(const PlayOptions& o) {
     if (o.autopilot) game->pilot = std::make_unique<Autopilot>();
     game->step = [g = game.get()](float dt) {
         if (g->pilot) g->pilot->Tick(g->world);
+        if (g->stick.held()) g->stick.Apply(g->world);
         g->world.Step(dt);
     };
     game->reload = std::make_unique<LiveReload>(world, game->data, "");
