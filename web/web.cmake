@@ -13,6 +13,10 @@ foreach(lib SDL2 imgui Recast Detour stb_image_write)
   endif()
 endforeach()
 
+# WebAssembly's SIMD, with the SSE2 intrinsics of the engine's hot loops mapped onto it (every
+# browser of the last years has it).
+add_compile_options(-msimd128 -msse2)
+
 # Debian's emscripten finds its JavaScript optimiser's parser only through NODE_PATH.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
@@ -30,7 +34,7 @@ if(web_crowd_sources)
   add_library(stonewood_detourcrowd STATIC ${web_crowd_sources})
   target_include_directories(stonewood_detourcrowd BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/third_party/detourcrowd/Include)
   target_include_directories(stonewood_detourcrowd PUBLIC ${web_usr}/include/recastnavigation)
-  target_compile_options(stonewood_detourcrowd PRIVATE -w -fexceptions)
+  target_compile_options(stonewood_detourcrowd PRIVATE -w)
 endif()
 
 add_executable(stonewood ${web_sources})
@@ -55,7 +59,11 @@ target_compile_definitions(stonewood PRIVATE
   STONEWOOD_ATTRIBUTION_TOKEN="${STONEWOOD_ATTRIBUTION_TOKEN}"
   STONEWOOD_HAS_VIEWER=1)
 # The engine contains a failing component's exceptions: they must be caught in the browser too.
-target_compile_options(stonewood PRIVATE -fexceptions)
+option(STONEWOOD_WEB_EXCEPTIONS "Catch C++ exceptions in the browser" ON)
+if(STONEWOOD_WEB_EXCEPTIONS)
+  set(web_exceptions -fexceptions)
+endif()
+target_compile_options(stonewood PRIVATE ${web_exceptions})
 target_precompile_headers(stonewood PRIVATE <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional>)
 if(STONEWOOD_UNITY)
   set_target_properties(stonewood PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
@@ -70,7 +78,7 @@ target_link_libraries(stonewood PRIVATE
 set(web_font_dir /usr/share/fonts/truetype/dejavu)
 set(web_exports _main,_stonewood_dump,_stonewood_layout,_stonewood_input,_stonewood_set_hidden)
 target_link_options(stonewood PRIVATE
-  -fexceptions
+  ${web_exceptions}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=${web_exports}
