@@ -116,6 +116,15 @@
     });
   }
 
+  // Both downloads together, by their bytes, up to 95 % (the rest is the start).
+  const parts = {};
+  function downloaded(name, got, total) {
+    parts[name] = { got, total };
+    let g = 0, t = 0;
+    for (const p of Object.values(parts)) { g += p.got; t += p.total; }
+    if (t > 0) setProgress(g / t * 0.95, 'Loading');
+  }
+
   function setProgress(fraction, text) {
     const pct = Math.max(0, Math.min(100, Math.round(fraction * 100)));
     barFill.style.width = pct + '%';
@@ -152,10 +161,26 @@
     stonewoodPixelRatioCap: dpr ? Number(dpr) : 2,
     print(line) { api.output.push(line); console.log(line); },
     printErr(line) { api.errors.push(line); console.warn(line); },
-    // The file packager tells of the download as "Downloading data... (got/total)".
+    // The file packager tells of the data's download as "Downloading data... (got/total)".
     setStatus(text) {
       const m = /\((\d+)\/(\d+)\)/.exec(text || '');
-      if (m && Number(m[2]) > 0) setProgress(Number(m[1]) / Number(m[2]) * 0.95, 'Loading');
+      if (m && Number(m[2]) > 0) downloaded('data', Number(m[1]), Number(m[2]));
+    },
+    // The module, compiled while it downloads, with its bytes counted on the way.
+    instantiateWasm(imports, receive) {
+      fetch('stonewood.wasm', { credentials: 'same-origin' }).then(response => {
+        if (!response.ok) throw new Error(`stonewood.wasm: ${response.status} ${response.statusText}`);
+        const total = Number(response.headers.get('Content-Length')) || 0;
+        let got = 0;
+        const counted = response.body.pipeThrough(new TransformStream({
+          transform(chunk, out) { got += chunk.length; downloaded('wasm', got, total); out.enqueue(chunk); },
+        }));
+        return WebAssembly.instantiateStreaming(new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+      }).then(result => receive(result.instance, result.module), err => {
+        loading.classList.add('done');
+        showNotice(`The game could not load.\n${err}`);
+      });
+      return {};
     },
     preRun: [mountStorage],
     onRuntimeInitialized: start,
