@@ -143,7 +143,10 @@
       const t0 = performance.now();
       const rc = Module.callMain(args);
       api.exitCode = rc === undefined ? 0 : rc;
-      if (fast) {
+      if (fast && api.exitCode !== 0) {
+        loading.classList.add('done');
+        showNotice(api.errors.join('\n') || 'The match could not run.');
+      } else if (fast) {
         api.simMs = performance.now() - t0;
         persist();
         loading.classList.add('done');

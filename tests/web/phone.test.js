@@ -226,3 +226,17 @@ test('?fast plays the autopilot match of 000 as the native sim does; reloads kee
   assert.equal(await vibration(), false, 'vibration stays off after a reload');
   await context.close();
 });
+
+test('a bad address says what is wrong instead of starting', async () => {
+  const context = await h.phone(browser);
+  const page = await context.newPage();
+  for (const [url, says] of [['?seed=abc', '?seed=abc: expected a whole number'],
+                             ['?level=999', 'no scene "999"'],
+                             ['?fast&level=nope', 'no scene "nope"']]) {
+    await page.goto(base + url);
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, null, { timeout: 60000 });
+    const notice = await page.evaluate(() => document.getElementById('notice').textContent);
+    assert.ok(notice.includes(says), `${url}: "${notice}"`);
+  }
+  await context.close();
+});
