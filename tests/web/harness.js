@@ -34,7 +34,7 @@ function serve() {
 async function launch() {
   return chromium.launch({
     executablePath: chromiumPath,
-    args: ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--autoplay-policy=no-user-gesture-required', ...(process.env.STONEWOOD_CHROMIUM_FLAGS ? process.env.STONEWOOD_CHROMIUM_FLAGS.split(' ') : [])],
+    args: ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', ...(process.env.STONEWOOD_CHROMIUM_FLAGS ? process.env.STONEWOOD_CHROMIUM_FLAGS.split(' ') : [])],
   });
 }
 
