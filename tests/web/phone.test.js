@@ -77,6 +77,11 @@ function layoutProblems(layout) {
 
 test('the page starts at the start-up scene, goes on to 000, draws, walks by touch and lays out again when turned', async () => {
   const context = await h.phone(browser);
+  // The buzzes the game asks of the browser.
+  await context.addInitScript(() => {
+    window.buzzes = [];
+    navigator.vibrate = ms => { window.buzzes.push(ms); return true; };
+  });
   const page = await h.openGame(context, '', base);
   await waitForScene(page, '000');
   await waitFrames(page, 30);
@@ -111,6 +116,9 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   const moved = Math.hypot(held[0] - from[0], held[2] - from[2]);
   assert.ok(moved > 3, `the player walked ${moved.toFixed(2)} m in three seconds of dragging`);
+  // What the walk gathered buzzed the phone (vibration is on at first).
+  const pack = h.findObject(await h.dump(page), 'Player').components.find(c => c.type === 'BackPack').fields;
+  if (pack.stones + pack.woods + pack.golds > 0) assert.ok(await page.evaluate(() => window.buzzes.length) > 0, 'gathering vibrates');
   await waitFrames(page, 10);
   const still = playerPosition(await h.dump(page));
   await waitFrames(page, 20);
