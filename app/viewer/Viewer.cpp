@@ -278,7 +278,7 @@ void ViewerSession::HandleFinger(const SDL_TouchFingerEvent& f) {
 }
 
 // A press of the window, by mouse or by a --tap: the pause menu, the HUD, the inspector's pick,
-// or the start of a joystick drag (a mouse press only).
+// or the start of a joystick drag (a mouse press or a finger only).
 void ViewerSession::Tap(float x, float y, bool secondary, bool canDrag) {
     if (m_menu.IsOpen(m_world)) {
         PauseMenu::Choice choice = m_menu.Hit(x, y);
