@@ -185,6 +185,8 @@ test('?fast plays the autopilot match of 000 as the native sim does; reloads kee
   const webState = JSON.parse(web.dump);
   assert.equal(webState.scene, '000');
 
+  // The same match as the native sim's. Their dumps are not byte for byte the same: a few
+  // rotations differ in their last printed digit, from the two C libraries' sin and cos.
   const native = nativeMatch(['--level', '000', '--seed', '1', '--autopilot', '--until-outcome']);
   if (native) {
     const nativeOutcome = outcomeLine(native.out);
