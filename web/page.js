@@ -110,8 +110,9 @@
     }
     Module.addRunDependency('storage');
     FS.syncfs(true, err => {
-      if (err) console.warn('stonewood: the saved preferences could not be read:', err);
-      storageReady = true;
+      // Without the browser's storage (some private modes) the preferences last as long as the page.
+      if (err) console.warn('stonewood: no browser storage; the preferences last until the page closes:', err);
+      storageReady = !err;
       Module.removeRunDependency('storage');
     });
   }
