@@ -206,6 +206,9 @@ test('?fast plays the autopilot match of 000 as the native sim does; reloads kee
     await waitForScene(page, '001');
   };
   await reload();
+  // The event log kept the won match's lines too.
+  const events = await page.evaluate(() => window.Module.FS.readFile('/user/events.jsonl', { encoding: 'utf8' }));
+  assert.ok(events.includes('"call":"progression","status":"complete","name":"000"'), 'the event log survives the reload');
 
   // The pause menu, opened by a tap on the HUD's Menu button; vibration switched off in it.
   await reload('?level=001');
