@@ -7,12 +7,22 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/data/GameData.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace {
+
+bool IsUtf8Name(const std::string& name) {
+    try {
+        (void)Json(name).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
 
 // The id of a scene object as a reference names it: what the loader's id check lets through.
 const char* kIdPattern = R"([^#:@"\t\n\v\f\r ]+)";
@@ -181,7 +191,16 @@ SchemaNames SchemaNamesOf(GameData& data) {
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         std::string rel = fs::relative(it->path(), data.root(), ec).replace_extension().generic_string();
-        if (!ec && GameData::CheckName(rel).empty()) names.templates.push_back(rel);
+        if (ec || !GameData::CheckName(rel).empty()) continue;
+        if (!IsUtf8Name(rel)) {
+            // Level data is UTF-8 JSON, so no level can name this file, and the schema (JSON
+            // too) could not list it.
+            const std::string shown = Json(rel).dump(-1, ' ', false, Json::error_handler_t::replace);
+            Diag::Warn(data.DisplayName(shown.substr(1, shown.size() - 2)) +
+                       ".json: a template file name that is not UTF-8 text; no level can name it, and it is left out");
+            continue;
+        }
+        names.templates.push_back(rel);
     }
     std::sort(names.templates.begin(), names.templates.end());
     return names;
