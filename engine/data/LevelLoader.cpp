@@ -80,16 +80,18 @@ std::string CheckId(const std::string& id) {
 }
 
 // Per-world numbering of template copies, so each copy's ids are its own: "pickup@3".
+// One count for every template of the world: two templates whose objects share an id (every
+// pickup template's root is "pickup") would otherwise give two live copies the same id.
 struct TemplateCopyCounters {
-    std::map<std::string, int> next;
+    long long next = 0;  // never wraps round within a run
 };
-int NextCopy(World& w, const std::string& templateName) {
+long long NextCopy(World& w) {
     auto* c = w.GetService<TemplateCopyCounters>();
     if (!c) {
         w.SetService(std::make_shared<TemplateCopyCounters>());
         c = w.GetService<TemplateCopyCounters>();
     }
-    return ++c->next[templateName];
+    return ++c->next;
 }
 
 // ---------------------------------------------------------------- the loader
@@ -474,7 +476,7 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         std::string outer = naming(placementId);
         inner = [outer, localRoot](const std::string& id) { return id == localRoot ? outer : outer + "." + id; };
     } else {
-        int n = NextCopy(st.world, name);
+        const long long n = NextCopy(st.world);
         Naming outerNaming = naming;
         inner = [outerNaming, n](const std::string& id) { return outerNaming(id) + "@" + std::to_string(n); };
     }
@@ -761,7 +763,7 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
         Diag::Error("template \"" + name + "\": its game data is gone");
         return nullptr;
     }
-    int n = NextCopy(world, "templates/" + name);
+    const long long n = NextCopy(world);
     std::vector<std::string> errors;
     GameObject* go = BuildTemplate(
         world, *data, m_doc, m_file, [n](const std::string& id) { return id + "@" + std::to_string(n); }, errors,
@@ -830,18 +832,18 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
     // the live world's numbers.
     auto staging = std::make_unique<World>(World::Staging{});
     const auto* counted = world.GetService<TemplateCopyCounters>();
-    const std::map<std::string, int> countedBefore = counted ? counted->next : std::map<std::string, int>{};
+    const long long countedBefore = counted ? counted->next : 0;
     if (counted) staging->SetService(std::make_shared<TemplateCopyCounters>(*counted));
     std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors);
     if (!r.ok()) return r;
 
     if (beforeBuild) beforeBuild();
     counted = world.GetService<TemplateCopyCounters>();
-    if ((counted ? counted->next : std::map<std::string, int>{}) == countedBefore) {
+    if ((counted ? counted->next : 0) == countedBefore) {
         world.AdoptObjects(*staging);
         if (const auto* staged = staging->GetService<TemplateCopyCounters>()) {
             if (auto* live = world.GetService<TemplateCopyCounters>()) *live = *staged;
-            else if (!staged->next.empty()) world.SetService(std::make_shared<TemplateCopyCounters>(*staged));
+            else if (staged->next != 0) world.SetService(std::make_shared<TemplateCopyCounters>(*staged));
         }
         r.roots = std::move(roots);
     } else {
