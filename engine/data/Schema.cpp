@@ -60,9 +60,8 @@ std::vector<const MethodInfo*> MethodsOf(const TypeInfo& type) {
     return out;
 }
 
-// The argument a method takes, as a schema, and the key of its group. Numbers for a bool or an
-// int stay within int: the loader refuses an integer literal beyond it, and JSON Schema cannot
-// tell 1e10 from 10000000000.
+// The argument a method takes, as a schema, and the key of its group. Numbers of every kind stay
+// within the level int limit, as the loader holds them: JSON Schema cannot tell 1e6 from 1000000.
 std::pair<std::string, Json> ArgSchema(const MethodInfo& m, SchemaContext& ctx) {
     Json numbers = IntSchema();
     numbers["type"] = {"boolean", "number"};
@@ -70,11 +69,7 @@ std::pair<std::string, Json> ArgSchema(const MethodInfo& m, SchemaContext& ctx) 
         case ArgKind::None: return {"none", nullptr};
         case ArgKind::Bool: return {"bool", numbers};
         case ArgKind::Int: return {"int", numbers};
-        case ArgKind::Float: {
-            Json f = FloatSchema();
-            f["type"] = {"boolean", "number"};
-            return {"float", f};
-        }
+        case ArgKind::Float: return {"float", numbers};  // the same limit: see the loader
         case ArgKind::String: return {"string", {{"type", "string"}}};
         case ArgKind::Enum:
             if (m.enumeration) return {"enum " + m.enumeration->name, EnumSchema(*m.enumeration, ctx)};
@@ -116,7 +111,7 @@ Json HookSchema(SchemaContext& ctx) {
                                     : Json{{"required", {"arg"}}, {"properties", {{"arg", g.arg}}}};
         rules.push_back({{"if", when}, {"then", then}});
     }
-    Json anyArg = FloatSchema();
+    Json anyArg = IntSchema();
     anyArg["type"] = {"boolean", "number", "string"};
     anyArg["description"] = "The call's constant argument, of the kind the method takes";
     Json call = {{"type", "object"},
