@@ -795,10 +795,19 @@ bool OneRootObject(const Json& doc, const std::string& fileName, std::vector<std
 // Ids as written: a file checked on its own.
 std::string OwnId(const std::string& id) { return id; }
 
+std::vector<LevelLoader::SceneCheck>& SceneChecks() {
+    static std::vector<LevelLoader::SceneCheck> checks;
+    return checks;
+}
+
 std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName) {
     std::vector<std::string> errors;
     World scratch(World::Staging{});  // checked by building it for real, out of sight
     BuildScene(scratch, data, doc, fileName, errors);
+    // What a run would refuse once the scene stands, so that a check and a run agree.
+    if (errors.empty())
+        for (const auto& check : SceneChecks())
+            if (std::string problem = check(scratch); !problem.empty()) errors.push_back(fileName + ": " + problem);
     return errors;
 }
 
@@ -813,6 +822,11 @@ std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, 
 }  // namespace
 
 namespace LevelLoader {
+
+bool AddSceneCheck(SceneCheck check) {
+    SceneChecks().push_back(std::move(check));
+    return true;
+}
 
 std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;

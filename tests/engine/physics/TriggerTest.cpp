@@ -371,5 +371,33 @@ TEST_F(Triggers, AColliderRemovedFromItsObjectIsForgottenWhileTheObjectMovesOn) 
     EXPECT_EQ(world.GetSystem<PhysicsWorld>()->colliderCount(), 1u);
 }
 
+// Colliders wider than a float can measure (set in code: level data stops far short of it), or
+// finite ones spread that far apart, once made the grid infinitely wide and its fitting never
+// ended. The step ends, the huge sphere meets what it covers, and other contacts go on, both
+// while the colliders move (the pair search) and once they stand still (the grid of still ones).
+TEST_F(Triggers, CollidersTooWideForAFloatToMeasureStillMeetWhatTheyCover) {
+    for (int layout = 0; layout < 2; ++layout) {
+        SCOPED_TRACE(layout);
+        world.ClearScene();
+        journal.clear();
+        GameObject* huge = world.CreateObject("Huge");
+        auto* sphere = huge->AddComponent<SphereCollider>();
+        sphere->SetTrigger(true);
+        sphere->SetRadius(layout == 0 ? 3e38f : 1.0f);
+        if (layout == 1) huge->transform()->SetPosition({-3e38f, 0, 0});
+        Listen(huge);
+        GameObject* far = Zone("Far", {3e38f, 0, 0}, {2, 2, 2});
+        Listen(far);
+        for (int k = 0; k < 30; ++k) {
+            Zone("Zone" + std::to_string(k), {static_cast<float>(k), 0, 0}, {2, 2, 2});
+            Walker("Walker" + std::to_string(k), {static_cast<float>(k), 0, 0});
+        }
+        for (int step = 0; step < 60; ++step) world.Step(World::kFixedStep);
+        EXPECT_EQ(Count(Of("Huge"), "Huge Enter Walker3"), layout == 0 ? 1 : 0);
+        EXPECT_EQ(Count(Of("Far"), "Far Enter Huge"), layout == 0 ? 1 : 0);
+        EXPECT_GT(world.GetSystem<PhysicsWorld>()->contactCount(), 30u);
+    }
+}
+
 }  // namespace
 }  // namespace trigger_test
