@@ -119,8 +119,8 @@ bool SanitizerSpoke(const std::string& err) {
 // Every numeric field of level 000 at the minimum and at the maximum the schema states for it:
 // what validate accepts must play (no crash, hang or sanitizer finding), and what it refuses sim
 // refuses too. Each field is set in the first place the level has it (its other places share
-// the range and the code that reads it), and sim plays a short autopilot run, so the walk stays
-// short enough for the sanitizer build.
+// the range and the code that reads it), and sim plays a short run with the autopilot and one
+// without, so the walk stays short enough for the sanitizer build.
 TEST(SchemaEdgeValues, ValidateAndSimGiveOneVerdictAtEveryFieldsBounds) {
     const fs::path source = STONEWOOD_SOURCE_DATA;
     const Json level = JsonReader::Parse(ReadAll(source / "scenes/000.json"), true);
@@ -158,15 +158,19 @@ TEST(SchemaEdgeValues, ValidateAndSimGiveOneVerdictAtEveryFieldsBounds) {
             std::ofstream(data / "scenes/000.json", std::ios::binary) << edited.dump(1);
             const std::string what = c.field + " = " + v.dump();
             ProcessResult check = RunBounded({"validate", "--game-data", data.string(), (data / "scenes/000.json").string()});
-            ProcessResult sim = RunBounded({"sim", "--level", "000", "--autopilot", "--seconds", "20", "--game-data", data.string(),
-                                     "--data-dir", dir.path + "/user"});
+            // Steered (the autopilot walks the navigation queries) and left alone.
+            ProcessResult sim = RunBounded({"sim", "--level", "000", "--autopilot", "--seconds", "20", "--game-data",
+                                            data.string(), "--data-dir", dir.path + "/user"});
+            ProcessResult idle = RunBounded({"sim", "--level", "000", "--seconds", "10", "--game-data", data.string(),
+                                             "--data-dir", dir.path + "/user"});
             (check.code == 0 ? played : refused)++;
             std::string problem;
             if (check.code != 0 && check.code != 2) problem = "validate exited " + std::to_string(check.code);
             else if (sim.code != 0 && sim.code != 2) problem = "sim exited " + std::to_string(sim.code);
+            else if (idle.code != sim.code) problem = "sim exited " + std::to_string(sim.code) + " steered, " + std::to_string(idle.code) + " idle";
             else if (check.code != sim.code)
                 problem = "validate exited " + std::to_string(check.code) + " but sim " + std::to_string(sim.code);
-            else if (SanitizerSpoke(sim.err) || SanitizerSpoke(check.err))
+            else if (SanitizerSpoke(sim.err) || SanitizerSpoke(idle.err) || SanitizerSpoke(check.err))
                 problem = "a sanitizer finding";
             if (!problem.empty()) {
                 std::lock_guard<std::mutex> g(lock);
