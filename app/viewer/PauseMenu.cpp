@@ -5,9 +5,6 @@
 #include <algorithm>
 
 #include "app/viewer/ScreenLayout.h"
-#include "engine/scene/World.h"
-#include "engine/ui/Toggle.h"
-#include "game/match/SettingsManager.h"
 
 namespace {
 
@@ -15,41 +12,8 @@ const char* const kChoiceNames[] = {"Resume", "Restart", "Quit"};
 
 }  // namespace
 
-GameObject* PauseMenu::SettingsPanel(World&) {
-    SettingsManager* settings = SettingsManager::Instance.get();
-    if (!settings) return nullptr;
-    Toggle* toggles[] = {settings->music_on_off.get(), settings->audio_on_off.get(), settings->vibration_on_off.get()};
-    Toggle* first = nullptr;
-    for (Toggle* t : toggles)
-        if (t && !first) first = t;
-    if (!first) return nullptr;
-    // The nearest object above the first toggle that holds all of them.
-    for (Transform* up = first->transform()->parent(); up; up = up->parent()) {
-        bool all = true;
-        for (Toggle* t : toggles) {
-            if (!t) continue;
-            bool under = false;
-            for (Transform* p = t->transform(); p && !under; p = p->parent()) under = p == up;
-            all = all && under;
-        }
-        if (all) return up->gameObject();
-    }
-    return nullptr;
-}
-
-bool PauseMenu::IsOpen(World& world) const {
-    if (GameObject* panel = SettingsPanel(world)) return panel->activeInHierarchy();
-    return m_open;
-}
-
-void PauseMenu::Open(World& world) {
-    if (GameObject* panel = SettingsPanel(world)) panel->SetActive(true);
-    else m_open = true;
-}
-
 void PauseMenu::Close(World& world) {
-    if (GameObject* panel = SettingsPanel(world)) panel->SetActive(false);
-    m_open = false;
+    m_state.Close(world);
     m_drawn = false;
 }
 

@@ -160,6 +160,14 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
         {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": [1]}", "\"arg\" must be"},
         {"not json", "not a JSON object"},
         {"[1, 2]", "expected an object"},
+        // Numbers checked as the values they become, not as the double the reader saw.
+        {"{\"t\": 1, \"dt\": 1e-300}", "\"dt\" takes a frame time from 0.0001 to 1"},
+        {"{\"t\": 1, \"dt\": 0.00001}", "\"dt\" takes a frame time from 0.0001 to 1"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": 4294967346}", "outside the int range"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": -2147483649}", "outside the int range"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": 18446744073709551615}", "outside the int range"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": 1e300}", "does not fit a float"},
+        {"{\"t\": 1, \"joystick\": [1e300, 0]}", "\"joystick\" takes finite numbers"},
     };
     for (auto& c : cases) {
         InputScript s;

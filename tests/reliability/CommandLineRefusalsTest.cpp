@@ -31,6 +31,7 @@ TEST(CommandLineRefusals, NonsenseAndUnwritableFilesGetTheirExitCode) {
         {{"sim", "--level", "000", "--fps=20000"}, 2, "--fps 20000: must be from 1 to 10000"},
         {{"sim", "--level", "000", "--seconds", "1e9"}, 2, "--seconds 1e9: must be at most one game week"},
         {{"sim", "--level", "000", "--seed", "-1"}, 2, "--seed -1: must be 0 or more"},
+        {{"sim", "--level", "000", "--dump", dir.path + "/d.jsonl", "--dump-every", "1e-300"}, 2, "--dump-every 1e-300: must be 0 (off) or at least"},
         {{"play", "--frames", "0"}, 2, "--frames 0: must be 1 or more"},
         {{"play", "--screenshot", dir.path + "/shot.png"}, 2, "--screenshot needs --frames N"},
         {{"sim", "--level", "000", "--seconds", "1", data, "--report", "/dev/full"}, 1, "/dev/full: cannot write the report"},
