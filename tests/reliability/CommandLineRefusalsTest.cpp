@@ -39,6 +39,22 @@ TEST(CommandLineRefusals, NonsenseAndUnwritableFilesGetTheirExitCode) {
         {{"sim", "--level", "000", "--seconds", "1", data, "--autopilot", "--record", "/dev/full"}, 1,
          "/dev/full: the recording could not be written"},
         {{"sim", "--scene", fineCells, "--seconds", "1", data}, 2, "the ground is too large for the cell size"},
+        {{"sim", "--level", "000", "--seconds", "1", data, "--events", "/dev/full"}, 1, "/dev/full: the events could not be written"},
+        // Window options read strictly, before any window opens.
+        {{"play", "--size", "1280x720junk"}, 2, "--size 1280x720junk: expected WIDTHxHEIGHT"},
+        {{"play", "--size", "1280x72"}, 2, "--size 1280x72: expected WIDTHxHEIGHT"},
+        {{"play", "--tap", "5,nan,0.5"}, 2, "--tap 5,nan,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "-1,0.5,0.5"}, 2, "--tap -1,0.5,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "5,0.5,0.5,9"}, 2, "--tap 5,0.5,0.5,9: expected FRAME,X,Y"},
+        {{"play", "--tap", "5,1.5,0.5"}, 2, "--tap 5,1.5,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "5.5,0.5,0.5"}, 2, "--tap 5.5,0.5,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "5,0.5"}, 2, "--tap 5,0.5: expected FRAME,X,Y"},
+        {{"play", "--frames", "10", "--tap", "10,0.5,0.5"}, 2, "--tap 10,0.5,0.5: frame 10 comes after the last of --frames 10"},
+        // An empty name would quietly mean none, or the user's real data folder.
+        {{"play", "--data-dir", ""}, 2, "--data-dir: an empty name"},
+        {{"sim", "--level", "000", "--data-dir="}, 2, "--data-dir"},
+        {{"sim", "--level", "000", "--game-data", ""}, 2, "--game-data: an empty name"},
+        {{"sim", "--level", "000", data, "--dump", ""}, 2, "--dump: an empty name"},
     };
     for (const Case& c : cases) {
         std::string line;
