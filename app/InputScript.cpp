@@ -126,6 +126,26 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
     return errors;
 }
 
+nlohmann::ordered_json InputLine(double t, const InputEvent& e) {
+    nlohmann::ordered_json line = {{"t", t}};
+    switch (e.kind) {
+        case InputEvent::Kind::Joystick: line["joystick"] = {e.x, e.y}; break;
+        case InputEvent::Kind::FrameTime: line["dt"] = e.x; break;
+        case InputEvent::Kind::Key: line["key"] = e.text; break;
+        case InputEvent::Kind::Click: line["click"] = e.text; break;
+        case InputEvent::Kind::Call:
+            line["call"] = e.text;
+            if (e.hasArg) {
+                if (auto* b = std::get_if<bool>(&e.arg)) line["arg"] = *b;
+                else if (auto* i = std::get_if<int>(&e.arg)) line["arg"] = *i;
+                else if (auto* f = std::get_if<float>(&e.arg)) line["arg"] = *f;
+                else if (auto* s = std::get_if<std::string>(&e.arg)) line["arg"] = *s;
+            }
+            break;
+    }
+    return line;
+}
+
 // "#id" or "#id:Type" on the live scene.
 static std::string FindTarget(World& world, const std::string& text, GameObject*& go, Component*& comp) {
     go = nullptr;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/reflect/Arg.h"
 
 class World;
@@ -39,6 +41,9 @@ struct InputScript {
     // Reads the file (a regular file of at most kMaxInputScriptBytes) and parses it.
     std::vector<std::string> Read(const std::string& path);
 };
+
+// The script line that replays `e` at time `t` (a recording's line; joystick lines as well).
+nlohmann::ordered_json InputLine(double t, const InputEvent& e);
 
 // Where the joystick, key and click lines act (WidgetInputHooks gives those of the on-screen
 // joystick, the key state and the widgets). Each returns "" or an error text; a line whose hook

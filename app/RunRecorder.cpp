@@ -30,22 +30,6 @@ void RunRecorder::Stick(double time, float horizontal, float vertical) {
 }
 
 void RunRecorder::Applied(double time, const InputEvent& e) {
-    if (!m_out.is_open() || !m_out) return;
-    Json line = {{"t", time}};
-    switch (e.kind) {
-        case InputEvent::Kind::Joystick: return;
-        case InputEvent::Kind::FrameTime: line["dt"] = e.x; break;
-        case InputEvent::Kind::Key: line["key"] = e.text; break;
-        case InputEvent::Kind::Click: line["click"] = e.text; break;
-        case InputEvent::Kind::Call:
-            line["call"] = e.text;
-            if (e.hasArg) {
-                if (auto* b = std::get_if<bool>(&e.arg)) line["arg"] = *b;
-                else if (auto* i = std::get_if<int>(&e.arg)) line["arg"] = *i;
-                else if (auto* f = std::get_if<float>(&e.arg)) line["arg"] = *f;
-                else if (auto* s = std::get_if<std::string>(&e.arg)) line["arg"] = *s;
-            }
-            break;
-    }
-    m_out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
+    if (!m_out.is_open() || !m_out || e.kind == InputEvent::Kind::Joystick) return;
+    m_out << InputLine(time, e).dump(-1, ' ', false, Json::error_handler_t::replace) << "\n";
 }

@@ -33,6 +33,9 @@ public:
     // At the end of every frame, paused or not: the script's clock goes on.
     void EndFrame(float dt) { m_clock += dt; }
     bool holdsStick() const { return m_stick.held(); }
+    const HeldStick& stick() const { return m_stick; }
+    // Hears every line that took effect, with the script's clock.
+    void OnApplied(std::function<void(double clock, const InputEvent&)> listener) { m_cursor.onApplied = std::move(listener); }
 
     // "input: 3 of 4 lines applied, 1 failed"; empty without a script.
     std::string Summary() const { return m_cursor.Summary(); }

@@ -118,7 +118,15 @@ private:
 
 void ViewerSession::Setup() {
     m_setUp = true;
-    if (m_opt.script) m_opt.script->UsePause(m_menu.state());
+    if (m_opt.script) {
+        m_opt.script->UsePause(m_menu.state());
+        // A recording of a scripted session holds the script's lines too, stamped with game time
+        // as the rest of it (a replay then needs no pause of its own to reach the same state).
+        m_opt.script->OnApplied([this](double, const InputEvent& e) {
+            if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Call || e.kind == InputEvent::Kind::Click)
+                m_recorder.Script(InputLine(m_world.time(), e));
+        });
+    }
     m_debug.visible = m_opt.debug;
     std::string noAudio;
     m_haveAudio = m_audio.Open(noAudio);
@@ -288,7 +296,8 @@ void ViewerSession::ReadStick() {
     m_hud.SetStick(m_dragging, m_dragX, m_dragY, kx, ky);
     if (m_paused) h = v = 0;
     if (auto* js = m_world.FindObjectOfType<Joystick>()) js->SetInput(h, v);
-    m_recorder.Stick(m_world.time(), h, v);
+    // A script's held stick wins over this one; the recording notes it when the world gets it.
+    if (!m_opt.script || !m_opt.script->holdsStick()) m_recorder.Stick(m_world.time(), h, v);
 }
 
 void ViewerSession::Advance() {
@@ -304,6 +313,7 @@ void ViewerSession::Advance() {
     if (!m_paused) {
         if (m_opt.script) {
             m_opt.script->BeforeStep(m_world);
+            if (m_opt.script->holdsStick()) m_recorder.Stick(m_world.time(), m_opt.script->stick().horizontal(), m_opt.script->stick().vertical());
             dt = m_fixedDt;
         }
         m_recorder.Frame(m_world.time(), dt);

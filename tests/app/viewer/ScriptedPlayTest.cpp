@@ -53,7 +53,7 @@ TEST(ScriptedPlay, ThePauseMenuHoldsTheWorldAsTheHeadlessRunDoes) {
                                    "{\"t\": 3, \"key\": \"Escape\"}\n"
                                    "{\"t\": 4, \"key\": \"Escape\"}\n");
     auto w = PlayUnderXvfb({"--level", "000", "--frames", "300", "--input", script, "--dump", dir.path + "/window.json", "--layout",
-                            dir.path + "/layout.json", "--data-dir", dir.path + "/u1"});
+                            dir.path + "/layout.json", "--record", dir.path + "/recorded.jsonl", "--data-dir", dir.path + "/u1"});
     ASSERT_EQ(w.code, 0) << w.out << w.err;
     auto s = RunStonewood({"sim", "--level", "000", "--seconds", "5", "--input", script, "--dump", dir.path + "/sim.json", "--data-dir",
                            dir.path + "/u2"});
@@ -63,6 +63,12 @@ TEST(ScriptedPlay, ThePauseMenuHoldsTheWorldAsTheHeadlessRunDoes) {
     // Stepped up to the click, held for two seconds, stepped one more, held again.
     EXPECT_EQ(state["frame"], 120);
     EXPECT_TRUE(dir.Read("window.json") == dir.Read("sim.json")) << "the window's dump differs from the headless run's";
+    // The window's recording holds the script's lines at their game time: replayed for the two
+    // game seconds that were played (and the frame that opens the menu again), the same state.
+    auto replay = RunStonewood({"sim", "--level", "000", "--seconds", "2.01", "--input", dir.path + "/recorded.jsonl", "--dump",
+                                dir.path + "/replay.json", "--data-dir", dir.path + "/u3"});
+    ASSERT_EQ(replay.code, 0) << replay.out << replay.err;
+    EXPECT_TRUE(dir.Read("window.json") == dir.Read("replay.json")) << dir.Read("recorded.jsonl");
     auto layout = ReadJson(dir.path + "/layout.json");
     ASSERT_TRUE(layout.is_object());
     EXPECT_EQ(layout["paused"], true);
