@@ -39,6 +39,7 @@ const std::vector<ValueRule>& ValueRules() {
         {"sim", "--dump-every", "0 (off) or at least 0.0001 s",
          [](const std::string& v) { double d = Number(v); return std::isnan(d) || d == 0 || d >= 1e-4; }},
         {"sim", "--seed", "0 or more", [](const std::string& v) { return v.empty() || v[0] != '-'; }},
+        {"play", "--seed", "0 or more", [](const std::string& v) { return v.empty() || v[0] != '-'; }},
         {"play", "--frames", "1 or more", [](const std::string& v) { double d = Number(v); return d >= 1; }},
     };
     return rules;

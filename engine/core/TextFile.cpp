@@ -32,7 +32,7 @@ TextFileResult ReadTextFile(const std::string& path, size_t maxBytes, std::strin
         why = "a folder, not a file";
         result = TextFileResult::NotRegular;
     } else if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file (a pipe, device or socket)";
+        why = "not a regular file";
         result = TextFileResult::NotRegular;
     } else if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         why = tooLarge;

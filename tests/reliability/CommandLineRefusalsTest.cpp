@@ -33,6 +33,7 @@ TEST(CommandLineRefusals, NonsenseAndUnwritableFilesGetTheirExitCode) {
         {{"sim", "--level", "000", "--seed", "-1"}, 2, "--seed -1: must be 0 or more"},
         {{"sim", "--level", "000", "--dump", dir.path + "/d.jsonl", "--dump-every", "1e-300"}, 2, "--dump-every 1e-300: must be 0 (off) or at least"},
         {{"play", "--frames", "0"}, 2, "--frames 0: must be 1 or more"},
+        {{"play", "--seed", "-1"}, 2, "--seed -1: must be 0 or more"},
         {{"play", "--screenshot", dir.path + "/shot.png"}, 2, "--screenshot needs --frames N"},
         {{"sim", "--level", "000", "--seconds", "1", data, "--report", "/dev/full"}, 1, "/dev/full: cannot write the report"},
         {{"sim", "--level", "000", "--seconds", "1", data, "--report", dir.path + "/no/such/r.svg"}, 1, "cannot write the report"},
