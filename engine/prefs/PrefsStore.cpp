@@ -145,7 +145,8 @@ ReadResult ReadPrefsFile(const fs::path& file, std::string& text, std::string& w
 }
 // An exclusive lock on "<file>.lock" for as long as it lives, so that two runs saving into one
 // folder take turns. Without a lock file (a folder that cannot be written) the save goes on
-// unlocked and fails at its own write.
+// unlocked and fails at its own write. A save holds the lock for a few milliseconds; one held
+// for seconds belongs to a run that hangs, and is not waited on for good (the game would stop).
 class SaveLock {
 public:
     explicit SaveLock(const fs::path& file) {
@@ -153,8 +154,13 @@ public:
         lock += ".lock";
         m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (m_fd < 0) return;
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        constexpr int kTries = 400;  // 5 ms apart: two seconds
+        for (int i = 0; i < kTries; ++i) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            ::usleep(5000);
         }
+        Diag::Warn("preferences: " + lock.string() + " stays locked by another run; saving without waiting for it");
     }
     ~SaveLock() {
         if (m_fd >= 0) ::close(m_fd);  // closing releases the lock

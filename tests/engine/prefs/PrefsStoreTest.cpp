@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +204,29 @@ TEST(PrefsStore, TwoProcessesSavingAtOnceLoseNoChange) {
     EXPECT_EQ(after.Values().size(), 2u * kSaves);
     for (const char* who : {"a", "b"})
         for (int i = 0; i < kSaves; ++i) EXPECT_EQ(after.GetInt(std::string(who) + std::to_string(i), -1), i) << who << i;
+}
+
+// A run that hangs while holding the lock does not stop the other's game: its save goes on, said once.
+TEST(PrefsStore, ALockHeldForGoodIsNotWaitedOnForGood) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.json";
+    const std::string lock = file.string() + ".lock";
+    int held = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    PrefsStore s;
+    s.Open(file);
+    s.SetInt("_MusicKey", 0);
+    Diag::SetQuiet(true);
+    EXPECT_TRUE(s.Save());
+    Diag::SetQuiet(false);
+    auto warnings = Diag::Take();
+    ::close(held);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("stays locked by another run"), std::string::npos) << warnings[0];
+    PrefsStore after;
+    after.Open(file);
+    EXPECT_EQ(after.GetInt("_MusicKey", -1), 0);
 }
 
 }  // namespace prefs_store_test
