@@ -5,12 +5,21 @@
 #include <algorithm>
 
 #include "app/viewer/ScreenLayout.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Toggle.h"
+#include "game/match/SettingsManager.h"
 
 namespace {
 
 const char* const kChoiceNames[] = {"Resume", "Restart", "Quit"};
 
 }  // namespace
+
+GameObject* PauseMenu::SettingsPanel(World& world) { return PauseState::SettingsPanel(world); }
+
+bool PauseMenu::IsOpen(World& world) const { return m_state.IsPaused(world); }
+
+void PauseMenu::Open(World& world) { m_state.Open(world); }
 
 void PauseMenu::Close(World& world) {
     m_state.Close(world);
