@@ -21,9 +21,6 @@ std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name, float seco
 
 namespace {
 
-// A sound file above this is refused (a level's clips are a few seconds long).
-constexpr size_t kMaxSoundFileBytes = size_t{64} << 20;
-
 bool Number(const Json& j, const char* key, double lo, double hi, double& out, const std::string& where, std::string& error) {
     if (!j.contains(key)) return true;
     const Json& v = j[key];
@@ -137,6 +134,8 @@ std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& name, const Json&
             error = "file: " + error;
             return nullptr;
         }
+        // Read with a bound, never blocking: a pipe or device in the file's place is refused.
+        constexpr size_t kMaxSoundFileBytes = size_t{64} << 20;
         std::string text, why;
         switch (ReadTextFile(resolved.string(), kMaxSoundFileBytes, text, why)) {
             case TextFileResult::Read: break;
