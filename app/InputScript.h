@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ class Component;
 // Blank lines and lines starting with // are skipped.
 // The shortest frame a run may step: that of --fps 10000.
 constexpr float kMinFrameTime = 1e-4f;
+// The largest input script read: an hour of recorded input stays well below it.
+constexpr size_t kMaxInputScriptBytes = size_t{64} << 20;
 
 struct InputEvent {
     enum class Kind { Joystick, Key, Call, Click, FrameTime };

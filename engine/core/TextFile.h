@@ -10,10 +10,9 @@ enum class TextFileResult { Read, Missing, NotRegular, TooLarge, Failed };
 
 TextFileResult ReadTextFile(const std::string& path, size_t maxBytes, std::string& text, std::string& why);
 
-// The limits of the files the game reads. A level file of the most objects a load may make stays
-// well below the first; an hour of recorded input well below the second.
+// The largest level file (scene, template, build.json, assets.json) the game reads: a scene of the
+// most objects a load may make stays well below it.
 constexpr size_t kMaxLevelFileBytes = size_t{64} << 20;
-constexpr size_t kMaxInputScriptBytes = size_t{64} << 20;
 
 // "64 MiB", "1 KiB": a limit as the messages name it.
 std::string ByteSizeText(size_t bytes);
