@@ -1,13 +1,13 @@
 #include "app/CommandLineRules.h"
 
-#include "app/Cli.h"
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <vector>
+
+#include "app/Cli.h"
 
 namespace {
 
