@@ -96,7 +96,7 @@ int RunSim(const SimOptions& o) {
     // What plays and watches the match besides the script.
     HeldStick stick;
     PauseState pause;
-    const InputHooks input = WidgetInputHooks(stick, pause);
+    const InputHooks input = WidgetInputHooks(stick, &pause);
     std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
     RunRecorder recorder(o.record);
     MatchWatch watch;

@@ -8,15 +8,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 
-InputHooks WidgetInputHooks(HeldStick& stick, PauseState& pause) {
+InputHooks WidgetInputHooks(HeldStick& stick, PauseState* pause) {
     InputHooks hooks;
     hooks.joystick = [&stick](World& world, float h, float v) -> std::string {
         stick.Hold(world, h, v);
         return "";
     };
-    hooks.key = [&pause](World& world, const std::string& key) -> std::string {
+    hooks.key = [pause](World& world, const std::string& key) -> std::string {
         if (key == "Escape") {
-            pause.Toggle(world);
+            if (pause) pause->Toggle(world);
+            else PauseState().Toggle(world);  // the panel's own state is all there is
             return "";
         }
         auto* input = InputSystem::Of(world);

@@ -114,7 +114,7 @@ inline void InputScriptInput(const std::string& text, const std::string& dataDir
         if (SceneManager::LoadNow(world, *data, "000")) {
             HeldStick stick;
             PauseState pause;
-            InputHooks hooks = WidgetInputHooks(stick, pause);
+            InputHooks hooks = WidgetInputHooks(stick, &pause);
             ScriptCursor cursor(script);
             {
                 RunRecorder recorder(recording.string());

@@ -24,7 +24,7 @@ public:
     bool loaded() const { return !m_script.file.empty(); }
     // The window's pause menu, which the script's Escape key opens and closes (it must outlive
     // this object's use).
-    void UsePause(PauseState& pause) { m_hooks = WidgetInputHooks(m_stick, pause); }
+    void UsePause(PauseState& pause) { m_hooks = WidgetInputHooks(m_stick, &pause); }
 
     // At the start of every frame: applies what is due and sets `dt` from the script's frame times.
     void ApplyDue(World& world, float& dt) { m_cursor.ApplyDue(world, m_clock, m_hooks, dt); }
@@ -46,6 +46,6 @@ private:
     ScriptCursor m_cursor{m_script};
     HeldStick m_stick;
     PauseState m_ownPause;  // until the window gives its own
-    InputHooks m_hooks = WidgetInputHooks(m_stick, m_ownPause);
+    InputHooks m_hooks = WidgetInputHooks(m_stick, &m_ownPause);
     double m_clock = 0;
 };
