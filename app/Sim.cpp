@@ -130,7 +130,8 @@ int RunSim(const SimOptions& o) {
     cursor.onApplied = [&recorder](double at, const InputEvent& e) { recorder.Applied(at, e); };
     // The script's clock: the run's time, paused frames included (the game's clock stands in
     // those). --seconds is the run's length on it; without a pause both clocks agree.
-    double clock = 0;
+    double clock = 0, pausedTime = 0;
+    long long pausedFrames = 0;
     double nextDump = o.dumpEvery;
     double lastDumpTime = -1;
     bool tty = ::isatty(STDOUT_FILENO);
@@ -138,7 +139,11 @@ int RunSim(const SimOptions& o) {
     for (long long f = 0; byTime ? clock + 1e-6 < o.seconds : f < frames; ++f, clock += dt) {
         cursor.ApplyDue(world, clock, input, dt);
         // Paused as the window pauses: while the level's settings panel shows, nothing steps.
-        if (pause.IsPaused(world)) continue;
+        if (pause.IsPaused(world)) {
+            ++pausedFrames;
+            pausedTime += dt;
+            continue;
+        }
         // The frame, in this order: the autopilot sets the stick, a held script stick is set
         // again (it wins), the recorder notes what the world was given, the world steps, the
         // watch looks at the match.
@@ -218,6 +223,8 @@ int RunSim(const SimOptions& o) {
     std::printf("sim: scene \"%s\" (build index %d), %lld frames at %s fps, %s s, seed %llu, %zu objects\n",
                 world.sceneName.c_str(), world.sceneBuildIndex, static_cast<long long>(world.frameCount()), FormatNumber(o.fps).c_str(),
                 FormatNumber(world.time()).c_str(), static_cast<unsigned long long>(o.seed), world.LiveObjectCount());
+    if (pausedFrames > 0)
+        std::printf("paused: %lld frames (%s s of the run) while the pause menu was open\n", pausedFrames, FormatNumber(pausedTime).c_str());
     if (std::string line = cursor.Summary(); !line.empty()) std::printf("%s\n", line.c_str());
     for (auto& line : summary) std::printf("%s\n", line.c_str());
     // A level whose navigation mesh cannot be built (the bake printed why) is a bad level.
