@@ -7,7 +7,8 @@
 
 // ES has only the plural form.
 inline void glDrawBuffer(GLenum buffer) { glDrawBuffers(1, &buffer); }
-// No border colour in ES 3.0: a texture clamps to its edge texels instead.
+// No border colour in ES 3.0: a texture clamps to its edge texels instead (the shadow map keeps
+// its edge clear for that).
 #define GL_CLAMP_TO_BORDER GL_CLAMP_TO_EDGE
 #define GL_TEXTURE_BORDER_COLOR 0x1004
 inline void StonewoodTexParameterfv(GLenum target, GLenum name, const GLfloat* values) {

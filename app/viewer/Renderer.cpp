@@ -60,7 +60,9 @@ uniform int uUnlit;
 uniform int uShadows;
 out vec4 fragColor;
 void main() {
-    float lit = uShadows == 0 ? 1.0 : texture(uShadowMap, vec3(vShadowPos.xy, vShadowPos.z - 0.0008));
+    // Beyond the map's far side nothing is in shadow: the depth compared is clamped as desktop GL
+    // clamps it on its own and WebGL's may not.
+    float lit = uShadows == 0 ? 1.0 : texture(uShadowMap, vec3(vShadowPos.xy, min(vShadowPos.z - 0.0008, 1.0)));
     fragColor = vec4(vAmbient + vSun * lit, vAlpha);
 }
 )";
