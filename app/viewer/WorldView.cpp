@@ -1,5 +1,6 @@
 #include "app/viewer/WorldView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/viewer/Pose.h"
@@ -40,7 +41,67 @@ bool LiesOnGround(const Shape& s, const Mat4& model) {
 
 const Color kPlayerSilhouette{0.45f, 0.7f, 1.0f, 0.55f};
 
+constexpr float kDesignAspect = 16.0f / 9.0f;
+constexpr float kFlightSeconds = 1.4f;
+
+float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
 }  // namespace
+
+void WorldView::FitToShape(Vector3& eye, const Quaternion& rot, float& fovDeg, float aspect) {
+    if (!(aspect > 0) || aspect >= kDesignAspect) return;
+    const float deg = 3.14159265f / 180;
+    float ratio = kDesignAspect / aspect;  // how much narrower than the design
+    // A wider lens takes part of it; stepping back the rest. Not all of the width comes back:
+    // a phone held upright shows about two thirds of it, and more of the depth instead.
+    float wanted = std::pow(ratio, 0.72f);
+    float lens = std::min(fovDeg * (1 + 0.25f * (ratio - 1) / 2.2f), fovDeg + 14);
+    float before = std::tan(fovDeg * deg / 2), after = std::tan(lens * deg / 2);
+    fovDeg = lens;
+    float back = wanted * before / after;  // the distance to the looked-at point grows by this
+    Vector3 forward = rot * Vector3::forward();
+    float distance = forward.y < -0.05f ? eye.y / -forward.y : 20.0f;
+    eye = eye - forward * (distance * (back - 1));
+}
+
+void WorldView::Follow(Vector3& eye, Quaternion& rot, float& fov, double clock) {
+    float dt = m_haveView ? static_cast<float>(std::max(0.0, clock - m_clock)) : 0;
+    m_clock = clock;
+    bool cut = !m_haveView || Vector3::Distance(eye, m_goalEye) > 4 || Quaternion::Angle(rot, m_goalRot) > 12;
+    m_goalEye = eye;
+    m_goalRot = rot;
+    if (cut && m_haveView) {
+        // From what is on screen now, even in the middle of another flight.
+        m_flyEye = m_eye;
+        m_flyRot = m_rot;
+        m_flyFov = m_fov;
+        m_fly = 0;
+    } else if (!m_haveView) {
+        // The first view comes down from high above the one the level opens with.
+        Vector3 forward = rot * Vector3::forward();
+        m_flyEye = eye - forward * 14 + Vector3(0, 10, 0);
+        m_flyRot = rot;
+        m_flyFov = fov;
+        m_fly = 0;
+    }
+    m_haveView = true;
+    m_eye = eye;
+    m_rot = rot;
+    m_fov = fov;
+    if (m_fly >= 1) return;
+    m_fly = std::min(1.0f, m_fly + dt / kFlightSeconds);
+    float t = Smooth(m_fly);
+    eye = Vector3::LerpUnclamped(m_flyEye, eye, t);
+    rot = Quaternion::Slerp(m_flyRot, rot, t);
+    fov = m_flyFov + (fov - m_flyFov) * t;
+    // What is shown is where a cut during the flight flies on from.
+    m_eye = eye;
+    m_rot = rot;
+    m_fov = fov;
+}
 
 void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     Camera* cam = Camera::main();
@@ -57,8 +118,11 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
         farP = cam->farClipPlane;
         sky = cam->backgroundColor;
     }
+    float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    FitToShape(eye, rot, fov, aspect);
+    Follow(eye, rot, fov, world.time());
     Mat4 view = Mat4::View(eye, rot);
-    Mat4 proj = Mat4::Perspective(fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)), nearP, farP);
+    Mat4 proj = Mat4::Perspective(fov, aspect, nearP, farP);
     r.Begin(width, height, view, proj, sky);
     m_viewProj = r.ViewProj();
     r.Ground({0.42f, 0.62f, 0.3f, 1}, 400);
