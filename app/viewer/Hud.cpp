@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/match/ScoreManager.h"
 
 namespace {
 
@@ -218,8 +219,17 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     m_width = width;
     m_height = height;
     m_built = true;
-    const HudLayout::Block* modal = m_hud.modal();
+    m_figures.Update(world);
+    m_sinceScene = m_figures.freshScene() ? 0 : m_sinceScene + 1;
+    HudLayout::Block* modal = m_hud.modal();
     const HudLayout::Block* backdrop = m_hud.backdrop();
+    const ScoreManager* score = ScoreManager::Instance.get();
+    bool settingsPanel = modal && std::any_of(modal->items.begin(), modal->items.end(), [](const HudLayout::Item& i) {
+        return dynamic_cast<Toggle*>(i.widget) != nullptr;
+    });
+    bool endPanel = modal && !settingsPanel && score && (score->won || score->lost);
+    if (pause) pause->Arrange(settingsPanel ? modal : nullptr, width, height);
+    else if (endPanel) m_end.Arrange(*modal, width, height);
 
     std::vector<ScreenBox> obstacles;
     for (auto& b : m_hud.blocks())
@@ -245,15 +255,21 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         if (layout) layout->Add({BlockKind(b.kind), b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
     }
     if (dim) RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, 150), 0);
-    if (modal) {
+    if (endPanel && !pause) {
+        m_end.Draw(dl, font, *modal, score->won, m_figures, width, height, world.time(), layout);
+    } else if (modal && !(pause && settingsPanel)) {
         DrawBlock(*modal, dl, font, width, height, 1);
         if (layout) layout->Add({"panel", modal->text, modal->bounds.x, modal->bounds.y, modal->bounds.w, modal->bounds.h});
     }
-    if (pause) pause->Draw(dl, font, width, height, modal ? &modal->bounds : nullptr, layout);
+    if (pause) pause->Draw(dl, font, settingsPanel ? modal : nullptr, width, height, layout);
     if (backdrop) {
         DrawBlock(*backdrop, dl, font, width, height, 1);
         if (layout) layout->Add({"backdrop", backdrop->text, 0, 0, width, height});
     }
+    // A new scene comes up out of black.
+    constexpr int kFadeFrames = 36;
+    if (m_sinceScene < kFadeFrames)
+        RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, static_cast<int>(255 * (1 - static_cast<float>(m_sinceScene) / kFadeFrames))), 0);
     if (m_stickActive && !dim && !backdrop) {
         float radius = height * 0.07f;
         dl->AddCircle(Pt(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);

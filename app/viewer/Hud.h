@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/viewer/CardLayout.h"
+#include "app/viewer/EndScreen.h"
 #include "app/viewer/HudLayout.h"
 #include "app/viewer/Mat4.h"
 
@@ -36,6 +37,9 @@ private:
     void DrawWorldBars(World& world, ImDrawList* dl, float width, float height, const Mat4& viewProj, ScreenLayout* layout);
 
     HudLayout m_hud;
+    MatchFigures m_figures;
+    EndScreen m_end;
+    int m_sinceScene = 1 << 20;  // frames drawn since the scene began: it fades in from black
     CardLayout m_cards;
     bool m_built = false;
     float m_width = 0, m_height = 0;

@@ -43,6 +43,7 @@ public:
     const std::vector<Block>& blocks() const { return m_blocks; }
     // The top-most panel on screen, or null.
     const Block* modal() const;
+    Block* modal() { return const_cast<Block*>(static_cast<const HudLayout*>(this)->modal()); }
     const Block* backdrop() const;
 
     static constexpr float kMargin = 6;      // from the window's edges and between blocks

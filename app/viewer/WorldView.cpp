@@ -9,6 +9,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Shape.h"
 #include "game/characters/PlayerMovement.h"
+#include "game/match/ScoreManager.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ void WorldView::Follow(Vector3& eye, Quaternion& rot, float& fov, double clock) 
         m_flyRot = m_rot;
         m_flyFov = m_fov;
         m_fly = 0;
-    } else if (!m_haveView) {
-        // The first view comes down from high above the one the level opens with.
+    } else if (!m_haveView && ScoreManager::Instance) {
+        // A match's first view comes down from high above the one the level opens with.
         Vector3 forward = rot * Vector3::forward();
         m_flyEye = eye - forward * 14 + Vector3(0, 10, 0);
         m_flyRot = rot;
