@@ -86,7 +86,9 @@ bool WidgetRect(const Widget& w, float width, float height, const Mat4& viewProj
     return true;
 }
 
-void Hud::DrawWorldBars(World& world, ImDrawList* dl, float width, float height, const Mat4& viewProj, ScreenLayout* layout) {
+std::vector<Hud::WorldBar> Hud::WorldBars(World& world, float width, float height, const Mat4& viewProj) const {
+    std::vector<WorldBar> out;
+    GameObject* player = world.FindWithTag("Player");
     for (Widget* w : world.FindObjectsOfType<Widget>()) {
         if (!w->visible() || w->placement != WidgetPlacement::World) continue;
         auto* slider = dynamic_cast<Slider*>(w);
@@ -99,14 +101,32 @@ void Hud::DrawWorldBars(World& world, ImDrawList* dl, float width, float height,
         // Right in front of the camera a bar would cover the window (and its corners would
         // round at sizes the drawing list cannot take).
         if (!std::isfinite(x + y + rw + rh) || rw > width * 0.5f || rh > height * 0.5f) continue;
-        if (slider) {
-            // Health bars stay thin and readable whatever the distance.
-            rh = std::clamp(rh, 4.0f, 9.0f);
+        // Health bars stay thin and readable whatever the distance.
+        if (slider) rh = std::clamp(rh, 4.0f, 9.0f);
+        bool near = false;
+        if (player) {
+            Vector3 d = w->WorldPosition() - player->transform()->position();
+            near = d.x * d.x + d.z * d.z < 1.5f * 1.5f;
+        }
+        out.push_back({w, {x, y, rw, rh}, near});
+    }
+    return out;
+}
+
+void Hud::DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<ScreenBox>& over, ImDrawList* dl, ScreenLayout* layout) {
+    for (const WorldBar& bar : bars) {
+        const ScreenBox& b = bar.box;
+        if (!bar.nearPlayer && std::any_of(over.begin(), over.end(), [&](const ScreenBox& o) { return o.Overlaps(b); })) continue;
+        float x = b.x, y = b.y, rw = b.w, rh = b.h;
+        if (auto* slider = dynamic_cast<Slider*>(bar.widget)) {
             float r = rh * 0.4f;
-            RoundedBox(dl, Pt(x, y), Pt(x + rw, y + rh), IM_COL32(30, 30, 30, 180), r);
+            RoundedBox(dl, Pt(x - 1, y - 1), Pt(x + rw + 1, y + rh + 1), IM_COL32(20, 20, 24, 200), r + 1);
             float f = slider->normalizedValue();
-            if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), IM_COL32(90, 220, 90, 255), r);
+            // Green while healthy, through yellow to red when nearly gone.
+            ImU32 fill = f > 0.5f ? IM_COL32(96, 214, 90, 255) : (f > 0.25f ? IM_COL32(236, 196, 60, 255) : IM_COL32(226, 74, 60, 255));
+            if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), fill, r);
         } else {
+            auto* img = static_cast<Image*>(bar.widget);
             float f = img->fillAmount();
             if (f <= 0) continue;
             ImVec2 c(x + rw / 2, y + rh / 2);
@@ -212,6 +232,42 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
     }
 }
 
+const HudLayout::Block* Hud::ChooseHint(const std::vector<HudLayout::Block>& blocks) {
+    std::vector<HintSeen> seen;
+    const HudLayout::Block* best = nullptr;
+    int bestSince = -1;
+    for (auto& b : blocks) {
+        if (b.kind != HudLayout::Kind::Hint || b.empty) continue;
+        Widget* w = b.items.front().widget;
+        auto it = std::find_if(m_hintsSeen.begin(), m_hintsSeen.end(), [w](const HintSeen& h) { return h.widget == w; });
+        int since = it == m_hintsSeen.end() ? m_sinceScene : it->since;
+        seen.push_back({w, since});
+        if (since >= bestSince) best = &b, bestSince = since;
+    }
+    m_hintsSeen = seen;
+    return best;
+}
+
+void Hud::DrawBanner(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, float width, float height) {
+    const ScreenBox& b = blk.bounds;
+    Color tc = Color::white();
+    for (auto& item : blk.items)
+        if (auto* t = dynamic_cast<Text*>(item.widget)) tc = t->color;
+    // Warm words (an alert) get a red banner; the rest a deep blue one.
+    bool alert = tc.r > 0.9f && tc.g < 0.5f;
+    float r = b.h * 0.5f;
+    RoundedBox(dl, Pt(b.x + 2, b.y + 4), Pt(b.right() + 2, b.bottom() + 4), IM_COL32(0, 0, 0, 70), r);
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), alert ? IM_COL32(150, 40, 34, 235) : IM_COL32(28, 44, 82, 235), r);
+    float icon = b.h * 0.36f;
+    ImVec2 c(b.x + r, b.y + b.h / 2);
+    dl->AddCircleFilled(c, icon, alert ? IM_COL32(255, 214, 90, 255) : IM_COL32(255, 200, 70, 255), 24);
+    const char* glyph = alert ? "!" : "i";
+    float fs = icon * 1.5f;
+    ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, glyph);
+    dl->AddText(font, fs, Pt(c.x - ts.x / 2, c.y - ts.y / 2), IM_COL32(60, 36, 16, 255), glyph);
+    DrawBlock(blk, dl, font, width, height, 1);
+}
+
 void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float height, const Mat4& viewProj, PauseMenu* pause,
                ScreenLayout* layout) {
     auto measure = MeasureWith(font);
@@ -235,22 +291,37 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     for (auto& b : m_hud.blocks())
         if (!b.empty && b.kind != HudLayout::Kind::Backdrop && b.kind != HudLayout::Kind::Panel) obstacles.push_back(b.bounds);
     if (!backdrop) {
-        DrawWorldBars(world, dl, width, height, viewProj, layout);
+        std::vector<WorldBar> bars = WorldBars(world, width, height, viewProj);
+        std::vector<ScreenBox> over = obstacles;
         // Behind a panel of the game the world's labels rest.
-        if (!modal && !pause) {
-            m_cards.Build(world, width, height, viewProj, obstacles, measure);
+        bool cards = !modal && !pause;
+        if (cards) {
+            std::vector<ScreenBox> avoid = obstacles;
+            for (auto& b : bars)
+                if (b.nearPlayer) avoid.push_back(b.box);
+            m_cards.Build(world, width, height, viewProj, avoid, measure);
+            for (auto& c : m_cards.cards())
+                if (c.shown) over.push_back(c.box);
+        }
+        DrawWorldBars(bars, over, dl, layout);
+        if (cards)
             for (auto& c : m_cards.cards()) {
                 if (!c.shown) continue;
                 DrawCard(c, dl, font);
                 if (layout) layout->Add({"card", c.text, c.box.x, c.box.y, c.box.w, c.box.h});
             }
-        }
     }
     bool dim = modal || pause;
+    const HudLayout::Block* hint = ChooseHint(m_hud.blocks());
     for (auto& b : m_hud.blocks()) {
         if (&b == modal || &b == backdrop || b.empty) continue;
-        // Hints and countdowns behind a panel would only speak past it.
-        if (dim && b.kind == HudLayout::Kind::Hint) continue;
+        if (b.kind == HudLayout::Kind::Hint) {
+            // Hints and countdowns behind a panel would only speak past it.
+            if (dim || &b != hint) continue;
+            DrawBanner(b, dl, font, width, height);
+            if (layout) layout->Add({"banner", b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
+            continue;
+        }
         DrawBlock(b, dl, font, width, height, 1);
         if (layout) layout->Add({BlockKind(b.kind), b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
     }

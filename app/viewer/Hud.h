@@ -34,9 +34,25 @@ public:
 private:
     void DrawBlock(const HudLayout::Block& b, ImDrawList* dl, ImFont* font, float width, float height, float alpha);
     void DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font);
-    void DrawWorldBars(World& world, ImDrawList* dl, float width, float height, const Mat4& viewProj, ScreenLayout* layout);
+    struct WorldBar {
+        Widget* widget;
+        ScreenBox box;
+        bool nearPlayer;  // the player's own and those beside it: the cards make way for them
+    };
+    std::vector<WorldBar> WorldBars(World& world, float width, float height, const Mat4& viewProj) const;
+    // Bars under a card or the HUD give way to it, except those beside the player.
+    void DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<ScreenBox>& over, ImDrawList* dl, ScreenLayout* layout);
+
+    // The hint on screen: one at a time, the one that came up last.
+    const HudLayout::Block* ChooseHint(const std::vector<HudLayout::Block>& blocks);
+    void DrawBanner(const HudLayout::Block& b, ImDrawList* dl, ImFont* font, float width, float height);
 
     HudLayout m_hud;
+    struct HintSeen {
+        Widget* widget;
+        int since;
+    };
+    std::vector<HintSeen> m_hintsSeen;
     MatchFigures m_figures;
     EndScreen m_end;
     int m_sinceScene = 1 << 20;  // frames drawn since the scene began: it fades in from black

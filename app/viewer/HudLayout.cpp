@@ -165,6 +165,12 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         }
         b.empty = !any;
         if (any) b.bounds = boxed ? shown.Grown(kBoxPadding) : shown;
+        if (any && b.kind == Kind::Hint) {
+            // A hint stands on a banner with an icon before its words.
+            float pad = shown.h * 0.3f;
+            b.bounds = {shown.x - shown.h - 2 * pad, shown.y - pad, shown.w + shown.h + 4 * pad, shown.h + 2 * pad};
+            b.slot = {b.slot.x - shown.h - 2 * pad, b.slot.y - pad, b.slot.w + shown.h + 4 * pad, b.slot.h + 2 * pad};
+        }
         b.slot = b.slot.United(b.bounds);
     }
 
