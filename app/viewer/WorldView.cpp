@@ -127,7 +127,7 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     r.Begin(width, height, view, proj, sky);
     m_viewProj = r.ViewProj();
     r.Ground({0.42f, 0.62f, 0.3f, 1}, 400);
-    m_look.Update(world);
+    m_look.Update(world, world.time());
     for (const Renderer::Item& ring : m_look.Outlines(world)) r.Decal(ring);
 
     double clock = world.time();
@@ -158,10 +158,12 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
             if (limb) model = LimbTransform(*limb, animator->transform()->rotation(), LimbPose(*animator, kind, clock)) * model;
             model = ModelPose(*animator, clock) * model;
         }
+        model = m_look.Bounce(*s) * model;
         Renderer::Item item{KindOf(s->mesh), model, s->color()};
         if (LiesOnGround(*s, model)) r.Decal(item);
         else if (playerPart && item.color.a >= 1.0f) r.Silhouette(item, kPlayerSilhouette);
         else r.Draw(item);
     }
+    for (const Renderer::Item& e : m_look.Effects(world)) r.Draw(e);
     r.Flush();
 }
