@@ -41,6 +41,7 @@ bool LiesOnGround(const Shape& s, const Mat4& model) {
 }
 
 const Color kPlayerSilhouette{0.45f, 0.7f, 1.0f, 0.55f};
+const Color kGrass{0.42f, 0.62f, 0.3f, 1};
 
 constexpr float kDesignAspect = 16.0f / 9.0f;
 constexpr float kFlightSeconds = 1.4f;
@@ -126,7 +127,7 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     Mat4 proj = Mat4::Perspective(fov, aspect, nearP, farP);
     r.Begin(width, height, view, proj, sky);
     m_viewProj = r.ViewProj();
-    r.Ground({0.42f, 0.62f, 0.3f, 1}, 400);
+    r.Ground(kGrass, 400);
     m_look.Update(world, world.time());
     for (const Renderer::Item& ring : m_look.Outlines(world)) r.Decal(ring);
 
@@ -160,7 +161,18 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
         }
         model = m_look.Bounce(*s) * model;
         Renderer::Item item{KindOf(s->mesh), model, s->color()};
-        if (LiesOnGround(*s, model)) r.Decal(item);
+        if (LiesOnGround(*s, model)) {
+            // A side's ground under its base: a tint of the grass within a border of the side's
+            // own colour, rather than a flat patch of paint half the screen wide.
+            float sx = std::hypot(model.at(0, 0), model.at(2, 0)), sz = std::hypot(model.at(0, 2), model.at(2, 2));
+            if (s->mesh == PrimitiveMesh::Disc && sx * sz > 80) {
+                Color c = item.color;
+                item.color = {kGrass.r + (c.r - kGrass.r) * 0.3f, kGrass.g + (c.g - kGrass.g) * 0.3f, kGrass.b + (c.b - kGrass.b) * 0.3f, 1};
+                Mat4 rim = model * Mat4::TRS({0, 0, 0}, Quaternion::identity(), {0.985f, 1, 0.985f});  // a layer above the disc
+                r.Decal({MeshKind::Ring, rim, {c.r * 0.75f, c.g * 0.75f, c.b * 0.8f, 1}});
+            }
+            r.Decal(item);
+        }
         else if (playerPart && item.color.a >= 1.0f) r.Silhouette(item, kPlayerSilhouette);
         else r.Draw(item);
     }
