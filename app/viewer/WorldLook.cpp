@@ -8,6 +8,7 @@
 #include "game/construction/Building.h"
 #include "game/construction/PurchasingTrigger.h"
 #include "game/economy/Resource.h"
+#include "game/economy/ToolTrigger.h"
 
 namespace {
 
@@ -81,6 +82,79 @@ void WorldLook::Update(World& world, double clock) {
         else if (done == 0 && it->done > 0) m_events.push_back({Ref<Building>(b), clock, true});
         it->done = done;
     }
+}
+
+namespace {
+
+// The name of the model a shape belongs to: the nearest object above it with a name the
+// templates give their models, or empty.
+const std::string& ModelName(const Transform* t) {
+    static const std::string none;
+    for (; t; t = t->parent()) {
+        const std::string& n = t->gameObject()->name;
+        if (n == "Wall" || n == "ToolStation" || n == "HintSign") return n;
+    }
+    return none;
+}
+
+bool IsDark(const Color& c) { return c.r < 0.25f && c.g < 0.25f && c.b < 0.25f; }
+
+const Color kStone{0.6f, 0.58f, 0.54f, 1};
+const Color kBoard{0.7f, 0.52f, 0.32f, 1};
+const Color kPad{0.66f, 0.52f, 0.34f, 1};
+const Color kSteel{0.78f, 0.8f, 0.84f, 1};
+const Color kHandle{0.52f, 0.34f, 0.18f, 1};
+
+}  // namespace
+
+Color WorldLook::Colour(const Shape& shape, const Vector3& eye, const Vector3& player) const {
+    Color c = shape.color();
+    const std::string& model = ModelName(shape.transform());
+    if (model.empty()) return c;
+    if (model == "Wall" && IsDark(c)) return kStone;
+    if (model == "ToolStation" && IsDark(c)) return kPad;
+    if (model == "HintSign" && shape.mesh == PrimitiveMesh::Box) {
+        Color board = kBoard;
+        // The player close behind the board, seen from the eye: the board turns glassy.
+        Vector3 at = shape.transform()->position();
+        Vector3 toPlayer = player - eye, toBoard = at - eye;
+        float along = Vector3::Dot(toBoard, toPlayer) / std::max(1e-3f, Vector3::Dot(toPlayer, toPlayer));
+        Vector3 nearest = eye + toPlayer * along;
+        if (along > 0.5f && along < 1.0f && Vector3::Distance(nearest, at) < 2.2f) board.a = 0.45f;
+        return board;
+    }
+    return c;
+}
+
+std::vector<Renderer::Item> WorldLook::Tools(World& world) const {
+    std::vector<Renderer::Item> out;
+    for (ToolTrigger* station : world.FindObjectsOfType<ToolTrigger>()) {
+        if (!station->isActiveAndEnabled()) continue;
+        const Transform* t = station->transform();
+        Quaternion q = t->rotation();
+        // Leaning on the rack's front, slightly tilted.
+        Vector3 base = t->position() + q * Vector3(0, 0.75f, -0.62f);
+        Quaternion lean = q * Quaternion::Euler(-12, 0, 20);
+        auto part = [&](MeshKind mesh, const Vector3& local, const Vector3& size, const Color& c) {
+            out.push_back({mesh, Mat4::TRS(base + lean * local, lean, size), c});
+        };
+        switch (station->tool) {
+            case ToolTypes::Axe:
+                part(MeshKind::Cylinder, {0, 0, 0}, {0.09f, 1.1f, 0.09f}, kHandle);
+                part(MeshKind::Box, {0.16f, 0.42f, 0}, {0.32f, 0.26f, 0.06f}, kSteel);
+                break;
+            case ToolTypes::PickAxe:
+                part(MeshKind::Cylinder, {0, 0, 0}, {0.09f, 1.1f, 0.09f}, kHandle);
+                part(MeshKind::Box, {0, 0.5f, 0}, {0.7f, 0.1f, 0.1f}, kSteel);
+                break;
+            case ToolTypes::Sword:
+                part(MeshKind::Box, {0, 0.2f, 0}, {0.12f, 0.9f, 0.04f}, kSteel);
+                part(MeshKind::Box, {0, -0.27f, 0}, {0.36f, 0.07f, 0.08f}, {0.85f, 0.7f, 0.3f, 1});
+                part(MeshKind::Cylinder, {0, -0.43f, 0}, {0.07f, 0.26f, 0.07f}, kHandle);
+                break;
+        }
+    }
+    return out;
 }
 
 Mat4 WorldLook::Bounce(const Shape& shape) const {

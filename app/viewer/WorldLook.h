@@ -29,6 +29,12 @@ public:
     // The scale, about the building's foot, of a shape of a building that just completed a
     // stage (identity otherwise).
     Mat4 Bounce(const Shape& shape) const;
+    // The colour a shape is drawn in: the level's, except where a piece would leave the palette
+    // (dark walls are stone, a station's dark pad and a sign's board are wood). `eye` is where
+    // the view is from: a sign's board between it and the player is seen through.
+    Color Colour(const Shape& shape, const Vector3& eye, const Vector3& player) const;
+    // The tool each station hands out, lying on its rack.
+    std::vector<Renderer::Item> Tools(World& world) const;
     // Scaffolding and the rising walls of every site with a stage partly paid, dust of the
     // stages just completed, debris and smoke of the buildings just brought down.
     std::vector<Renderer::Item> Effects(World& world) const;

@@ -160,7 +160,7 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
             model = ModelPose(*animator, clock) * model;
         }
         model = m_look.Bounce(*s) * model;
-        Renderer::Item item{KindOf(s->mesh), model, s->color()};
+        Renderer::Item item{KindOf(s->mesh), model, m_look.Colour(*s, eye, player ? player->position() : eye)};
         if (LiesOnGround(*s, model)) {
             // A side's ground under its base: a tint of the grass within a border of the side's
             // own colour, rather than a flat patch of paint half the screen wide.
@@ -177,5 +177,6 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
         else r.Draw(item);
     }
     for (const Renderer::Item& e : m_look.Effects(world)) r.Draw(e);
+    for (const Renderer::Item& e : m_look.Tools(world)) r.Draw(e);
     r.Flush();
 }
