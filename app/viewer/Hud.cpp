@@ -304,6 +304,23 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
                 if (c.shown) over.push_back(c.box);
         }
         DrawWorldBars(bars, over, dl, layout);
+        if (m_hitNumbers && !modal && !pause)
+            for (const HitLook::Number& n : *m_hitNumbers) {
+                float clip[4];
+                Vector3 at = n.at + Vector3(0, n.age * 1.2f, 0);
+                viewProj.Project(at, clip);
+                if (clip[3] <= 0.05f) continue;
+                float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width, sy = (1 - (clip[1] / clip[3] * 0.5f + 0.5f)) * height;
+                float a = std::clamp(1.6f - n.age * 1.8f, 0.0f, 1.0f);
+                // Pops large and settles, in the colour of hits, not of gathering.
+                float fs = std::min(width, height) * 0.045f * (1 + 0.5f * std::exp(-n.age * 10));
+                std::string s = "-" + std::to_string(n.amount);
+                ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, s.c_str());
+                ImVec2 p(sx - ts.x / 2, sy - ts.y / 2);
+                for (float ox : {-2.0f, 2.0f})
+                    for (float oy : {-2.0f, 2.0f}) dl->AddText(font, fs, Pt(p.x + ox, p.y + oy), IM_COL32(60, 10, 10, static_cast<int>(200 * a)), s.c_str());
+                dl->AddText(font, fs, p, IM_COL32(255, 84, 60, static_cast<int>(255 * a)), s.c_str());
+            }
         if (cards)
             for (auto& c : m_cards.cards()) {
                 if (!c.shown) continue;

@@ -3,6 +3,7 @@
 
 #include "app/viewer/CardLayout.h"
 #include "app/viewer/EndScreen.h"
+#include "app/viewer/HitLook.h"
 #include "app/viewer/HudLayout.h"
 #include "app/viewer/Mat4.h"
 
@@ -25,6 +26,8 @@ public:
     // The button or toggle under a point of the window, if any (top-most first). While a panel
     // of the game is up, only its own.
     Widget* Pick(World& world, float x, float y, float width, float height, const Mat4& viewProj);
+    // Damage numbers to draw this frame, rising over the characters hit.
+    void SetHits(const std::vector<HitLook::Number>* numbers) { m_hitNumbers = numbers; }
     // The joystick drag, drawn as a ring and a knob.
     void SetStick(bool active, float ox, float oy, float kx, float ky) {
         m_stickActive = active;
@@ -48,6 +51,7 @@ private:
     void DrawBanner(const HudLayout::Block& b, ImDrawList* dl, ImFont* font, float width, float height);
 
     HudLayout m_hud;
+    const std::vector<HitLook::Number>* m_hitNumbers = nullptr;
     struct HintSeen {
         Widget* widget;
         int since;

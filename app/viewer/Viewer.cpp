@@ -317,6 +317,7 @@ void ViewerSession::Draw() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     m_layout.Clear();
+    m_hud.SetHits(&m_view.hits().numbers());
     m_hud.Draw(m_world, ImGui::GetBackgroundDrawList(), m_win.bigFont(), static_cast<float>(m_width), static_cast<float>(m_height),
                m_view.ViewProj(), m_menu.IsOpen(m_world) ? &m_menu : nullptr, &m_layout);
     m_debug.DrawPanels(m_world);

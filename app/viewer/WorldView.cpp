@@ -129,6 +129,8 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     m_viewProj = r.ViewProj();
     r.Ground(kGrass, 400);
     m_look.Update(world, world.time());
+    m_hits.Update(world, world.time());
+    for (const Renderer::Item& ring : m_hits.Rings(world)) r.Decal(ring);
     for (const Renderer::Item& ring : m_look.Outlines(world)) r.Decal(ring);
 
     double clock = world.time();
@@ -159,8 +161,12 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
             if (limb) model = LimbTransform(*limb, animator->transform()->rotation(), LimbPose(*animator, kind, clock)) * model;
             model = ModelPose(*animator, clock) * model;
         }
-        model = m_look.Bounce(*s) * model;
+        model = m_hits.Jolt(*s) * m_look.Bounce(*s) * model;
         Renderer::Item item{KindOf(s->mesh), model, m_look.Colour(*s, eye, player ? player->position() : eye)};
+        if (float flash = m_hits.Flash(*s); flash > 0) {
+            Color& c = item.color;
+            c = {c.r + (1 - c.r) * flash, c.g + (0.95f - c.g) * flash, c.b + (0.9f - c.b) * flash, c.a};
+        }
         if (LiesOnGround(*s, model)) {
             // A side's ground under its base: a tint of the grass within a border of the side's
             // own colour, rather than a flat patch of paint half the screen wide.

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/viewer/HitLook.h"
 #include "app/viewer/Renderer.h"
 #include "app/viewer/WorldLook.h"
 #include "engine/core/Quaternion.h"
@@ -12,6 +13,7 @@ class WorldView {
 public:
     void Draw(World& world, Renderer& renderer, int width, int height);
     const Mat4& ViewProj() const { return m_viewProj; }
+    const HitLook& hits() const { return m_hits; }
 
     // Where the window looks from, given the game camera's place and the window's shape. The
     // levels frame their views for a landscape screen: a narrower window steps back along the
@@ -32,4 +34,5 @@ private:
     float m_fly = 1;  // 0 to 1 through a flight
     double m_clock = 0;
     WorldLook m_look;
+    HitLook m_hits;
 };
