@@ -48,6 +48,35 @@ void ShadowedText(ImDrawList* dl, ImFont* font, float fs, ImVec2 p, ImU32 colour
     dl->AddText(font, fs, p, colour, s.c_str());
 }
 
+bool SameWords(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The title card behind the loading screen: a sky darkening into the evening at the top, low
+// hills in the greens of the fields, and the backdrop's own colour as a veil over them.
+void DrawTitleBackdrop(ImDrawList* dl, float width, float height, const Color& veil, float alpha) {
+    auto a = [&](int v) { return static_cast<int>(static_cast<float>(v) * alpha); };
+    dl->AddRectFilledMultiColor(Pt(0, 0), Pt(width, height), IM_COL32(46, 70, 128, a(255)), IM_COL32(46, 70, 128, a(255)),
+                                IM_COL32(244, 178, 110, a(255)), IM_COL32(244, 178, 110, a(255)));
+    const ImU32 hills[] = {IM_COL32(92, 138, 80, a(255)), IM_COL32(70, 118, 64, a(255)), IM_COL32(52, 96, 52, a(255))};
+    for (int layer = 0; layer < 3; ++layer) {
+        float base = height * (0.72f + 0.09f * static_cast<float>(layer));
+        for (int i = -1; i < 5; ++i) {
+            float r = width * (0.22f + 0.05f * static_cast<float>((i + layer) % 3));
+            float cx = width * (0.25f * static_cast<float>(i) + 0.12f * static_cast<float>(layer));
+            dl->AddCircleFilled(Pt(cx, base + r * 0.55f), r, hills[layer], 48);
+        }
+        dl->AddRectFilled(Pt(0, base + height * 0.05f), Pt(width, height), hills[layer]);
+    }
+    // A few low-poly pines on the nearest hill.
+    for (int i = 0; i < 7; ++i) {
+        float x = width * (0.06f + 0.145f * static_cast<float>(i)), y = height * (0.86f + 0.02f * static_cast<float>(i % 2));
+        float h = height * (0.09f + 0.02f * static_cast<float>(i % 3));
+        dl->AddTriangleFilled(Pt(x, y - h), Pt(x - h * 0.32f, y), Pt(x + h * 0.32f, y), IM_COL32(34, 78, 44, a(255)));
+    }
+    dl->AddRectFilled(Pt(0, 0), Pt(width, height), ToU32({veil.r, veil.g, veil.b, 0.35f}, alpha));
+}
+
 HudLayout::Measure MeasureWith(ImFont* font) {
     return [font](const std::string& s, float px, float& w, float& h) {
         ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, s.c_str());
@@ -193,12 +222,17 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
             else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
             if (blk.kind == HudLayout::Kind::Backdrop && item.box.w >= width && item.box.h >= height)
-                RoundedBox(dl, Pt(0, 0), Pt(width, height), ToU32(ImageColour(*img), alpha), 0);  // edge to edge
+                DrawTitleBackdrop(dl, width, height, ImageColour(*img), alpha);  // edge to edge
             else if (f > 0)
                 RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
             if (img->picture && !img->picture->label.empty()) {
                 const std::string& label = img->picture->label;
-                if (blk.kind == HudLayout::Kind::Backdrop) {
+                bool saysTitle = false;
+                for (auto& other : blk.items)
+                    if (auto* t = dynamic_cast<Text*>(other.widget); t && SameWords(t->text, label)) saysTitle = true;
+                if (blk.kind == HudLayout::Kind::Backdrop && saysTitle) {
+                    // The title once is enough.
+                } else if (blk.kind == HudLayout::Kind::Backdrop) {
                     // A loading picture's tip: between the title and the bar, on its own line.
                     float fs = std::max(16.0f, std::min(width, height) * 0.035f);
                     ImVec2 ts = font->CalcTextSizeA(fs, width * 0.9f, width * 0.9f, label.c_str());
