@@ -77,6 +77,52 @@ void DrawTitleBackdrop(ImDrawList* dl, float width, float height, const Color& v
     dl->AddRectFilled(Pt(0, 0), Pt(width, height), ToU32({veil.r, veil.g, veil.b, 0.35f}, alpha));
 }
 
+// A resource's icon drawn as the thing itself (a log, a rock, a coin, an ingot, a gem) in its
+// colour, in place of a square with the word in it. False for anything else.
+bool DrawResourceIcon(ImDrawList* dl, const std::string& kind, const ScreenBox& r, const Color& colour, float alpha) {
+    float s = std::min(r.w, r.h), cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    auto shade = [&](float k) { return ToU32({colour.r * k, colour.g * k, colour.b * k, 1}, alpha); };
+    ImU32 edge = IM_COL32(30, 22, 16, static_cast<int>(200 * alpha));
+    if (kind == "Wood") {
+        // A log lying across, its cut end showing rings.
+        RoundedBox(dl, Pt(cx - s * 0.42f, cy - s * 0.2f), Pt(cx + s * 0.3f, cy + s * 0.2f), shade(0.85f), s * 0.1f);
+        dl->AddCircleFilled(Pt(cx + s * 0.28f, cy), s * 0.21f, shade(1.25f), 20);
+        dl->AddCircle(Pt(cx + s * 0.28f, cy), s * 0.13f, shade(0.7f), 20, std::max(1.0f, s * 0.04f));
+        dl->AddCircle(Pt(cx + s * 0.28f, cy), s * 0.21f, edge, 20, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Stone") {
+        ImVec2 p[6] = {Pt(cx - s * 0.4f, cy + s * 0.25f), Pt(cx - s * 0.32f, cy - s * 0.12f), Pt(cx - s * 0.05f, cy - s * 0.32f),
+                       Pt(cx + s * 0.3f, cy - s * 0.2f), Pt(cx + s * 0.42f, cy + s * 0.18f), Pt(cx + s * 0.1f, cy + s * 0.3f)};
+        dl->AddConvexPolyFilled(p, 6, shade(1.0f));
+        dl->AddTriangleFilled(p[1], p[2], Pt(cx, cy), shade(1.3f));
+        dl->AddPolyline(p, 6, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Gold") {
+        dl->AddCircleFilled(Pt(cx, cy), s * 0.38f, shade(0.8f), 24);
+        dl->AddCircleFilled(Pt(cx - s * 0.03f, cy - s * 0.03f), s * 0.3f, shade(1.15f), 24);
+        dl->AddCircle(Pt(cx, cy), s * 0.38f, edge, 24, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Iron") {
+        ImVec2 p[4] = {Pt(cx - s * 0.42f, cy + s * 0.2f), Pt(cx - s * 0.26f, cy - s * 0.16f), Pt(cx + s * 0.26f, cy - s * 0.16f),
+                       Pt(cx + s * 0.42f, cy + s * 0.2f)};
+        dl->AddConvexPolyFilled(p, 4, shade(1.1f));
+        dl->AddPolyline(p, 4, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Gem") {
+        ImVec2 p[5] = {Pt(cx, cy + s * 0.4f), Pt(cx - s * 0.38f, cy - s * 0.08f), Pt(cx - s * 0.2f, cy - s * 0.3f),
+                       Pt(cx + s * 0.2f, cy - s * 0.3f), Pt(cx + s * 0.38f, cy - s * 0.08f)};
+        dl->AddConvexPolyFilled(p, 5, shade(1.0f));
+        dl->AddTriangleFilled(p[2], p[3], Pt(cx, cy - s * 0.05f), shade(1.4f));
+        dl->AddPolyline(p, 5, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    return false;
+}
+
 HudLayout::Measure MeasureWith(ImFont* font) {
     return [font](const std::string& s, float px, float& w, float& h) {
         ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, s.c_str());
@@ -223,6 +269,8 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
             if (blk.kind == HudLayout::Kind::Backdrop && item.box.w >= width && item.box.h >= height)
                 DrawTitleBackdrop(dl, width, height, ImageColour(*img), alpha);  // edge to edge
+            else if (img->picture && blk.kind != HudLayout::Kind::Backdrop && DrawResourceIcon(dl, img->picture->label, r, ImageColour(*img), alpha))
+                continue;
             else if (f > 0)
                 RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
             if (img->picture && !img->picture->label.empty()) {

@@ -154,13 +154,17 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
                         item.background = true;
                 }
             }
-        // What is drawn: a background box only around what it holds.
+        // What is drawn: a background box only around what it holds, by the rectangles the
+        // level gave them (not the letters of the moment), so that two bars with labels of
+        // different lengths get backs of one size, and a count going from 9 to 10 moves nothing.
         bool any = false, boxed = false;
         ScreenBox shown;
         for (auto& item : b.items) {
             boxed = boxed || item.background;
             if (item.background) continue;
-            shown = any ? shown.United(item.box) : item.box;
+            Widget::Rect r = item.widget->ScreenRect(width, height);
+            ScreenBox own = dynamic_cast<Text*>(item.widget) && boxed ? ScreenBox{r.x, r.y, r.width, r.height} : item.box;
+            shown = any ? shown.United(own) : own;
             any = true;
         }
         b.empty = !any;
