@@ -67,6 +67,10 @@ void WorldView::FitToShape(Vector3& eye, const Quaternion& rot, float& fovDeg, f
     Vector3 forward = rot * Vector3::forward();
     float distance = forward.y < -0.05f ? eye.y / -forward.y : 20.0f;
     eye = eye - forward * (distance * (back - 1));
+    // And a little ahead, over the ground: the player stands lower on an upright screen, with
+    // more of the field in front of it than behind.
+    Vector3 ahead(forward.x, 0, forward.z);
+    if (float len = ahead.magnitude(); len > 0.05f) eye = eye + ahead * (0.22f * distance * (back - 1) / len);
 }
 
 void WorldView::Follow(Vector3& eye, Quaternion& rot, float& fov, double clock) {
