@@ -126,6 +126,13 @@ Color WorldLook::Colour(const Shape& shape, const Vector3& eye, const Vector3& p
     return c;
 }
 
+bool WorldLook::Encloses(const Shape& shape, const Vector3& player) const {
+    const Building* b = Above<Building>(shape.transform());
+    if (!b || !AnyStageBuilt(*b)) return false;
+    Vector3 d = b->transform()->position() - player;
+    return d.x * d.x + d.z * d.z < 2.4f * 2.4f;
+}
+
 std::vector<Renderer::Item> WorldLook::Tools(World& world) const {
     std::vector<Renderer::Item> out;
     for (ToolTrigger* station : world.FindObjectsOfType<ToolTrigger>()) {

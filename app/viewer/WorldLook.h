@@ -33,6 +33,9 @@ public:
     // (dark walls are stone, a station's dark pad and a sign's board are wood). `eye` is where
     // the view is from: a sign's board between it and the player is seen through.
     Color Colour(const Shape& shape, const Vector3& eye, const Vector3& player) const;
+    // True for a shape of a standing building whose ground the player stands on: it is drawn
+    // see-through, so that the player is seen as itself and not as a ghost inside walls.
+    bool Encloses(const Shape& shape, const Vector3& player) const;
     // The tool each station hands out, lying on its rack.
     std::vector<Renderer::Item> Tools(World& world) const;
     // Scaffolding and the rising walls of every site with a stage partly paid, dust of the

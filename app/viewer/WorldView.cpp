@@ -184,6 +184,10 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
             r.Decal(item);
         }
         else if (playerPart && item.color.a >= 1.0f) r.Silhouette(item, kPlayerSilhouette);
+        else if (player && item.color.a >= 1.0f && m_look.Encloses(*s, player->position())) {
+            item.color.a = 0.35f;
+            r.Draw(item);
+        }
         else r.Draw(item);
     }
     for (const Renderer::Item& e : m_look.Effects(world)) r.Draw(e);

@@ -155,6 +155,12 @@ TEST(WorldLook, TheWorkOnASiteShowsWhatHasBeenPaid) {
     Seen done = see(20, 20, 1.0);
     EXPECT_GT(done.pieces, 0u);
     EXPECT_EQ(see(20, 20, 3.0).pieces, 0u);
+    // Standing, it is seen through while the player stands on its ground.
+    const Shape* walls = ShapeOf(f.Obj("hall"), "Stage1");
+    ASSERT_TRUE(walls);
+    Vector3 at = b->transform()->position();
+    EXPECT_TRUE(look.Encloses(*walls, at + Vector3(1, 0, 0)));
+    EXPECT_FALSE(look.Encloses(*walls, at + Vector3(6, 0, 0)));
     // Brought down: debris at once, smoke a while after, both gone in the end.
     stage = PurchaseAble{};
     size_t fell = see(0, 0, 4.0).pieces;
