@@ -132,6 +132,17 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     r.Begin(width, height, view, proj, sky);
     m_viewProj = r.ViewProj();
     r.Ground(kGrass, 400);
+    // The meadow is not one flat colour: wide, soft patches of lighter and darker grass lie on
+    // it, each a little larger than the last (each in a layer of its own), all larger than a
+    // base's ground so that every mark of the level lies on them.
+    for (int i = 0; i < 14; ++i) {
+        unsigned h = static_cast<unsigned>(i + 1) * 2654435761u;
+        float x = static_cast<float>(h % 1000) / 1000.0f * 40 - 20, z = static_cast<float>((h >> 10) % 1000) / 1000.0f * 40 - 20;
+        float size = 23.5f + 0.5f * static_cast<float>(i), k = (i % 2 ? 1.05f : 0.95f);
+        float turn = static_cast<float>((h >> 20) % 360);
+        Color c{kGrass.r * k, kGrass.g * (k > 1 ? 1.03f : 0.97f), kGrass.b * k, 1};
+        r.Decal({MeshKind::Disc, Mat4::TRS({x, 0.005f, z}, Quaternion::Euler(0, turn, 0), {size, 1, size * 0.7f}), c});
+    }
     m_look.Update(world, world.time());
     m_hits.Update(world, world.time());
     for (const Renderer::Item& ring : m_hits.Rings(world)) r.Decal(ring);
