@@ -1,6 +1,7 @@
 #pragma once
 #include "app/viewer/HudLayout.h"
 #include "app/viewer/ScreenBox.h"
+#include "app/PauseState.h"
 
 class World;
 class GameObject;
@@ -15,6 +16,9 @@ struct ImFont;
 class PauseMenu {
 public:
     enum class Choice { None, Resume, Restart, Quit };
+    // Whether it is open is the pause rule the headless run keeps too; an input script's Escape
+    // key opens and closes it through this.
+    PauseState& state() { return m_state; }
 
     // The level's settings panel: the object that holds the settings toggles.
     static GameObject* SettingsPanel(World& world);
@@ -31,7 +35,7 @@ public:
     Choice Hit(float x, float y) const;
 
 private:
-    bool m_open = false;  // for scenes without a panel of their own
+    PauseState m_state;
     ScreenBox m_window, m_buttons[3];
     float m_header = 0, m_unit = 1;
     bool m_drawn = false;
