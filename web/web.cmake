@@ -20,13 +20,19 @@ add_compile_options(-msimd128 -msse2)
 # Debian's emscripten finds its JavaScript optimiser's parser only through NODE_PATH.
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
-file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
+# As on the desktop: the engine, the game and the headless application in one set of batches,
+# the window code in another (the two never share a batch, so names of the one never meet
+# names of the other).
+file(GLOB_RECURSE web_lib_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/engine/*.cpp
   ${CMAKE_SOURCE_DIR}/game/*.cpp
   ${CMAKE_SOURCE_DIR}/app/*.cpp)
-# The desktop's file-picking screenshot stays (F12 writes into the page's memory, harmlessly);
-# the desktop's play command gives way to the browser's.
-list(FILTER web_sources EXCLUDE REGEX "/app/viewer/PlayCommand\\.cpp$")
+list(FILTER web_lib_sources EXCLUDE REGEX "/app/viewer/")
+list(FILTER web_lib_sources EXCLUDE REGEX "/app/main\\.cpp$")
+file(GLOB_RECURSE web_viewer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/viewer/*.cpp)
+# The desktop's screenshot stays (F12 writes into the page's memory, harmlessly); the desktop's
+# play command gives way to the browser's.
+list(FILTER web_viewer_sources EXCLUDE REGEX "/app/viewer/PlayCommand\\.cpp$")
 
 # The crowd, where the tree still builds it from its own copy of the sources.
 file(GLOB web_crowd_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/third_party/detourcrowd/Source/*.cpp)
@@ -37,14 +43,17 @@ if(web_crowd_sources)
   target_compile_options(stonewood_detourcrowd PRIVATE -w)
 endif()
 
-add_executable(stonewood ${web_sources})
+add_library(stonewood_lib OBJECT ${web_lib_sources})
+add_executable(stonewood ${CMAKE_SOURCE_DIR}/app/main.cpp ${web_viewer_sources})
+target_link_libraries(stonewood PRIVATE stonewood_lib)
 include(CheckIncludeFileCXX)
 check_include_file_cxx(coroutine STONEWOOD_WEB_HAS_COROUTINE "-std=c++20")
+foreach(t stonewood_lib stonewood)
 if(NOT STONEWOOD_WEB_HAS_COROUTINE)
-  target_include_directories(stonewood SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/web/compat)
-  target_compile_options(stonewood PRIVATE -Wno-deprecated-experimental-coroutine)
+  target_include_directories(${t} SYSTEM PRIVATE ${CMAKE_SOURCE_DIR}/web/compat)
+  target_compile_options(${t} PRIVATE -Wno-deprecated-experimental-coroutine)
 endif()
-target_include_directories(stonewood PRIVATE
+target_include_directories(${t} PRIVATE
   ${CMAKE_SOURCE_DIR}
   ${web_usr}/include/SDL2
   ${web_usr}/include/imgui
@@ -52,7 +61,7 @@ target_include_directories(stonewood PRIVATE
   ${web_usr}/include/recastnavigation
   ${STONEWOOD_WEB_DEPS}/headers
   ${STONEWOOD_WEB_DEPS}/headers/stb)
-target_compile_definitions(stonewood PRIVATE
+target_compile_definitions(${t} PRIVATE
   STONEWOOD_VERSION="${PROJECT_VERSION}"
   STONEWOOD_SOURCE_DATA="/game"
   STONEWOOD_AD_SDK_KEY="${STONEWOOD_AD_SDK_KEY}"
@@ -63,13 +72,14 @@ option(STONEWOOD_WEB_EXCEPTIONS "Catch C++ exceptions in the browser" ON)
 if(STONEWOOD_WEB_EXCEPTIONS)
   set(web_exceptions -fexceptions)
 endif()
-target_compile_options(stonewood PRIVATE ${web_exceptions})
-target_precompile_headers(stonewood PRIVATE <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional>)
+target_compile_options(${t} PRIVATE ${web_exceptions})
+target_precompile_headers(${t} PRIVATE <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional>)
 if(STONEWOOD_UNITY)
-  set_target_properties(stonewood PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
 endif()
+endforeach()
 if(web_crowd_sources)
-  target_link_libraries(stonewood PRIVATE stonewood_detourcrowd)
+  target_link_libraries(stonewood_lib PUBLIC stonewood_detourcrowd)
 endif()
 target_link_libraries(stonewood PRIVATE
   ${web_usr}/lib/libimgui.a ${web_usr}/lib/libSDL2.a ${web_usr}/lib/libDetour.a ${web_usr}/lib/libRecast.a

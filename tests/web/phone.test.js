@@ -219,10 +219,10 @@ test('?fast plays the autopilot match of 000 as the native sim does; reloads kee
   await page.touchscreen.tap((menu.rect[0] + menu.rect[2] / 2) / scale, (menu.rect[1] + menu.rect[3] / 2) / scale);
   await page.waitForFunction(() => JSON.parse(window.stonewood.layout()).paused, null, { timeout: 20000 });
   assert.equal(await page.evaluate(() => window.stonewood.input({ click: '#ui.settings.vibration:Toggle' })), '');
-  // Resume, the first of the menu's row of choices; the game writes its settings back as it plays.
-  const choices = JSON.parse(await page.evaluate(() => window.stonewood.layout())).items.find(i => i.kind === 'menu');
-  assert.ok(choices && choices.text.startsWith('Resume'), 'the menu shows its choices');
-  await page.touchscreen.tap((choices.rect[0] + choices.rect[2] / 6) / scale, (choices.rect[1] + choices.rect[3] / 2) / scale);
+  // Resumed (Escape, as a key line); the game writes its settings back as it plays.
+  const menuBox = JSON.parse(await page.evaluate(() => window.stonewood.layout())).items.find(i => i.kind === 'menu');
+  assert.ok(menuBox && menuBox.text.includes('Resume'), 'the menu shows its choices');
+  assert.equal(await page.evaluate(() => window.stonewood.input({ key: 'Escape' })), '');
   await page.waitForFunction(() => !JSON.parse(window.stonewood.layout()).paused, null, { timeout: 20000 });
   const vibration = async () => {
     const state = await h.dump(page);
