@@ -1,5 +1,8 @@
 #include "engine/data/JsonReader.h"
 
+#include "engine/data/JsonPositions.h"
+
+#include <cctype>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -43,6 +46,25 @@ class LinearBuilder {
 public:
     LinearBuilder(Json& root, const char* begin, const char* const* read) : m_root(root), m_begin(begin), m_read(read) {}
 
+    // Where each value was met: the container it went into, its place there, its offset. The
+    // values' own addresses move while their lists grow, so they are looked up once all is read.
+    struct Met {
+        void* container;
+        bool inArray;
+        size_t index;
+        size_t offset;
+    };
+    bool recording = false;
+    std::vector<Met> met;
+
+    void Positions(JsonPositions& out) const {
+        for (const Met& m : met) {
+            const Json* value = m.inArray ? &(*static_cast<Json::array_t*>(m.container))[m.index]
+                                          : &(*static_cast<Entries*>(m.container))[m.index].second;
+            out.at[value] = m.offset;
+        }
+    }
+
     bool null() { return Put(nullptr); }
     bool boolean(bool v) { return Put(v); }
     bool number_integer(Json::number_integer_t v) { return Put(v); }
@@ -83,6 +105,14 @@ public:
             auto at = static_cast<std::size_t>(*m_read - m_begin);
             throw nlohmann::detail::parse_error::create(101, at, "duplicate key \"" + k + "\" in one object", nullptr);
         }
+        if (recording) {
+            // The reader stands just past the key's closing quote: the key starts before it.
+            size_t end = static_cast<size_t>(*m_read - m_begin);
+            size_t start = end;
+            if (start > 0) --start;  // the closing quote
+            while (start > 0 && !(m_begin[start - 1] == '"' && (start < 2 || m_begin[start - 2] != '\\'))) --start;
+            met.push_back({&entries, false, entries.size(), start > 0 ? start - 1 : 0});
+        }
         entries.emplace_back(std::move(k), nullptr);
         m_slot = &entries.back().second;
         return true;
@@ -114,12 +144,29 @@ private:
         Json* top = m_open.back().value;
         if (top->is_array()) {
             auto& items = top->get_ref<Json::array_t&>();
+            if (recording) met.push_back({&items, true, items.size(), ItemStart()});
             items.emplace_back(std::forward<V>(v));
             return &items.back();
         }
         *m_slot = Json(std::forward<V>(v));
         return m_slot;
     }
+    // The first character of the value just read: the reader stands past it, and past one
+    // character more after a number or a word.
+    size_t ItemStart() const {
+        const char* p = *m_read;
+        if (p > m_begin) --p;
+        auto token = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-'; };
+        if (p > m_begin && !token(*p) && *p != '"' && *p != '[' && *p != '{') --p;
+        if (*p == '"') {
+            while (p > m_begin && !(p[-1] == '"' && (p - 1 == m_begin || p[-2] != '\\'))) --p;
+            if (p > m_begin) --p;
+        } else if (token(*p)) {
+            while (p > m_begin && token(p[-1])) --p;
+        }
+        return static_cast<size_t>(p - m_begin);
+    }
+
     Json& m_root;
     const char* m_begin;
     const char* const* m_read;
@@ -131,12 +178,17 @@ private:
 
 namespace JsonReader {
 
-Json Parse(const std::string& text, bool ignoreComments) {
+Json Parse(const std::string& text, bool ignoreComments, JsonPositions* positions) {
     Json out;
     const char* read = text.data();
     CountingIterator first{text.data(), &read}, last{text.data() + text.size(), &read};
     LinearBuilder builder(out, text.data(), &read);
+    builder.recording = positions != nullptr;
     Json::sax_parse(first, last, &builder, nlohmann::detail::input_format_t::json, true, ignoreComments);
+    if (positions) {
+        positions->SetText(text);
+        builder.Positions(*positions);
+    }
     return out;
 }
 

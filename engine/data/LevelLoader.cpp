@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/DidYouMean.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -18,35 +19,9 @@ namespace {
 
 // ---------------------------------------------------------------- small helpers
 
-size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            char ca = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i - 1])));
-            char cb = static_cast<char>(std::tolower(static_cast<unsigned char>(b[j - 1])));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (ca == cb ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
 // " (did you mean "X"?)" for the closest candidate, when one is close enough.
 std::string Suggest(const std::string& word, const std::vector<std::string>& candidates) {
-    std::string best;
-    size_t bestD = std::max<size_t>(2, word.size() / 4) + 1;
-    for (auto& c : candidates) {
-        size_t d = EditDistance(word, c);
-        if (d < bestD) {
-            bestD = d;
-            best = c;
-        }
-    }
-    return best.empty() ? "" : " (did you mean \"" + best + "\"?)";
+    return DidYouMean(word, candidates);
 }
 
 std::vector<std::string> FieldNames(const TypeInfo& t) {
@@ -94,9 +69,28 @@ int NextCopy(World& w, const std::string& templateName) {
 
 // ---------------------------------------------------------------- the loader
 
+// Where in the files a value was read: its line and column, the id of the object it belongs to
+// (the nearest one that has an id) and, for a generated file, what wrote that object.
+struct Place {
+    const JsonPositions* positions = nullptr;
+    const Json* json = nullptr;
+    std::string id;
+    std::string source;
+
+    // " (line 12, column 5, object #p.hall, made by scripts/levelgen/levels/green_valley.py:24)"
+    std::string Tail() const {
+        std::string out = positions ? positions->Describe(json) : "";
+        auto add = [&out](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+        if (!id.empty()) add("object #" + id);
+        if (!source.empty()) add("made by " + source);
+        return out.empty() ? "" : " (" + out + ")";
+    }
+};
+
 struct Pending {
     std::string text;
     std::string where;
+    Place place;
     std::function<std::string(GameObject*, Component*)> bind;
     std::function<std::string(GameObject*, Component*, const std::string&)> callBind;
 };
@@ -108,6 +102,9 @@ struct Scope {
         std::string where;  // for the message when the id comes again
     };
     std::map<std::string, Named> ids;
+    // Ids of placements whose template could not be placed: references to them (and to their
+    // inner objects) are not reported again as dangling.
+    std::set<std::string> broken;
     std::vector<Pending> pending;
     bool isTemplate = false;
 };
@@ -125,6 +122,7 @@ struct LoadState {
     std::vector<std::string> chain;  // the templates being placed, outermost first
     bool tooMany = false;            // the object cap was hit (and said so)
     std::string rootFile;            // the file the load began with, for the cap's message
+    std::map<const Component*, Place> origins;  // where each built component was read
 };
 
 std::string ChainText(const std::vector<std::string>& chain) {
@@ -147,22 +145,79 @@ public:
 
     // ReadContext
     void Error(const std::string& message) override { ErrorAt(Where(), message); }
-    void PushPath(const std::string& segment) override { m_path.push_back(segment); }
-    void PopPath() override { m_path.pop_back(); }
+    void PushPath(const std::string& segment) override {
+        const Json* at = m_next ? m_next : Step(m_json.empty() ? nullptr : m_json.back(), segment);
+        m_next = nullptr;
+        m_path.push_back(segment);
+        m_json.push_back(at);
+    }
+    void PopPath() override {
+        m_path.pop_back();
+        m_json.pop_back();
+    }
     std::string Here() const override { return m_file + ": " + Where(); }
     void ResolveLater(const std::string& refText, std::function<std::string(GameObject*, Component*)> bind) override {
-        m_scope.pending.push_back({refText, Where(), std::move(bind), {}});
+        m_scope.pending.push_back({refText, Where(), CurrentPlace(), std::move(bind), {}});
     }
     void ResolveCall(const std::string& callText,
                      std::function<std::string(GameObject*, Component*, const std::string&)> bind) override {
-        m_scope.pending.push_back({callText, Where(), {}, std::move(bind)});
+        m_scope.pending.push_back({callText, Where(), CurrentPlace(), {}, std::move(bind)});
     }
     std::shared_ptr<const Asset> FindAsset(const std::string& kind, const std::string& name) override;
     std::shared_ptr<const Template> FindTemplate(const std::string& name) override;
 
-    void ErrorAt(const std::string& where, const std::string& message) {
-        st.errors.push_back(m_file + ": " + (where.empty() ? "" : where + ": ") + message);
+    void ErrorAt(const std::string& where, const std::string& message) { ErrorAt(where, message, CurrentPlace()); }
+    void ErrorAt(const std::string& where, const std::string& message, const Place& place) {
+        st.errors.push_back(m_file + ": " + (where.empty() ? "" : where + ": ") + message + place.Tail());
     }
+    Place CurrentPlace() const {
+        Place p;
+        p.positions = m_positions;
+        p.json = m_json.empty() ? nullptr : m_json.back();
+        if (!m_frames.empty()) {
+            p.id = m_frames.back().id;
+            p.source = m_frames.back().source;
+        }
+        return p;
+    }
+    // The value a path segment leads to inside `from`: a key of an object or "[N]" of a list.
+    // Segments that name no part of the document (labels) keep the value where it was.
+    static const Json* Step(const Json* from, const std::string& segment) {
+        if (!from) return nullptr;
+        if (from->is_array() && segment.size() > 2 && segment.front() == '[' && segment.back() == ']') {
+            size_t n = 0;
+            for (size_t i = 1; i + 1 < segment.size(); ++i) {
+                if (!std::isdigit(static_cast<unsigned char>(segment[i]))) return from;
+                n = n * 10 + static_cast<size_t>(segment[i] - '0');
+                if (n > from->size()) return from;
+            }
+            return n < from->size() ? &(*from)[n] : from;
+        }
+        if (from->is_object()) {
+            auto it = from->find(segment);
+            if (it != from->end()) return &*it;
+        }
+        return from;
+    }
+    // The next segment pushed stands for this value (an object or component read by the loader).
+    void NextAt(const Json* value) { m_next = value; }
+    void SetPositions(const JsonPositions* positions) { m_positions = positions; }
+    // The object being read: its id as the file names it (or its parent's) and what made it.
+    struct Frame {
+        std::string id, source;
+    };
+    void PushFrame(const Json& j) {
+        Frame f = m_frames.empty() ? Frame{} : m_frames.back();
+        if (const Json* id = Member(j, "id"); id && id->is_string() && CheckId(id->get<std::string>()).empty())
+            f.id = naming(id->get<std::string>());
+        if (const Json* src = Member(j, "source"); src && src->is_string()) f.source = src->get<std::string>();
+        m_frames.push_back(std::move(f));
+    }
+    struct FrameScope {
+        FrameScope(Loader& l, const Json& j) : loader(l) { loader.PushFrame(j); }
+        ~FrameScope() { loader.m_frames.pop_back(); }
+        Loader& loader;
+    };
     std::string Where() const {
         std::string out;
         for (auto& seg : m_path) {
@@ -172,7 +227,12 @@ public:
         }
         return out;
     }
-    void SetPath(std::vector<std::string> p) { m_path = std::move(p); }
+    void SetPath(std::vector<std::string> p) {
+        m_path = std::move(p);
+        m_json.assign(m_path.size(), nullptr);
+    }
+    void SetFrames(std::vector<Frame> f) { m_frames = std::move(f); }
+    const std::vector<Frame>& frames() const { return m_frames; }
 
     // `fileRoot`: the root object of a template file, which may also carry "$schema".
     GameObject* BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled = true,
@@ -183,17 +243,23 @@ public:
 
 private:
     GameObject* BuildPlacement(const Json& j, Transform* parent);
+    void CheckSource(const Json& j);
+    void MarkBroken(const Json& j);
     void ReadTransform(const Json& j, GameObject* go);
     void RegisterId(const Json& j, GameObject* go, bool isPlacementRoot);
     void ReadComponent(const Json& j, GameObject* go, size_t index);
     void ReadFields(Component* comp, const TypeInfo& type, const Json& entry, bool isOverride);
     const GameData::TemplateEntry* NamedTemplate(const std::string& name);
     bool ReportTemplateErrors(const std::string& name, const GameData::TemplateEntry& e, bool withRequired);
-    bool Lookup(const std::string& targetText, const std::string& where, GameObject*& go, Component*& comp);
+    bool Lookup(const std::string& targetText, const std::string& where, const Place& place, GameObject*& go, Component*& comp);
 
     std::string m_file;
     Scope& m_scope;
     std::vector<std::string> m_path;
+    std::vector<const Json*> m_json;  // the value each segment of the path stands for, if known
+    const Json* m_next = nullptr;
+    const JsonPositions* m_positions = nullptr;
+    std::vector<Frame> m_frames;
 };
 
 std::shared_ptr<const Asset> Loader::FindAsset(const std::string& kind, const std::string& name) {
@@ -326,18 +392,22 @@ static std::string ObjectLabel(const std::string& seg, const Json& j) {
 }
 
 GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled, bool fileRoot) {
+    NextAt(&j);
     PathScope scope(*this, labelled ? ObjectLabel(seg, j) : "");
+    FrameScope frame(*this, j);
     if (!j.is_object()) {
         Error("expected an object, got " + JsonTypeName(j));
         return nullptr;
     }
+    CheckSource(j);
     if (j.contains("template")) return BuildPlacement(j, parent);
 
     static const std::vector<std::string> keys = {"id", "name", "tag", "active", "position", "rotation",
-                                                  "scale", "components", "children"};
+                                                  "scale", "components", "children", "source"};
     for (auto& [k, v] : j.items()) {
-        // A template file's root may name the schema an editor checks it against.
-        if (k == "$schema" && fileRoot && v.is_string()) continue;
+        // A template file's root may name the schema an editor checks it against, and carry a
+        // note for its readers.
+        if ((k == "$schema" || k == "$comment") && fileRoot && v.is_string()) continue;
         if (std::find(keys.begin(), keys.end(), k) == keys.end())
             Error("unknown key \"" + k + "\"" + Suggest(k, keys));
     }
@@ -377,28 +447,41 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
     return go;
 }
 
+// "source" names what wrote the object (a generator's module and line), for error messages.
+void Loader::CheckSource(const Json& j) {
+    const Json* src = Member(j, "source");
+    if (!src || src->is_string()) return;
+    PathScope p(*this, "source");
+    Error("expected text, got " + JsonTypeName(*src));
+}
+
 void Loader::ReadComponent(const Json& c, GameObject* go, size_t index) {
     std::string seg = "components[" + std::to_string(index) + "]";
     if (!c.is_object()) {
+        NextAt(&c);
         PathScope p(*this, seg);
         return Error("expected a component { \"type\": ... }, got " + JsonTypeName(c));
     }
     const Json* typeField = Member(c, "type");
     if (!typeField || !typeField->is_string()) {
+        NextAt(&c);
         PathScope p(*this, seg);
         return Error("a component needs \"type\": \"TypeName\"");
     }
     std::string typeName = typeField->get<std::string>();
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     if (!type || !type->isComponent) {
+        NextAt(typeField);
         PathScope p(*this, seg);
         if (type) return Error("\"" + typeName + "\" is a record type, not a component");
         return Error("unknown component type \"" + typeName + "\"" + Suggest(typeName, ComponentNames()));
     }
     Component* comp = go->AddComponent(*type);
     if (!comp) return;
+    NextAt(&c);
     PathScope p(*this, typeName);
     st.built.push_back({comp, Where()});
+    st.origins[comp] = CurrentPlace();
     ReadFields(comp, *type, c, false);
 }
 
@@ -429,7 +512,7 @@ void Loader::ReadFields(Component* comp, const TypeInfo& type, const Json& entry
 
 GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
     static const std::vector<std::string> keys = {"template", "id", "name", "tag", "active",
-                                                  "position", "rotation", "scale", "override"};
+                                                  "position", "rotation", "scale", "override", "source"};
     for (auto& [k, v] : j.items())
         if (std::find(keys.begin(), keys.end(), k) == keys.end())
             Error("unknown key \"" + k + "\"" + Suggest(k, keys));
@@ -445,7 +528,10 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         }
         name = tv.get<std::string>();
         found = NamedTemplate(name);
-        if (!found) return nullptr;
+        if (!found) {
+            MarkBroken(j);
+            return nullptr;
+        }
         if (found->checking) {
             Error("template \"" + name + "\" places itself");
             return nullptr;
@@ -458,7 +544,10 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         if (st.tooMany) return nullptr;
         // Required references may be filled by this placement's overrides: checked below, on the
         // placed copy.
-        if (ReportTemplateErrors(name, *found, false)) return nullptr;
+        if (ReportTemplateErrors(name, *found, false)) {
+            MarkBroken(j);
+            return nullptr;
+        }
     }
     const auto& entry = *found;
 
@@ -484,6 +573,8 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
     Loader sub(st, entry.tmpl->fileName(), local);
     sub.naming = inner;
     sub.SetPath(m_path);
+    sub.SetFrames(m_frames);
+    sub.SetPositions(&entry.tmpl->positions());
     if (!placementId.empty()) {
         sub.exportScope = &m_scope;
         sub.exportPrefix = placementId + ".";
@@ -524,11 +615,15 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
     return go;
 }
 
-bool Loader::Lookup(const std::string& targetText, const std::string& where, GameObject*& go, Component*& comp) {
+void Loader::MarkBroken(const Json& j) {
+    if (const Json* id = Member(j, "id"); id && id->is_string()) m_scope.broken.insert(id->get<std::string>());
+}
+
+bool Loader::Lookup(const std::string& targetText, const std::string& where, const Place& place, GameObject*& go, Component*& comp) {
     go = nullptr;
     comp = nullptr;
     if (targetText.size() < 2 || targetText[0] != '#') {
-        ErrorAt(where, "expected a reference \"#id\" or \"#id:Type\", got \"" + targetText + "\"");
+        ErrorAt(where, "expected a reference \"#id\" or \"#id:Type\", got \"" + targetText + "\"", place);
         return false;
     }
     std::string body = targetText.substr(1);
@@ -540,10 +635,13 @@ bool Loader::Lookup(const std::string& targetText, const std::string& where, Gam
     }
     auto it = m_scope.ids.find(id);
     if (it == m_scope.ids.end()) {
+        // Its placement already failed with an error of its own.
+        for (const std::string& b : m_scope.broken)
+            if (id == b || id.rfind(b + ".", 0) == 0) return false;
         std::vector<std::string> known;
         for (auto& [k, v] : m_scope.ids) known.push_back(k);
         ErrorAt(where, "dangling reference \"" + targetText + "\": no object with id \"" + id + "\" in this " +
-                           (m_scope.isTemplate ? "template" : "file") + Suggest(id, known));
+                           (m_scope.isTemplate ? "template" : "file") + Suggest(id, known), place);
         return false;
     }
     go = it->second.go;
@@ -551,12 +649,12 @@ bool Loader::Lookup(const std::string& targetText, const std::string& where, Gam
         const TypeInfo* type = TypeRegistry::Get().Find(typeName);
         if (!type || !type->isComponent) {
             ErrorAt(where, "\"" + targetText + "\": unknown component type \"" + typeName + "\"" +
-                               Suggest(typeName, ComponentNames()));
+                               Suggest(typeName, ComponentNames()), place);
             return false;
         }
         comp = go->GetComponent(*type);
         if (!comp) {
-            ErrorAt(where, "\"" + targetText + "\": object \"" + go->name + "\" has no " + typeName);
+            ErrorAt(where, "\"" + targetText + "\": object \"" + go->name + "\" has no " + typeName, place);
             return false;
         }
     }
@@ -573,16 +671,16 @@ void Loader::ResolveAll() {
             // "#id:Type.Method" or "#id.Method": the method follows the last dot.
             auto dot = p.text.rfind('.');
             if (dot == std::string::npos || dot + 1 >= p.text.size() || p.text.size() < 2 || p.text[0] != '#') {
-                ErrorAt(p.where, "expected a call \"#id:Type.Method\" or \"#id.Method\", got \"" + p.text + "\"");
+                ErrorAt(p.where, "expected a call \"#id:Type.Method\" or \"#id.Method\", got \"" + p.text + "\"", p.place);
                 continue;
             }
-            if (!Lookup(p.text.substr(0, dot), p.where, go, comp)) continue;
+            if (!Lookup(p.text.substr(0, dot), p.where, p.place, go, comp)) continue;
             std::string err = p.callBind(go, comp, p.text.substr(dot + 1));
-            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err);
+            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err, p.place);
         } else {
-            if (!Lookup(p.text, p.where, go, comp)) continue;
+            if (!Lookup(p.text, p.where, p.place, go, comp)) continue;
             std::string err = p.bind(go, comp);
-            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err);
+            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err, p.place);
         }
     }
 }
@@ -602,9 +700,19 @@ void Loader::CheckRequiredFields(const TypeInfo& type, Component* comp) {
 
 void Loader::CheckRequired() {
     auto saved = m_path;
+    auto savedJson = m_json;
+    auto savedFrames = m_frames;
+    auto savedPositions = m_positions;
     for (auto& [comp, where] : st.built) {
         if (!comp->type()) continue;
         m_path = {where};
+        m_json = {nullptr};
+        m_frames.clear();
+        if (auto o = st.origins.find(comp); o != st.origins.end()) {
+            m_json = {o->second.json};
+            m_frames = {Frame{o->second.id, o->second.source}};
+            m_positions = o->second.positions;
+        }
         CheckRequiredFields(*comp->type(), comp);
         for (const TypeInfo* ti = comp->type(); ti; ti = ti->Base())
             for (const ComponentCheck& c : ti->checks) {
@@ -615,6 +723,9 @@ void Loader::CheckRequired() {
             }
     }
     m_path = saved;
+    m_json = savedJson;
+    m_frames = savedFrames;
+    m_positions = savedPositions;
 }
 
 // Hooks that call each other round in a circle (a button whose click clicks itself, delayed
@@ -675,8 +786,10 @@ void ReportHookCycles(LoadState& st) {
                 auto from = std::find(path.begin(), path.end(), to);
                 for (auto it = from; it != path.end(); ++it) circle += hooks[*it].Name() + " > ";
                 circle += hooks[to].Name();
+                auto origin = st.origins.find(hooks[to].comp);
                 st.errors.push_back(st.rootFile + ": " + hooks[to].where + " > " + hooks[to].field->name +
-                                    ": hooks call each other round in a circle: " + circle);
+                                    ": hooks call each other round in a circle: " + circle +
+                                    (origin == st.origins.end() ? std::string() : origin->second.Tail()));
             }
         }
     }
@@ -684,17 +797,18 @@ void ReportHookCycles(LoadState& st) {
 
 // Reads a whole scene document into the world (deferred activation). Returns the roots.
 std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
-                                    std::vector<std::string>& errors) {
+                                    std::vector<std::string>& errors, const JsonPositions* positions) {
     std::vector<GameObject*> roots;
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}};
     Scope scope;
     Loader L(st, file, scope);
+    L.SetPositions(positions);
     if (!doc.is_object() || !doc.contains("objects")) {
         L.Error("expected a scene {\"objects\": [...]}");
         return roots;
     }
     for (auto& [k, v] : doc.items())
-        if (k != "objects" && k != "$schema") L.Error("unknown key \"" + k + "\"" + Suggest(k, {"objects"}));
+        if (k != "objects" && k != "$schema" && k != "$comment") L.Error("unknown key \"" + k + "\"" + Suggest(k, {"objects"}));
     const Json& objs = doc["objects"];
     if (!objs.is_array()) {
         PathScope p(L, "objects");
@@ -716,12 +830,13 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
 // Reads one template root into the world (deferred activation).
 GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const std::string& file, const Naming& naming,
                           std::vector<std::string>& errors, std::vector<std::string>* requiredErrors,
-                          Transform* parent) {
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
+                          Transform* parent, const JsonPositions* positions) {
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}};
     Scope scope;
     scope.isTemplate = true;
     Loader L(st, file, scope);
     L.naming = naming;
+    L.SetPositions(positions);
     GameObject* go;
     {
         World::DeferActivation defer(world);
@@ -730,7 +845,7 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     L.ResolveAll();
     if (world.staging()) ReportHookCycles(st);  // checked with the template, not at every copy
     if (requiredErrors) {
-        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file};
+        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file, st.origins};
         Loader R(rst, file, scope);
         R.CheckRequired();
     } else {
@@ -752,8 +867,8 @@ bool ReadText(const std::string& path, std::string& text) {
 
 // ---------------------------------------------------------------- JsonTemplate
 
-JsonTemplate::JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc)
-    : m_data(std::move(data)), m_file(std::move(fileName)), m_doc(std::move(doc)) {}
+JsonTemplate::JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc, JsonPositions positions)
+    : m_data(std::move(data)), m_file(std::move(fileName)), m_doc(std::move(doc)), m_positions(std::move(positions)) {}
 
 GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
     auto data = m_data.lock();
@@ -765,7 +880,7 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
     std::vector<std::string> errors;
     GameObject* go = BuildTemplate(
         world, *data, m_doc, m_file, [n](const std::string& id) { return id + "@" + std::to_string(n); }, errors,
-        nullptr, parent);
+        nullptr, parent, &m_positions);
     // Templates are checked when first named, so this only reports what slipped past.
     for (auto& e : errors) Diag::Error(e);
     return go;
@@ -776,9 +891,10 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
 namespace {
 
 // A level file's document; a file that is no JSON gets its one error line.
-bool ParseFile(const std::string& text, const std::string& fileName, Json& doc, std::vector<std::string>& errors) {
+bool ParseFile(const std::string& text, const std::string& fileName, Json& doc, std::vector<std::string>& errors,
+               JsonPositions* positions = nullptr) {
     std::string err;
-    if (ParseLevelJson(text, doc, err)) return true;
+    if (ParseLevelJson(text, doc, err, positions)) return true;
     errors.push_back(fileName + ": " + err);
     return false;
 }
@@ -793,18 +909,20 @@ bool OneRootObject(const Json& doc, const std::string& fileName, std::vector<std
 // Ids as written: a file checked on its own.
 std::string OwnId(const std::string& id) { return id; }
 
-std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName) {
+std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName,
+                                            const JsonPositions* positions) {
     std::vector<std::string> errors;
     World scratch(World::Staging{});  // checked by building it for real, out of sight
-    BuildScene(scratch, data, doc, fileName, errors);
+    BuildScene(scratch, data, doc, fileName, errors, positions);
     return errors;
 }
 
-std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, const std::string& fileName) {
+std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, const std::string& fileName,
+                                               const JsonPositions* positions) {
     std::vector<std::string> errors;
     if (!OneRootObject(doc, fileName, errors)) return errors;
     World scratch(World::Staging{});
-    BuildTemplate(scratch, data, doc, fileName, OwnId, errors, nullptr, nullptr);
+    BuildTemplate(scratch, data, doc, fileName, OwnId, errors, nullptr, nullptr, positions);
     return errors;
 }
 
@@ -815,15 +933,17 @@ namespace LevelLoader {
 std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
     Json doc;
-    if (!ParseFile(text, fileName, doc, errors)) return errors;
-    return CheckSceneDocument(data, doc, fileName);
+    JsonPositions positions;
+    if (!ParseFile(text, fileName, doc, errors, &positions)) return errors;
+    return CheckSceneDocument(data, doc, fileName, &positions);
 }
 
 SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text, const std::string& fileName,
                           const std::function<void()>& beforeBuild) {
     SceneLoadResult r;
     Json doc;
-    if (!ParseFile(text, fileName, doc, r.errors)) return r;
+    JsonPositions positions;
+    if (!ParseFile(text, fileName, doc, r.errors, &positions)) return r;
 
     // The level is built once, out of sight; only a level that reads cleanly moves into the world.
     // Template copies without an id are numbered per world, so the staging world counts on from
@@ -832,7 +952,7 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
     const auto* counted = world.GetService<TemplateCopyCounters>();
     const std::map<std::string, int> countedBefore = counted ? counted->next : std::map<std::string, int>{};
     if (counted) staging->SetService(std::make_shared<TemplateCopyCounters>(*counted));
-    std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors);
+    std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors, &positions);
     if (!r.ok()) return r;
 
     if (beforeBuild) beforeBuild();
@@ -848,7 +968,7 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
         // The old scene's last handlers placed template copies of their own, so the staged copies'
         // numbers are taken: build it again where it belongs.
         staging.reset();
-        r.roots = BuildScene(world, data, doc, fileName, r.errors);
+        r.roots = BuildScene(world, data, doc, fileName, r.errors, &positions);
     }
     staging.reset();
     world.Activate(r.roots);
@@ -858,8 +978,9 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
 std::vector<std::string> CheckTemplate(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
     Json doc;
-    if (!ParseFile(text, fileName, doc, errors)) return errors;
-    return CheckTemplateDocument(data, doc, fileName);
+    JsonPositions positions;
+    if (!ParseFile(text, fileName, doc, errors, &positions)) return errors;
+    return CheckTemplateDocument(data, doc, fileName, &positions);
 }
 
 void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEntry& entry) {
@@ -871,11 +992,13 @@ void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEnt
         return;
     }
     Json doc;
-    if (!ParseFile(text, file, doc, entry.errors) || !OneRootObject(doc, file, entry.errors)) return;
-    entry.tmpl = std::make_shared<JsonTemplate>(data.weak_from_this(), file, std::move(doc));
+    JsonPositions positions;
+    if (!ParseFile(text, file, doc, entry.errors, &positions) || !OneRootObject(doc, file, entry.errors)) return;
+    entry.tmpl = std::make_shared<JsonTemplate>(data.weak_from_this(), file, std::move(doc), std::move(positions));
     entry.tmpl->name = name.substr(std::string("templates/").size());
     World scratch(World::Staging{});
-    BuildTemplate(scratch, data, entry.tmpl->doc(), file, OwnId, entry.errors, &entry.requiredErrors, nullptr);
+    BuildTemplate(scratch, data, entry.tmpl->doc(), file, OwnId, entry.errors, &entry.requiredErrors, nullptr,
+                  &entry.tmpl->positions());
 }
 
 std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
@@ -886,7 +1009,8 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         return errors;
     }
     Json doc;
-    if (!ParseFile(text, path, doc, errors)) return errors;
+    JsonPositions positions;
+    if (!ParseFile(text, path, doc, errors, &positions)) return errors;
     std::string base = std::filesystem::path(path).filename().string();
     if (base == "build.json") {
         GameData other(std::filesystem::path(path).parent_path(), std::filesystem::path(path).parent_path().string());
@@ -902,8 +1026,8 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         if (doc.is_object() && doc.contains("$schema")) doc.erase("$schema");
         return db.Load(doc, path);
     }
-    if (doc.is_object() && doc.contains("objects")) return CheckSceneDocument(data, doc, path);
-    return CheckTemplateDocument(data, doc, path);
+    if (doc.is_object() && doc.contains("objects")) return CheckSceneDocument(data, doc, path, &positions);
+    return CheckTemplateDocument(data, doc, path, &positions);
 }
 
 }  // namespace LevelLoader
