@@ -318,7 +318,7 @@ void ViewerSession::Draw() {
                m_view.ViewProj(), m_menu.IsOpen(m_world) ? &m_menu : nullptr, &m_layout);
     m_debug.DrawPanels(m_world);
     if (m_reviewDialog) DrawReviewDialog();
-    m_reload.Draw(m_opt.reload);
+    m_reload.Draw(m_opt.reload, &m_layout);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glFinish();

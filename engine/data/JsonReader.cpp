@@ -46,22 +46,36 @@ class LinearBuilder {
 public:
     LinearBuilder(Json& root, const char* begin, const char* const* read) : m_root(root), m_begin(begin), m_read(read) {}
 
-    // Where each value was met: the container it went into, its place there, its offset. The
-    // values' own addresses move while their lists grow, so they are looked up once all is read.
-    struct Met {
-        void* container;
-        bool inArray;
-        size_t index;
-        size_t offset;
-    };
+    // Where each value was met, in the order met: the parent's values before its children's,
+    // as a walk of the finished document meets them. (The values' addresses are only known at
+    // the end: a growing object copies its members to their new place.)
     bool recording = false;
-    std::vector<Met> met;
+    std::vector<size_t> met;
 
     void Positions(JsonPositions& out) const {
-        for (const Met& m : met) {
-            const Json* value = m.inArray ? &(*static_cast<Json::array_t*>(m.container))[m.index]
-                                          : &(*static_cast<Entries*>(m.container))[m.index].second;
-            out.at[value] = m.offset;
+        size_t next = 0;
+        auto take = [&](const Json& value) {
+            if (next < met.size()) out.at[&value] = met[next++];
+        };
+        // Depth first, children in order, without recursion.
+        std::vector<std::pair<const Json*, size_t>> stack = {{&m_root, 0}};
+        while (!stack.empty()) {
+            auto& [value, i] = stack.back();
+            const Json* child = nullptr;
+            if (value->is_object()) {
+                auto& entries = static_cast<const Entries&>(value->get_ref<const Json::object_t&>());
+                if (i < entries.size()) child = &entries[i].second;
+            } else if (value->is_array()) {
+                auto& items = value->get_ref<const Json::array_t&>();
+                if (i < items.size()) child = &items[i];
+            }
+            if (!child) {
+                stack.pop_back();
+                continue;
+            }
+            ++i;
+            take(*child);
+            stack.push_back({child, 0});
         }
     }
 
@@ -111,7 +125,7 @@ public:
             size_t start = end;
             if (start > 0) --start;  // the closing quote
             while (start > 0 && !(m_begin[start - 1] == '"' && (start < 2 || m_begin[start - 2] != '\\'))) --start;
-            met.push_back({&entries, false, entries.size(), start > 0 ? start - 1 : 0});
+            met.push_back(start > 0 ? start - 1 : 0);
         }
         entries.emplace_back(std::move(k), nullptr);
         m_slot = &entries.back().second;
@@ -144,7 +158,7 @@ private:
         Json* top = m_open.back().value;
         if (top->is_array()) {
             auto& items = top->get_ref<Json::array_t&>();
-            if (recording) met.push_back({&items, true, items.size(), ItemStart()});
+            if (recording) met.push_back(ItemStart());
             items.emplace_back(std::forward<V>(v));
             return &items.back();
         }
