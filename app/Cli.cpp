@@ -160,6 +160,13 @@ int RunCli(int argc, char** argv) {
     balanceCmd->add_option("--csv", balance.csv, "Write one line per seed to this file");
     balanceCmd->add_option("--report", balance.report, "Draw the outcome times as a histogram in this SVG file");
     balanceCmd->add_option("--game-data", balance.gameData, "The game's data folder (default: data/)");
+    balanceCmd->add_option("--compare", balance.compare,
+                           "A baseline to compare with: a level name, a scene file, or the CSV of an earlier run (--csv)");
+    balanceCmd->add_option("--worker-seconds", balance.workerSeconds,
+                           "Wall-clock seconds a match may take before it counts as \"timeout\" (default 120)");
+    balanceCmd->add_option("--worker-memory", balance.workerMemoryMiB,
+                           "MiB of memory a match may use before it counts as \"crashed\" (default: 3/4 of the memory over the jobs, "
+                           "at most 2048)");
 
     std::vector<std::string> files;
     std::string validateData;
