@@ -10,9 +10,12 @@
 
 #include "app/BalanceCompare.h"
 #include "app/BalanceReport.h"
+#include "app/Paths.h"
+#include "app/Report.h"
 #include "app/Sim.h"
 #include "app/SimWorkers.h"
 #include "engine/core/Format.h"
+#include "engine/data/GameData.h"
 
 namespace fs = std::filesystem;
 
@@ -67,6 +70,19 @@ struct Played {
     std::string level, scene;
     std::string Name() const { return level.empty() ? scene : "level " + level; }
 };
+
+// "Green Valley (level 000)": the name on the level's start banner, read from its file.
+std::string Titled(const Played& what, const std::string& gameData) {
+    fs::path file = what.scene;
+    if (file.empty()) file = FindGameData(gameData).dir / "scenes" / (what.level + ".json");
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    Json doc;
+    std::string error;
+    std::string title = ParseLevelJson(text.str(), doc, error) ? LevelTitle(doc) : "";
+    return title.empty() ? what.Name() : title + " (" + what.Name() + ")";
+}
 
 // Plays the seeds of `what`; false (with the exit code in `rc`) when no figures can come of it.
 bool PlaySeeds(const BalanceOptions& o, const Played& what, const std::vector<uint64_t>& seeds, size_t jobs,
@@ -134,7 +150,7 @@ int RunBalance(const BalanceOptions& o) {
     size_t crashed = 0;
     for (const MatchResult& r : results) crashed += r.outcome == "crashed" || r.outcome == "timeout" ? 1 : 0;
 
-    const std::string what = play.Name() + ", " + std::to_string(seeds.size()) + " seed" +
+    const std::string what = Titled(play, o.gameData) + ", " + std::to_string(seeds.size()) + " seed" +
                              (seeds.size() == 1 ? "" : "s") + " (" + o.seeds + "), " + (o.autopilot ? "autopilot" : "idle player");
     std::printf("balance: %s, %zu job%s\n", what.c_str(), jobs, jobs == 1 ? "" : "s");
     for (const std::string& line : BalanceSummary(results)) std::printf("%s\n", line.c_str());

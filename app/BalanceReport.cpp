@@ -126,10 +126,12 @@ std::string BalanceHistogramSvg(const std::vector<MatchResult>& results, const s
         if (won[b]) o << "<rect x=\"" << x + 1 << "\" y=\"" << Y(static_cast<double>(won[b])) << "\" width=\"" << std::max(1.0, barW - 2) << "\" height=\"" << top + plotH - Y(static_cast<double>(won[b])) << "\" fill=\"#2f6bff\"/>\n";
         if (lost[b]) o << "<rect x=\"" << x + 1 << "\" y=\"" << Y(static_cast<double>(won[b] + lost[b])) << "\" width=\"" << std::max(1.0, barW - 2) << "\" height=\"" << Y(static_cast<double>(won[b])) - Y(static_cast<double>(won[b] + lost[b])) << "\" fill=\"#e03b3b\"/>\n";
     }
-    const size_t labelEvery = std::max<size_t>(1, bins / 10);
-    for (size_t b = 0; b <= bins; b += labelEvery)
-        o << "<text x=\"" << left + barW * static_cast<double>(b) << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\">"
-          << FormatNumber(first + width * static_cast<double>(b)) << "</text>\n";
+    // Round times under the bars, at most ten steps; the bins' edges are multiples of their width.
+    const double end = first + width * static_cast<double>(bins);
+    const double tickStep = std::max(width, RoundTickStep(end - first, 10));
+    for (double t = std::ceil(first / tickStep) * tickStep; t <= end + 1e-9; t += tickStep)
+        o << "<text x=\"" << left + plotW * (t - first) / (end - first) << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\">"
+          << FormatNumber(t) << "</text>\n";
     o << "<text x=\"" << left + plotW / 2 << "\" y=\"" << H - 24 << "\" text-anchor=\"middle\">game time to the outcome (s), bins of " << FormatNumber(width) << " s</text>\n";
     o << "<text transform=\"translate(20," << top + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\">matches</text>\n";
     o << "<text x=\"" << W - right - 120 << "\" y=\"28\" fill=\"#2f6bff\">won</text><text x=\"" << W - right - 70 << "\" y=\"28\" fill=\"#e03b3b\">lost</text>\n";
