@@ -53,6 +53,7 @@ public:
     std::vector<size_t> met;
 
     void Positions(JsonPositions& out) const {
+        out.at.reserve(met.size());
         size_t next = 0;
         auto take = [&](const Json& value) {
             if (next < met.size()) out.at[&value] = met[next++];

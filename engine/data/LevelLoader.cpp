@@ -4,7 +4,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <deque>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 
 #include "engine/core/DidYouMean.h"
@@ -71,18 +73,24 @@ int NextCopy(World& w, const std::string& templateName) {
 
 // Where in the files a value was read: its line and column, the id of the object it belongs to
 // (the nearest one that has an id) and, for a generated file, what wrote that object.
+// The object being read: its id as the file names it (or its parent's) and what made it. Kept
+// once per load (LoadState::originStore) and pointed at by every value read below it, so that
+// keeping a place costs no copies of the texts.
+struct ObjectOrigin {
+    std::string id, source;
+};
+
 struct Place {
     const JsonPositions* positions = nullptr;
     const Json* json = nullptr;
-    std::string id;
-    std::string source;
+    const ObjectOrigin* origin = nullptr;
 
     // " (line 12, column 5, object #p.hall, made by scripts/levelgen/levels/green_valley.py:24)"
     std::string Tail() const {
         std::string out = positions ? positions->Describe(json) : "";
         auto add = [&out](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
-        if (!id.empty()) add("object #" + id);
-        if (!source.empty()) add("made by " + source);
+        if (origin && !origin->id.empty()) add("object #" + origin->id);
+        if (origin && !origin->source.empty()) add("made by " + origin->source);
         return out.empty() ? "" : " (" + out + ")";
     }
 };
@@ -122,7 +130,8 @@ struct LoadState {
     std::vector<std::string> chain;  // the templates being placed, outermost first
     bool tooMany = false;            // the object cap was hit (and said so)
     std::string rootFile;            // the file the load began with, for the cap's message
-    std::map<const Component*, Place> origins;  // where each built component was read
+    std::unordered_map<const Component*, Place> origins;  // where each built component was read
+    std::shared_ptr<std::deque<ObjectOrigin>> originStore = std::make_shared<std::deque<ObjectOrigin>>();
 };
 
 std::string ChainText(const std::vector<std::string>& chain) {
@@ -174,10 +183,7 @@ public:
         Place p;
         p.positions = m_positions;
         p.json = m_json.empty() ? nullptr : m_json.back();
-        if (!m_frames.empty()) {
-            p.id = m_frames.back().id;
-            p.source = m_frames.back().source;
-        }
+        if (!m_frames.empty()) p.origin = m_frames.back();
         return p;
     }
     // The value a path segment leads to inside `from`: a key of an object or "[N]" of a list.
@@ -203,15 +209,21 @@ public:
     void NextAt(const Json* value) { m_next = value; }
     void SetPositions(const JsonPositions* positions) { m_positions = positions; }
     // The object being read: its id as the file names it (or its parent's) and what made it.
-    struct Frame {
-        std::string id, source;
-    };
+    using Frame = const ObjectOrigin*;
     void PushFrame(const Json& j) {
-        Frame f = m_frames.empty() ? Frame{} : m_frames.back();
-        if (const Json* id = Member(j, "id"); id && id->is_string() && CheckId(id->get<std::string>()).empty())
-            f.id = naming(id->get<std::string>());
-        if (const Json* src = Member(j, "source"); src && src->is_string()) f.source = src->get<std::string>();
-        m_frames.push_back(std::move(f));
+        Frame up = m_frames.empty() ? nullptr : m_frames.back();
+        const Json* id = Member(j, "id");
+        const Json* src = Member(j, "source");
+        const bool ownId = id && id->is_string() && CheckId(id->get<std::string>()).empty();
+        const bool ownSource = src && src->is_string();
+        if (!ownId && !ownSource) {
+            m_frames.push_back(up);
+            return;
+        }
+        ObjectOrigin& f = st.originStore->emplace_back(up ? *up : ObjectOrigin{});
+        if (ownId) f.id = naming(id->get<std::string>());
+        if (ownSource) f.source = src->get<std::string>();
+        m_frames.push_back(&f);
     }
     struct FrameScope {
         FrameScope(Loader& l, const Json& j) : loader(l) { loader.PushFrame(j); }
@@ -489,6 +501,7 @@ void Loader::ReadFields(Component* comp, const TypeInfo& type, const Json& entry
     if (!entry.is_object()) return Error("expected an object of fields, got " + JsonTypeName(entry));
     for (auto& [key, value] : entry.items()) {
         if (key == "type" && !isOverride) continue;
+        NextAt(&value);  // known here: no search of the object for it
         PathScope p(*this, key);
         const FieldInfo* fi = type.FindField(key);
         if (!fi) {
@@ -710,7 +723,7 @@ void Loader::CheckRequired() {
         m_frames.clear();
         if (auto o = st.origins.find(comp); o != st.origins.end()) {
             m_json = {o->second.json};
-            m_frames = {Frame{o->second.id, o->second.source}};
+            m_frames = {o->second.origin};
             m_positions = o->second.positions;
         }
         CheckRequiredFields(*comp->type(), comp);
@@ -799,7 +812,7 @@ void ReportHookCycles(LoadState& st) {
 std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
                                     std::vector<std::string>& errors, const JsonPositions* positions) {
     std::vector<GameObject*> roots;
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}, std::make_shared<std::deque<ObjectOrigin>>()};
     Scope scope;
     Loader L(st, file, scope);
     L.SetPositions(positions);
@@ -831,7 +844,7 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
 GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const std::string& file, const Naming& naming,
                           std::vector<std::string>& errors, std::vector<std::string>* requiredErrors,
                           Transform* parent, const JsonPositions* positions) {
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}, std::make_shared<std::deque<ObjectOrigin>>()};
     Scope scope;
     scope.isTemplate = true;
     Loader L(st, file, scope);
@@ -845,7 +858,7 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     L.ResolveAll();
     if (world.staging()) ReportHookCycles(st);  // checked with the template, not at every copy
     if (requiredErrors) {
-        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file, st.origins};
+        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file, st.origins, st.originStore};
         Loader R(rst, file, scope);
         R.CheckRequired();
     } else {
@@ -926,6 +939,17 @@ std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, 
     return errors;
 }
 
+// The errors of a file that has some, checked once more with the place of every value known, so
+// that each line names its line and column. (Finding the places costs a tenth of a load, which
+// a file without errors need not pay.)
+std::vector<std::string> LocatedErrors(GameData& data, const std::string& text, const std::string& fileName, bool scene) {
+    std::vector<std::string> errors;
+    Json doc;
+    JsonPositions positions;
+    if (!ParseFile(text, fileName, doc, errors, &positions)) return errors;
+    return scene ? CheckSceneDocument(data, doc, fileName, &positions) : CheckTemplateDocument(data, doc, fileName, &positions);
+}
+
 }  // namespace
 
 namespace LevelLoader {
@@ -933,17 +957,16 @@ namespace LevelLoader {
 std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
     Json doc;
-    JsonPositions positions;
-    if (!ParseFile(text, fileName, doc, errors, &positions)) return errors;
-    return CheckSceneDocument(data, doc, fileName, &positions);
+    if (!ParseFile(text, fileName, doc, errors)) return errors;
+    errors = CheckSceneDocument(data, doc, fileName, nullptr);
+    return errors.empty() ? errors : LocatedErrors(data, text, fileName, true);
 }
 
 SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text, const std::string& fileName,
                           const std::function<void()>& beforeBuild) {
     SceneLoadResult r;
     Json doc;
-    JsonPositions positions;
-    if (!ParseFile(text, fileName, doc, r.errors, &positions)) return r;
+    if (!ParseFile(text, fileName, doc, r.errors)) return r;
 
     // The level is built once, out of sight; only a level that reads cleanly moves into the world.
     // Template copies without an id are numbered per world, so the staging world counts on from
@@ -952,8 +975,12 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
     const auto* counted = world.GetService<TemplateCopyCounters>();
     const std::map<std::string, int> countedBefore = counted ? counted->next : std::map<std::string, int>{};
     if (counted) staging->SetService(std::make_shared<TemplateCopyCounters>(*counted));
-    std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors, &positions);
-    if (!r.ok()) return r;
+    std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors, nullptr);
+    if (!r.ok()) {
+        staging.reset();
+        r.errors = LocatedErrors(data, text, fileName, true);
+        return r;
+    }
 
     if (beforeBuild) beforeBuild();
     counted = world.GetService<TemplateCopyCounters>();
@@ -968,7 +995,7 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
         // The old scene's last handlers placed template copies of their own, so the staged copies'
         // numbers are taken: build it again where it belongs.
         staging.reset();
-        r.roots = BuildScene(world, data, doc, fileName, r.errors, &positions);
+        r.roots = BuildScene(world, data, doc, fileName, r.errors, nullptr);
     }
     staging.reset();
     world.Activate(r.roots);
@@ -978,9 +1005,9 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
 std::vector<std::string> CheckTemplate(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
     Json doc;
-    JsonPositions positions;
-    if (!ParseFile(text, fileName, doc, errors, &positions)) return errors;
-    return CheckTemplateDocument(data, doc, fileName, &positions);
+    if (!ParseFile(text, fileName, doc, errors)) return errors;
+    errors = CheckTemplateDocument(data, doc, fileName, nullptr);
+    return errors.empty() ? errors : LocatedErrors(data, text, fileName, false);
 }
 
 void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEntry& entry) {
@@ -1009,8 +1036,7 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         return errors;
     }
     Json doc;
-    JsonPositions positions;
-    if (!ParseFile(text, path, doc, errors, &positions)) return errors;
+    if (!ParseFile(text, path, doc, errors)) return errors;
     std::string base = std::filesystem::path(path).filename().string();
     if (base == "build.json") {
         GameData other(std::filesystem::path(path).parent_path(), std::filesystem::path(path).parent_path().string());
@@ -1026,8 +1052,9 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         if (doc.is_object() && doc.contains("$schema")) doc.erase("$schema");
         return db.Load(doc, path);
     }
-    if (doc.is_object() && doc.contains("objects")) return CheckSceneDocument(data, doc, path, &positions);
-    return CheckTemplateDocument(data, doc, path, &positions);
+    const bool scene = doc.is_object() && doc.contains("objects");
+    errors = scene ? CheckSceneDocument(data, doc, path, nullptr) : CheckTemplateDocument(data, doc, path, nullptr);
+    return errors.empty() ? errors : LocatedErrors(data, text, path, scene);
 }
 
 }  // namespace LevelLoader
