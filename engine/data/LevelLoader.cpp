@@ -13,6 +13,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/data/Schema.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
@@ -293,7 +294,10 @@ bool Loader::ReportTemplateErrors(const std::string& name, const GameData::Templ
     bool bad = !e.tmpl || !e.errors.empty() || (withRequired && !e.requiredErrors.empty());
     if (!bad) return false;
     if (!e.tmpl) {
-        Error("template \"" + name + "\": " + (e.errors.empty() ? std::string("cannot be read") : e.errors.front()));
+        // A misspelt name gets the nearest template of the folder.
+        std::string hint;
+        if (!e.errors.empty() && e.errors.front().rfind("no file ", 0) == 0) hint = Suggest(name, SchemaNamesOf(st.data).templates);
+        Error("template \"" + name + "\": " + (e.errors.empty() ? std::string("cannot be read") : e.errors.front()) + hint);
         return true;
     }
     Error("template \"" + name + "\" does not load");
