@@ -66,6 +66,19 @@ class Checker:
             self.number(field, v, f"{what}'s {axis}", index)
 
 
+def _plan_names():
+    """The opponent's behaviour functions as the game names them (game/ai/BehaviourFunctions.h);
+    None when the header cannot be read."""
+    header = os.path.join(source.REPO, "game", "ai", "BehaviourFunctions.h")
+    try:
+        with open(header, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return None
+    m = re.search(r"STONEWOOD_ENUM\(BehaviourFunctions,(.*?)\)", text, re.S)
+    return re.findall(r'\{"(\w+)",\s*\d+\}', m.group(1)) if m else None
+
+
 def check_level(level, path, call_line, keyword_lines, item_lines):
     """Raises a LayoutError naming the module's line of the first value of the wrong kind."""
     from .bases import Site
@@ -127,6 +140,12 @@ def check_level(level, path, call_line, keyword_lines, item_lines):
     for field in ("plan", "opponent_names"):
         for i, value in enumerate(getattr(level, field)):
             c.text(field, value, f"item {i}", i)
+    known = _plan_names()
+    for i, name in enumerate(level.plan):
+        if known and name not in known:
+            close = difflib.get_close_matches(name, known, n=1)
+            c.fail("plan", f'no behaviour function "{name}"' + (f' (did you mean "{close[0]}"?)' if close
+                                                              else f" (one of {', '.join(known)})"))
 
 
 # ---------------------------------------------------------------- mistakes in a module

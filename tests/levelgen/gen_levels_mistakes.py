@@ -35,6 +35,9 @@ CASES = [
      ['no name "block" here', 'did you mean "blocks"?']),
     ("a tower without its zone side", "towers=[([-4, 0, -17], -1)", "towers=[([-4, 0, -17], 0)",
      "towers=", ["towers: item 0 is ([-4, 0, -17], 0)", "expected (point, -1 or 1)"]),
+    ("a misspelt behaviour of the opponent", '"GatheringGold", "GatheringWood", "Build"]',
+     '"GatheringGlod", "GatheringWood", "Build"]', "plan=",
+     ['plan: no behaviour function "GatheringGlod"', 'did you mean "GatheringGold"?']),
     ("a missing keyword", "    sword=[18, 0, -15],\n", "", "LEVEL = Level(",
      ["Level() missing 1 required keyword-only argument: 'sword'"]),
 ]
@@ -45,6 +48,9 @@ class GeneratorMistakes(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             shutil.copytree(os.path.join(REPO, "scripts"), os.path.join(root, "scripts"),
                             ignore=shutil.ignore_patterns("__pycache__"))
+            # The names of the opponent's behaviours come from the game's header.
+            os.makedirs(os.path.join(root, "game", "ai"))
+            shutil.copy(os.path.join(REPO, "game", "ai", "BehaviourFunctions.h"), os.path.join(root, "game", "ai"))
             levels = os.path.join(root, "scripts", "levelgen", "levels")
             with open(os.path.join(levels, "green_valley.py"), encoding="utf-8") as f:
                 text = f.read()
