@@ -13,6 +13,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/TextFile.h"
 #include "engine/data/Schema.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -58,16 +59,18 @@ std::string CheckId(const std::string& id) {
 }
 
 // Per-world numbering of template copies, so each copy's ids are its own: "pickup@3".
+// One count for every template of the world: two templates whose objects share an id (every
+// pickup template's root is "pickup") would otherwise give two live copies the same id.
 struct TemplateCopyCounters {
-    std::map<std::string, int> next;
+    long long next = 0;  // never wraps round within a run
 };
-int NextCopy(World& w, const std::string& templateName) {
+long long NextCopy(World& w) {
     auto* c = w.GetService<TemplateCopyCounters>();
     if (!c) {
         w.SetService(std::make_shared<TemplateCopyCounters>());
         c = w.GetService<TemplateCopyCounters>();
     }
-    return ++c->next[templateName];
+    return ++c->next;
 }
 
 // ---------------------------------------------------------------- the loader
@@ -580,7 +583,7 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         std::string outer = naming(placementId);
         inner = [outer, localRoot](const std::string& id) { return id == localRoot ? outer : outer + "." + id; };
     } else {
-        int n = NextCopy(st.world, name);
+        const long long n = NextCopy(st.world);
         Naming outerNaming = naming;
         inner = [outerNaming, n](const std::string& id) { return outerNaming(id) + "@" + std::to_string(n); };
     }
@@ -871,13 +874,8 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     return go;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+bool ReadText(const std::string& path, std::string& text, std::string& why) {
+    return ReadTextFile(path, kMaxLevelFileBytes, text, why) == TextFileResult::Read;
 }
 
 }  // namespace
@@ -893,7 +891,7 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
         Diag::Error("template \"" + name + "\": its game data is gone");
         return nullptr;
     }
-    int n = NextCopy(world, "templates/" + name);
+    const long long n = NextCopy(world);
     std::vector<std::string> errors;
     GameObject* go = BuildTemplate(
         world, *data, m_doc, m_file, [n](const std::string& id) { return id + "@" + std::to_string(n); }, errors,
@@ -926,11 +924,20 @@ bool OneRootObject(const Json& doc, const std::string& fileName, std::vector<std
 // Ids as written: a file checked on its own.
 std::string OwnId(const std::string& id) { return id; }
 
+std::vector<LevelLoader::SceneCheck>& SceneChecks() {
+    static std::vector<LevelLoader::SceneCheck> checks;
+    return checks;
+}
+
 std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName,
                                             const JsonPositions* positions) {
     std::vector<std::string> errors;
     World scratch(World::Staging{});  // checked by building it for real, out of sight
     BuildScene(scratch, data, doc, fileName, errors, positions);
+    // What a run would refuse once the scene stands, so that a check and a run agree.
+    if (errors.empty())
+        for (const auto& check : SceneChecks())
+            if (std::string problem = check(scratch); !problem.empty()) errors.push_back(fileName + ": " + problem);
     return errors;
 }
 
@@ -958,6 +965,11 @@ std::vector<std::string> LocatedErrors(GameData& data, const std::string& text, 
 
 namespace LevelLoader {
 
+bool AddSceneCheck(SceneCheck check) {
+    SceneChecks().push_back(std::move(check));
+    return true;
+}
+
 std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
     Json doc;
@@ -977,7 +989,7 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
     // the live world's numbers.
     auto staging = std::make_unique<World>(World::Staging{});
     const auto* counted = world.GetService<TemplateCopyCounters>();
-    const std::map<std::string, int> countedBefore = counted ? counted->next : std::map<std::string, int>{};
+    const long long countedBefore = counted ? counted->next : 0;
     if (counted) staging->SetService(std::make_shared<TemplateCopyCounters>(*counted));
     std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors, nullptr);
     if (!r.ok()) {
@@ -988,11 +1000,11 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
 
     if (beforeBuild) beforeBuild();
     counted = world.GetService<TemplateCopyCounters>();
-    if ((counted ? counted->next : std::map<std::string, int>{}) == countedBefore) {
+    if ((counted ? counted->next : 0) == countedBefore) {
         world.AdoptObjects(*staging);
         if (const auto* staged = staging->GetService<TemplateCopyCounters>()) {
             if (auto* live = world.GetService<TemplateCopyCounters>()) *live = *staged;
-            else if (!staged->next.empty()) world.SetService(std::make_shared<TemplateCopyCounters>(*staged));
+            else if (staged->next != 0) world.SetService(std::make_shared<TemplateCopyCounters>(*staged));
         }
         r.roots = std::move(roots);
     } else {
@@ -1035,8 +1047,9 @@ void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEnt
 std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
     std::vector<std::string> errors;
     std::string text;
-    if (!ReadText(path, text)) {
-        errors.push_back(path + ": cannot read the file");
+    std::string why;
+    if (!ReadText(path, text, why)) {
+        errors.push_back(path + ": cannot read the file (" + why + ")");
         return errors;
     }
     Json doc;
