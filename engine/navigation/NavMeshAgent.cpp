@@ -46,14 +46,15 @@ void NavMeshAgent::OnDestroy() {
 bool NavMeshAgent::SetDestination(const Vector3& target) {
     if (!m_nav) return false;
     Vector3 p = target;
+    unsigned int ref = 0;
     if (m_nav->hasNavMesh()) {
-        unsigned int ref = 0;
         if (!m_nav->Nearest(target, ref, p)) return false;
         // Already standing at this very destination: nothing to do (callers often repeat it
         // every frame).
         if (m_mode == Mode::Idle && m_arrived && (p - m_destination).sqrMagnitude() < 0.05f * 0.05f) return true;
     }
     m_destination = p;
+    m_destinationRef = ref;
     m_mode = Mode::Path;
     m_arrived = false;
     m_requestPending = true;

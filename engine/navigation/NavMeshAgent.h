@@ -6,7 +6,7 @@
 class NavigationWorld;
 
 // Walks its object over the navigation mesh to a destination, along Detour paths, steering
-// around other agents (Detour's crowd), and stops within `stoppingDistance` of the destination.
+// around other agents (the navigation's Crowd), and stops within `stoppingDistance` of the destination.
 // The object turns toward its motion at `angularSpeed`. Agents move in the navigation phase of
 // the frame, after the scheduled work.
 //
@@ -57,6 +57,7 @@ private:
     int m_crowdIndex = -1;
     Mode m_mode = Mode::Idle;
     Vector3 m_destination;
+    unsigned int m_destinationRef = 0;  // its polygon, found by SetDestination
     bool m_requestPending = false;  // the destination waits to be handed to the crowd
     bool m_velocityPending = false;
     Vector3 m_requestedVelocity;
