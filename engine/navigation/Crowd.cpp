@@ -19,7 +19,7 @@ constexpr int kCollisionPasses = 3;
 float CrowdSq(float x) { return x * x; }
 }  // namespace
 
-Crowd::Crowd(const dtNavMeshQuery& query) : m_query(query) {}
+Crowd::Crowd(const dtNavMeshQuery& query, const FlatPolygons* flat) : m_query(query), m_flat(flat) {}
 
 int Crowd::Add(dtPolyRef ref, const float* pos) {
     int id;
@@ -263,6 +263,6 @@ void Crowd::Update(float dt) {
         const float* p = a.position();
         const float want[3] = {m_want[id * 2], p[1], m_want[id * 2 + 1]};
         if (want[0] == p[0] && want[2] == p[2]) continue;
-        a.moved = a.corridor.MoveTo(m_query, m_filter, want);
+        a.moved = a.corridor.MoveTo(m_query, m_filter, want, m_flat);
     }
 }

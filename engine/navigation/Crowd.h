@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/navigation/FlatPolygons.h"
 #include "engine/navigation/LocalAvoidance.h"
 #include "engine/navigation/PathCorridor.h"
 
@@ -32,7 +33,8 @@ public:
         const float* position() const { return corridor.position(); }
     };
 
-    explicit Crowd(const dtNavMeshQuery& query);
+    // `flat` (may be null) tells the level polygons of the query's mesh.
+    Crowd(const dtNavMeshQuery& query, const FlatPolygons* flat);
 
     // Adds an agent standing at `pos` on polygon `ref`; returns its id.
     int Add(dtPolyRef ref, const float* pos);
@@ -63,6 +65,7 @@ private:
     static bool Walks(const Agent& a);
 
     const dtNavMeshQuery& m_query;
+    const FlatPolygons* m_flat;
     dtQueryFilter m_filter;
     LocalAvoidance m_avoidance;
     std::vector<Agent> m_agents;

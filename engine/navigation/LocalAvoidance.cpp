@@ -36,10 +36,36 @@ LocalAvoidance::LocalAvoidance() {
     }
 }
 
+// Where the processor has AVX2 the lanes are eight wide instead of four (one copy of the
+// function for each, chosen when the program loads).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void LocalAvoidance::Choose(float dvx, float dvz, float vx, float vz, float radius, float speed,
                             const Neighbour* neighbours, int count, float& outX, float& outZ) {
     const float desiredSpeed = std::sqrt(dvx * dvx + dvz * dvz);
     if (desiredSpeed < 1e-4f || count == 0) {
+        outX = dvx;
+        outZ = dvz;
+        return;
+    }
+    // The desired velocity itself, when it touches nobody within the horizon, scores best of
+    // all (every other candidate is further from it than it is from the current velocity):
+    // nothing to sample.
+    bool clear = true;
+    for (int n = 0; n < count && clear; ++n) {
+        const Neighbour& o = neighbours[n];
+        const float r = radius + o.radius + kMargin * radius;
+        const float c = o.px * o.px + o.pz * o.pz - r * r;
+        const float rx = o.walking ? 2 * dvx - vx - o.vx : dvx - o.vx;
+        const float rz = o.walking ? 2 * dvz - vz - o.vz : dvz - o.vz;
+        const float a = rx * rx + rz * rz, b = rx * o.px + rz * o.pz;
+        if (b <= 0) continue;  // moving apart
+        if (c < 0) clear = false;  // deeper into an overlap
+        const float disc = b * b - a * c;
+        if (disc > 0 && (b - std::sqrt(disc)) < kHorizon * a) clear = false;
+    }
+    if (clear) {
         outX = dvx;
         outZ = dvz;
         return;
@@ -61,7 +87,16 @@ void LocalAvoidance::Choose(float dvx, float dvz, float vx, float vz, float radi
         const float self = o.walking ? 2.0f : 1.0f;
         const float baseX = o.walking ? -vx - o.vx : -o.vx;
         const float baseZ = o.walking ? -vz - o.vz : -o.vz;
-        const bool overlapping = c < 0;
+        if (c < 0) {
+            // Already overlapping: what counts is how fast a candidate goes deeper.
+            const float invDist = 1.0f / (std::sqrt(o.px * o.px + o.pz * o.pz) + 1e-6f);
+            for (int k = 0; k < kLanes; ++k) {
+                const float rx = self * m_cx[k] + baseX, rz = self * m_cz[k] + baseZ;
+                const float b = rx * o.px + rz * o.pz;
+                deeper[k] += std::max(b, 0.0f) * invDist / (std::sqrt(rx * rx + rz * rz) + 1e-6f);
+            }
+            continue;
+        }
         for (int k = 0; k < kLanes; ++k) {
             const float rx = self * m_cx[k] + baseX, rz = self * m_cz[k] + baseZ;
             const float a = rx * rx + rz * rz;
@@ -69,24 +104,21 @@ void LocalAvoidance::Choose(float dvx, float dvz, float vx, float vz, float radi
             const float disc = b * b - a * c;
             // First touch, where the relative path meets the circle of both radii.
             const float t = (b - std::sqrt(std::max(disc, 0.0f))) / std::max(a, 1e-6f);
-            const bool hits = !overlapping && b > 0 && disc > 0 && t < m_soonest[k];
-            m_soonest[k] = hits ? std::max(t, 0.0f) : m_soonest[k];
-            deeper[k] += overlapping && b > 0 ? b / (std::sqrt(a) * std::sqrt(o.px * o.px + o.pz * o.pz) + 1e-6f) : 0.0f;
+            const float touch = (b > 0) & (disc > 0) ? std::max(t, 0.0f) : kHorizon;
+            m_soonest[k] = std::min(m_soonest[k], touch);
         }
     }
-    int best = 0;
-    float bestScore = 1e30f;
+    float score[kLanes];
     for (int k = 0; k < kLanes; ++k) {
         const float ddx = m_cx[k] - dvx, ddz = m_cz[k] - dvz;
         const float cdx = m_cx[k] - vx, cdz = m_cz[k] - vz;
-        const float score = kWeightDesired * std::sqrt(ddx * ddx + ddz * ddz) * inv +
-                            kWeightCurrent * std::sqrt(cdx * cdx + cdz * cdz) * inv +
-                            kWeightTime * (1.0f - m_soonest[k] / kHorizon) + kWeightDeeper * deeper[k];
-        if (score < bestScore) {
-            bestScore = score;
-            best = k;
-        }
+        score[k] = kWeightDesired * std::sqrt(ddx * ddx + ddz * ddz) * inv +
+                   kWeightCurrent * std::sqrt(cdx * cdx + cdz * cdz) * inv +
+                   kWeightTime * (1.0f - m_soonest[k] / kHorizon) + kWeightDeeper * deeper[k];
     }
+    int best = 0;
+    for (int k = 1; k < kLanes; ++k)
+        if (score[k] < score[best]) best = k;
     outX = m_cx[best];
     outZ = m_cz[best];
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Component.h"
@@ -58,6 +59,7 @@ private:
     Mode m_mode = Mode::Idle;
     Vector3 m_destination;
     unsigned int m_destinationRef = 0;  // its polygon, found by SetDestination
+    Vector3 m_target;                   // the point SetDestination was last given
     bool m_requestPending = false;  // the destination waits to be handed to the crowd
     bool m_velocityPending = false;
     Vector3 m_requestedVelocity;
@@ -67,5 +69,9 @@ private:
     bool m_wasStopped = false;
     float m_applied[4] = {-1, -1, -1, -1};  // speed, acceleration, radius, height in the crowd
     Vector3 m_lastPosition;  // where the agent last put the transform
+    // The direction it last turned toward, the rotation it left, and whether that faced it.
+    Vector3 m_facing;
+    Quaternion m_facedRotation;
+    bool m_faced = false;
     bool m_placed = false;
 };

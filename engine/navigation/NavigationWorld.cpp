@@ -110,12 +110,16 @@ void NavigationWorld::ForgetNearest() const {
 void NavigationWorld::FreeMesh() {
     ForgetNearest();
     m_crowd.reset();
+    m_flat.reset();
     if (m_query) dtFreeNavMeshQuery(m_query);
     if (m_mesh) dtFreeNavMesh(m_mesh);
     m_query = nullptr;
     m_mesh = nullptr;
     for (NavMeshAgent* a : m_agents)
-        if (a) a->m_crowdIndex = -1;
+        if (a) {
+            a->m_crowdIndex = -1;
+            a->m_destinationRef = 0;  // a polygon of the mesh that went
+        }
 }
 
 // ---------------------------------------------------------------- agents
@@ -140,7 +144,7 @@ void NavigationWorld::RemoveFromCrowd(NavMeshAgent* a) {
 }
 
 void NavigationWorld::ResetCrowd() {
-    m_crowd = std::make_unique<Crowd>(*m_query);
+    m_crowd = std::make_unique<Crowd>(*m_query, m_flat.get());
     for (NavMeshAgent* a : m_agents)
         if (a) {
             a->m_crowdIndex = -1;
@@ -171,6 +175,19 @@ bool NavigationWorld::Nearest(const Vector3& p, unsigned int& ref, Vector3& out,
     if (wrote) memo.point = out;
     memo.used = true;
     return found;
+}
+
+bool NavigationWorld::NearestFrom(const Vector3& p, unsigned int hint, unsigned int& ref, Vector3& out) const {
+    // Over a level polygon, its point below (or above) is the nearest of the mesh: the mesh is
+    // one layer, no other polygon lies over or under it.
+    float y = 0;
+    if (hint && m_flat && std::isfinite(p.y) && m_flat->Height(hint, y) && std::fabs(p.y - y) < 2.0f &&
+        m_flat->Over(hint, p.x, p.z)) {
+        ref = hint;
+        out = Vector3(p.x, y, p.z);
+        return true;
+    }
+    return Nearest(p, ref, out);
 }
 
 namespace {
@@ -329,10 +346,20 @@ void NavigationWorld::RequestPath(NavMeshAgent* a) {
 void NavigationWorld::Turn(NavMeshAgent* a, const Vector3& velocity, float dt) {
     if (!a->updateRotation) return;
     Vector3 flat(velocity.x, 0, velocity.z);
-    if (flat.sqrMagnitude() < 1e-4f) return;
+    const float len = flat.magnitude();
+    if (len < 1e-2f) return;
+    flat /= len;
     Transform* t = a->transform();
-    Quaternion want = Quaternion::LookRotation(flat);
-    t->SetRotation(Quaternion::RotateTowards(t->rotation(), want, a->angularSpeed * dt));
+    // Facing this way already (turned here, and nobody turned it since): nothing to do.
+    const Quaternion now = t->rotation();
+    if (a->m_faced && Vector3::Dot(flat, a->m_facing) > 1 - 1e-7f &&
+        std::memcmp(&now, &a->m_facedRotation, sizeof now) == 0)
+        return;
+    const Quaternion want = Quaternion::LookRotation(flat);
+    t->SetRotation(Quaternion::RotateTowards(now, want, a->angularSpeed * dt));
+    a->m_facedRotation = t->rotation();
+    a->m_facing = flat;
+    a->m_faced = a->m_facedRotation == want;
 }
 
 void NavigationWorld::AfterCrowdUpdate(NavMeshAgent* a, float dt) {
@@ -533,6 +560,7 @@ bool NavigationWorld::BuildNavMesh() {
         std::memcpy(m_meshLo, lo, sizeof m_meshLo);
         std::memcpy(m_meshHi, hi, sizeof m_meshHi);
     }
+    m_flat = std::make_unique<FlatPolygons>(*m_mesh);
     ResetCrowd();
     return true;
 }

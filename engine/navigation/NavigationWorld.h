@@ -72,6 +72,8 @@ private:
     void ResetCrowd();
     void FreeMesh();
     bool Nearest(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance = -1) const;
+    // Nearest(), answered without a search when `p` lies over the level polygon `hint`.
+    bool NearestFrom(const Vector3& p, unsigned int hint, unsigned int& ref, Vector3& out) const;
     bool NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance, bool& wrote) const;
     // Nearest polygon to a point far from the mesh: the search box is cut down to the mesh bounds
     // (a box around the point itself would walk a tile grid as wide as the distance).
@@ -105,6 +107,7 @@ private:
     World& m_world;
     dtNavMesh* m_mesh = nullptr;
     dtNavMeshQuery* m_query = nullptr;
+    std::unique_ptr<FlatPolygons> m_flat;
     std::unique_ptr<Crowd> m_crowd;
     float m_meshExtent = 0;  // largest side of the mesh bounds, for "any distance" queries
     float m_meshLo[3] = {0, 0, 0}, m_meshHi[3] = {0, 0, 0};  // the mesh bounds

@@ -2,6 +2,8 @@
 
 #include <DetourNavMeshQuery.h>
 
+#include "engine/navigation/FlatPolygons.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,9 +33,17 @@ void PathCorridor::Reset(dtPolyRef ref, const float* pos) {
 
 bool PathCorridor::Plan(const dtNavMeshQuery& query, const dtQueryFilter& filter, dtPolyRef targetRef,
                         const float* target) {
-    Forget();
     if (m_polys.empty()) return false;
     const dtPolyRef start = m_polys.front();
+    // A target that moved within the corridor's last polygon (a followed character): the
+    // corridor stands, and so do the corners before the end.
+    if (targetRef == m_polys.back() && !m_partial) {
+        std::memcpy(m_target, target, sizeof m_target);
+        if (m_cornersValid && m_cornerCount > 0 && cornerIsEnd(m_cornerCount - 1))
+            std::memcpy(&m_corners[(m_cornerCount - 1) * 3], target, sizeof m_target);
+        return true;
+    }
+    Forget();
     // A target on a polygon the corridor already holds: the corridor up to it is the path.
     auto it = std::find(m_polys.begin(), m_polys.end(), targetRef);
     if (it != m_polys.end() && !m_partial) {
@@ -57,7 +67,8 @@ bool PathCorridor::Plan(const dtNavMeshQuery& query, const dtQueryFilter& filter
     return true;
 }
 
-bool PathCorridor::MoveTo(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* want) {
+bool PathCorridor::MoveTo(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* want,
+                          const FlatPolygons* flat) {
     if (m_polys.empty()) return false;
     constexpr int kMaxVisited = 16;
     dtPolyRef visited[kMaxVisited];
@@ -87,7 +98,8 @@ bool PathCorridor::MoveTo(const dtNavMeshQuery& query, const dtQueryFilter& filt
         if (m_polys.size() > kMaxPolys) m_polys.resize(kMaxPolys);
     }
     float h = result[1];
-    if (dtStatusSucceed(query.getPolyHeight(m_polys.front(), result, &h))) result[1] = h;
+    if ((flat && flat->Height(m_polys.front(), h)) || dtStatusSucceed(query.getPolyHeight(m_polys.front(), result, &h)))
+        result[1] = h;
     std::memcpy(m_pos, result, sizeof m_pos);
     return true;
 }

@@ -5,6 +5,7 @@
 
 class dtNavMeshQuery;
 class dtQueryFilter;
+class FlatPolygons;
 
 // The polygons an agent walks through to its target, first the one it stands on, and the
 // corners of the straight path through them.
@@ -24,7 +25,8 @@ public:
     bool Plan(const dtNavMeshQuery& query, const dtQueryFilter& filter, dtPolyRef targetRef, const float* target);
     // Walks toward `want` over the surface: the position ends on the mesh, and the polygons
     // passed join the head of the corridor. Returns false when the corridor is lost.
-    bool MoveTo(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* want);
+    // `flat` (may be null) spares the height query on level ground.
+    bool MoveTo(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* want, const FlatPolygons* flat);
 
     // The next corners from the position (at most kMaxCorners); the last one may be the end.
     int Corners(const dtNavMeshQuery& query);
