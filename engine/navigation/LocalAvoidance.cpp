@@ -28,11 +28,12 @@ LocalAvoidance::LocalAvoidance() {
             m_sin[k] = std::sin(a);
             m_share[k] = shares[s];
         }
-    // Standing still, and the padding (copies of it, never better than the first).
+    // The padding: copies of the first. Standing still is no candidate: an agent blocked
+    // ahead would find it cheaper than any way round, and stand there for good.
     for (; k < kLanes; ++k) {
         m_cos[k] = 1;
         m_sin[k] = 0;
-        m_share[k] = 0;
+        m_share[k] = 1;
     }
 }
 

@@ -2,8 +2,8 @@
 
 // Picks a velocity that keeps an agent clear of its neighbours, close to the one it wants.
 //
-// A fixed fan of candidate velocities around the desired one (turned by up to 150 degrees each
-// way, at full, two-thirds and one-third of the speed, and standing still) is scored against
+// A fixed fan of candidate velocities around the desired one (turned by up to 180 degrees each
+// way, at full, two-thirds and one-third of the speed) is scored against
 // every neighbour at once: the candidates sit in arrays that the compiler walks in SIMD lanes,
 // with no branch inside the loop. A candidate's score adds how far it is from the desired
 // velocity and from the current one to how soon it would touch a neighbour: for a neighbour
@@ -21,7 +21,7 @@ public:
 
     static constexpr int kDirections = 15;
     static constexpr int kSpeeds = 3;
-    static constexpr int kCandidates = kDirections * kSpeeds + 1;     // and standing still
+    static constexpr int kCandidates = kDirections * kSpeeds;
     static constexpr int kLanes = (kCandidates + 7) / 8 * 8;         // padded to whole vectors
     static constexpr float kHorizon = 2.0f;                           // seconds looked ahead
 
