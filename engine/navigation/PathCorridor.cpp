@@ -70,6 +70,15 @@ bool PathCorridor::Plan(const dtNavMeshQuery& query, const dtQueryFilter& filter
 bool PathCorridor::MoveTo(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* want,
                           const FlatPolygons* flat) {
     if (m_polys.empty()) return false;
+    // A step that stays over a level first polygon is that point on it: the walk over the
+    // surface would end there too, through no other polygon.
+    float level = 0;
+    if (flat && flat->Height(m_polys.front(), level) && flat->Over(m_polys.front(), want[0], want[2])) {
+        m_pos[0] = want[0];
+        m_pos[1] = level;
+        m_pos[2] = want[2];
+        return true;
+    }
     constexpr int kMaxVisited = 16;
     dtPolyRef visited[kMaxVisited];
     int nvisited = 0;
