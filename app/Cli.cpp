@@ -160,6 +160,12 @@ int RunCli(int argc, char** argv) {
         std::fprintf(stderr, "stonewood: %s\n", refused.c_str());
         return 2;
     }
+    if (!*simCmd && !*balanceCmd && !*validateCmd && !*schemaCmd) {
+        if (std::string refused = RefusePlayOptions(play); !refused.empty()) {
+            std::fprintf(stderr, "stonewood: %s\n", refused.c_str());
+            return 2;
+        }
+    }
     if (*simCmd) {
         if (sim.untilOutcome && simCmd->count("--seconds") == 0) sim.seconds = kUntilOutcomeCap;
         return RunSim(sim);

@@ -10,6 +10,8 @@ public:
     void Hold(World& world, float horizontal, float vertical);
     void Apply(World& world) const;
     bool held() const { return m_set; }
+    float horizontal() const { return m_h; }
+    float vertical() const { return m_v; }
 
 private:
     bool m_set = false;

@@ -1,13 +1,33 @@
 #include "app/InputScript.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
+#include "engine/core/TextFile.h"
 #include "engine/data/JsonReader.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
+
+namespace {
+
+// A number a float holds without becoming infinite (the cast of a larger one is undefined).
+bool FitsFloat(double d) { return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max(); }
+
+}  // namespace
+
+std::vector<std::string> InputScript::Read(const std::string& path) {
+    std::string text, why;
+    if (ReadTextFile(path, kMaxInputScriptBytes, text, why) != TextFileResult::Read) {
+        file.clear();
+        events.clear();
+        return {path + ": cannot read the input script (" + why + ")"};
+    }
+    return Parse(text, path);
+}
 
 std::vector<std::string> InputScript::Parse(const std::string& text, const std::string& fileName) {
     file = fileName;
@@ -52,15 +72,18 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
                 e.kind = InputEvent::Kind::Joystick;
                 if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
                     bad = "\"joystick\" takes [horizontal, vertical]";
+                else if (!FitsFloat(v[0].get<double>()) || !FitsFloat(v[1].get<double>()))
+                    bad = "\"joystick\" takes finite numbers";
                 else {
                     e.x = v[0].get<float>();
                     e.y = v[1].get<float>();
-                    if (!std::isfinite(e.x) || !std::isfinite(e.y)) bad = "\"joystick\" takes finite numbers";
                 }
             } else if (k == "dt") {
                 ++kinds;
                 e.kind = InputEvent::Kind::FrameTime;
-                if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > 1) bad = "\"dt\" takes a frame time above 0 and at most 1";
+                // Checked as the float the frame time becomes: a tiny double would step by 0.
+                if (!v.is_number() || !FitsFloat(v.get<double>()) || !(v.get<float>() >= kMinFrameTime) || v.get<float>() > 1)
+                    bad = "\"dt\" takes a frame time from 0.0001 to 1";
                 else e.x = v.get<float>();
             } else if (k == "key" || k == "call" || k == "click") {
                 ++kinds;
@@ -80,8 +103,14 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
             } else {
                 const Json& a = j["arg"];
                 e.hasArg = true;
+                // An int or a float as the level data would hold it, or refused as the loader
+                // refuses it: never cut down to fit.
                 if (a.is_boolean()) e.arg = a.get<bool>();
+                else if (a.is_number_unsigned() ? a.get<unsigned long long>() > INT32_MAX
+                                                : a.is_number_integer() && (a.get<long long>() < INT32_MIN || a.get<long long>() > INT32_MAX))
+                    bad = "\"arg\" " + a.dump() + " is outside the int range (-2147483648 to 2147483647)";
                 else if (a.is_number_integer()) e.arg = static_cast<int>(a.get<long long>());
+                else if (a.is_number() && !FitsFloat(a.get<double>())) bad = "\"arg\" " + a.dump() + " does not fit a float";
                 else if (a.is_number()) e.arg = a.get<float>();
                 else if (a.is_string()) e.arg = a.get<std::string>();
                 else bad = "\"arg\" must be a bool, number or text";
@@ -95,6 +124,26 @@ std::vector<std::string> InputScript::Parse(const std::string& text, const std::
     }
     std::stable_sort(events.begin(), events.end(), [](const InputEvent& a, const InputEvent& b) { return a.t < b.t; });
     return errors;
+}
+
+nlohmann::ordered_json InputLine(double t, const InputEvent& e) {
+    nlohmann::ordered_json line = {{"t", t}};
+    switch (e.kind) {
+        case InputEvent::Kind::Joystick: line["joystick"] = {e.x, e.y}; break;
+        case InputEvent::Kind::FrameTime: line["dt"] = e.x; break;
+        case InputEvent::Kind::Key: line["key"] = e.text; break;
+        case InputEvent::Kind::Click: line["click"] = e.text; break;
+        case InputEvent::Kind::Call:
+            line["call"] = e.text;
+            if (e.hasArg) {
+                if (auto* b = std::get_if<bool>(&e.arg)) line["arg"] = *b;
+                else if (auto* i = std::get_if<int>(&e.arg)) line["arg"] = *i;
+                else if (auto* f = std::get_if<float>(&e.arg)) line["arg"] = *f;
+                else if (auto* s = std::get_if<std::string>(&e.arg)) line["arg"] = *s;
+            }
+            break;
+    }
+    return line;
 }
 
 // "#id" or "#id:Type" on the live scene.

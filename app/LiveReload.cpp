@@ -10,6 +10,33 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The template files of the data folder, each one that the loader's rules let it read; those that
+// lead out of the folder are an error line each.
+std::vector<std::string> TemplateFiles(GameData& data, std::vector<std::string>& errors) {
+    std::vector<std::string> files;
+    std::string why;
+    if (!data.Resolve("templates", why)) {
+        errors.push_back(data.DisplayName("templates") + ": " + why);
+        return files;
+    }
+    const fs::path dir = data.root() / "templates";
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() != ".json") continue;
+        const std::string rel = "templates/" + it->path().lexically_relative(dir).generic_string();
+        auto resolved = data.Resolve(rel, why);
+        if (!resolved) errors.push_back(data.DisplayName(rel) + ": " + why);
+        else files.push_back(resolved->lexically_normal().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
 LiveReload::LiveReload(World& world, std::shared_ptr<GameData> data, std::string sceneFile)
     : m_world(world), m_data(std::move(data)), m_sceneFile(std::move(sceneFile)), m_seen(Snapshot()), m_lastLook(std::chrono::steady_clock::now()) {}
 
@@ -26,18 +53,24 @@ bool LiveReload::Reload() {
             m_errors.push_back(fresh->DisplayName("build.json") + ": the running scene \"" + name + "\" is no longer listed");
             return false;
         }
-        path = (fresh->root() / "scenes" / (name + ".json")).lexically_normal().string();
+        // Under the same rules as the start-up's load: a link that leads out of the folder is
+        // refused here too, not read first and refused by the load after.
+        const std::string rel = "scenes/" + name + ".json";
+        std::string why;
+        auto resolved = fresh->Resolve(rel, why);
+        if (!resolved) {
+            m_errors.push_back(fresh->DisplayName(rel) + ": " + why);
+            return false;
+        }
+        path = resolved->lexically_normal().string();
     }
     for (const std::string& e : fresh->AssetErrors()) m_errors.push_back(e);
+    // Every file is read with a bound: a pipe or device in a file's place, or a huge file, is an
+    // error line rather than a frozen window.
     for (const std::string& e : LevelLoader::CheckFile(*fresh, path)) m_errors.push_back(e);
     // Every template, not only those the scene places: the running level makes others later
     // (troops, pop-ups), and a scene's error only says that its template does not load.
-    std::error_code ec;
-    std::vector<std::string> templates;
-    for (auto it = fs::recursive_directory_iterator(fresh->root() / "templates", ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().extension() == ".json") templates.push_back(it->path().lexically_normal().string());
-    std::sort(templates.begin(), templates.end());
-    for (const std::string& t : templates)
+    for (const std::string& t : TemplateFiles(*fresh, m_errors))
         for (const std::string& e : LevelLoader::CheckFile(*fresh, t)) m_errors.push_back(e);
     if (!m_errors.empty()) return false;
 

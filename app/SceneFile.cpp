@@ -14,11 +14,8 @@ void InstallSceneFile(World& world, std::shared_ptr<GameData> data, const std::s
     world.sceneLoader = [weak, path, stem, byName](World& w, const std::string& name) {
         auto d = weak.lock();
         if (d && name == stem) return SceneManager::LoadFile(w, *d, path);
-        if (d && d->BuildIndex(stem) < 0) {
-            Diag::Error(path + " is not a scene of " + d->DisplayName("build.json") + ", so no scene comes after it (asked for \"" +
-                        name + "\"); the current scene stays");
-            return false;
-        }
-        return byName ? byName(w, name) : false;
+        if (byName) return byName(w, name);
+        Diag::Error("LoadScene(\"" + name + "\"): no scene loader");
+        return false;
     };
 }

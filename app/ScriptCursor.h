@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "app/InputScript.h"
@@ -7,14 +8,19 @@
 class World;
 
 // Plays an input script's lines as their time comes, the same way in a headless run and in the
-// window: a line takes effect in the first frame that starts at or after its time, a "dt" line
-// sets the frame time, and a line that cannot act is one error line naming the file and line.
+// window. A line's time is on the script's clock: the run's time, frame by frame, counting the
+// frames in which the game stands paused too (the game's own clock stands then). Without a pause
+// the two clocks agree. A line takes effect in the first frame that starts at or after its time,
+// a "dt" line sets the frame time, and a line that cannot act is one error line naming the file
+// and line.
 class ScriptCursor {
 public:
     explicit ScriptCursor(const InputScript& script) : m_script(&script) {}
 
-    // Applies every line due at the world's time through `hooks`; "dt" lines set `dt`.
-    void ApplyDue(World& world, const InputHooks& hooks, float& dt);
+    // Applies every line due at `clock` through `hooks`; "dt" lines set `dt`.
+    void ApplyDue(World& world, double clock, const InputHooks& hooks, float& dt);
+    // Hears every line that took effect (and every "dt" line), with the clock it took effect at.
+    std::function<void(double clock, const InputEvent&)> onApplied;
 
     int applied() const { return m_applied; }
     int failed() const { return m_failed; }

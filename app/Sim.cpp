@@ -12,7 +12,8 @@
 #include "app/FrameBench.h"
 #include "app/HeldStick.h"
 #include "app/ScriptCursor.h"
-#include "app/StickRecorder.h"
+#include "app/PauseState.h"
+#include "app/RunRecorder.h"
 #include "app/InputScript.h"
 #include "app/MatchResult.h"
 #include "app/MatchWatch.h"
@@ -53,16 +54,14 @@ int RunSim(const SimOptions& o) {
     if (!(o.fps > 0) || !std::isfinite(o.fps)) return Bad("--fps must be above 0");
     if (!(o.seconds >= 0) || !std::isfinite(o.seconds)) return Bad("--seconds must be 0 or more");
     if (!(o.dumpEvery >= 0) || !std::isfinite(o.dumpEvery)) return Bad("--dump-every must be 0 or more");
+    // Below the shortest frame an interval would never move the next dump on.
+    if (o.dumpEvery > 0 && o.dumpEvery < kMinFrameTime) return Bad("--dump-every must be 0 (off) or at least 0.0001 s");
     if (o.dumpEvery > 0 && o.dump.empty()) return Bad("--dump-every needs --dump FILE");
 
     InputScript script;
     if (!o.input.empty()) {
-        std::ifstream in(o.input, std::ios::binary);
-        if (!in) return Bad(o.input + ": cannot read the input script");
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        auto errors = script.Parse(ss.str(), o.input);
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        auto errors = script.Read(o.input);
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", EscapeText(e).c_str());
         if (!errors.empty()) return 2;
     }
 
@@ -96,9 +95,10 @@ int RunSim(const SimOptions& o) {
 
     // What plays and watches the match besides the script.
     HeldStick stick;
-    const InputHooks input = WidgetInputHooks(stick);
+    PauseState pause;
+    const InputHooks input = WidgetInputHooks(stick, &pause);
     std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
-    StickRecorder recorder(o.record);
+    RunRecorder recorder(o.record);
     MatchWatch watch;
     watch.timeline().seed = o.seed;
     watch.timeline().autopilot = o.autopilot;
@@ -121,26 +121,37 @@ int RunSim(const SimOptions& o) {
     }
 
     float dt = static_cast<float>(1.0 / o.fps);
-    // A recorded script carries its own frame times: then the run goes by game time.
+    // A recorded script carries its own frame times: then the run goes by the script's clock.
     bool byTime = false;
     for (auto& e : script.events)
         if (e.kind == InputEvent::Kind::FrameTime) byTime = true;
     long long frames = std::llround(o.seconds * o.fps);
     ScriptCursor cursor(script);
+    cursor.onApplied = [&recorder](double at, const InputEvent& e) { recorder.Applied(at, e); };
+    // The script's clock: the run's time, paused frames included (the game's clock stands in
+    // those). --seconds is the run's length on it; without a pause both clocks agree.
+    double clock = 0, pausedTime = 0;
+    long long pausedFrames = 0;
     double nextDump = o.dumpEvery;
     double lastDumpTime = -1;
     bool tty = ::isatty(STDOUT_FILENO);
     long long progressEvery = std::max<long long>(1, std::llround(o.fps));
-    for (long long f = 0; byTime ? world.time() + 1e-6 < o.seconds : f < frames; ++f) {
-        cursor.ApplyDue(world, input, dt);
-        // The frame, in this order: the autopilot sets the stick and the recorder notes it, a
-        // held script stick is set again, the world steps, the watch looks at the match.
-        if (pilot) {
-            pilot->Tick(world);
-            recorder.Note(world.time(), pilot->stickH(), pilot->stickV());
+    for (long long f = 0; byTime ? clock + 1e-6 < o.seconds : f < frames; ++f, clock += dt) {
+        cursor.ApplyDue(world, clock, input, dt);
+        // Paused as the window pauses: while the level's settings panel shows, nothing steps.
+        if (pause.IsPaused(world)) {
+            ++pausedFrames;
+            pausedTime += dt;
+            continue;
         }
+        // The frame, in this order: the autopilot sets the stick, a held script stick is set
+        // again (it wins), the recorder notes what the world was given, the world steps, the
+        // watch looks at the match.
+        if (pilot) pilot->Tick(world);
         bench.BeginFrame();
         stick.Apply(world);
+        if (stick.held()) recorder.Stick(clock, stick.horizontal(), stick.vertical());
+        else if (pilot) recorder.Stick(clock, pilot->stickH(), pilot->stickV());
         world.Step(dt);
         if (o.bench) bench.EndFrame();
         watch.Observe(world);
@@ -178,6 +189,15 @@ int RunSim(const SimOptions& o) {
     int writeFailed = 0;
     if (!o.report.empty() && !WriteReportSvg(o.report, watch.timeline())) writeFailed = 1;
     if (!recorder.Finish()) writeFailed = 1;
+    // Services may still write while the world goes; a failed line so far is failed for good
+    // (the stream stops at its first error), so this says it once.
+    if (events.is_open()) {
+        events.flush();
+        if (!events) {
+            std::fprintf(stderr, "stonewood sim: %s: the events could not be written\n", o.events.c_str());
+            writeFailed = 1;
+        }
+    }
     if (o.bench) {
         std::string line = bench.Summary(world.time());
         if (!line.empty()) summary.push_back(line);
@@ -203,6 +223,8 @@ int RunSim(const SimOptions& o) {
     std::printf("sim: scene \"%s\" (build index %d), %lld frames at %s fps, %s s, seed %llu, %zu objects\n",
                 world.sceneName.c_str(), world.sceneBuildIndex, static_cast<long long>(world.frameCount()), FormatNumber(o.fps).c_str(),
                 FormatNumber(world.time()).c_str(), static_cast<unsigned long long>(o.seed), world.LiveObjectCount());
+    if (pausedFrames > 0)
+        std::printf("paused: %lld frames (%s s of the run) while the pause menu was open\n", pausedFrames, FormatNumber(pausedTime).c_str());
     if (std::string line = cursor.Summary(); !line.empty()) std::printf("%s\n", line.c_str());
     for (auto& line : summary) std::printf("%s\n", line.c_str());
     // A level whose navigation mesh cannot be built (the bake printed why) is a bad level.

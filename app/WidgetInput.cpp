@@ -1,19 +1,25 @@
 #include "app/WidgetInput.h"
 
 #include "app/HeldStick.h"
+#include "app/PauseState.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 
-InputHooks WidgetInputHooks(HeldStick& stick) {
+InputHooks WidgetInputHooks(HeldStick& stick, PauseState* pause) {
     InputHooks hooks;
     hooks.joystick = [&stick](World& world, float h, float v) -> std::string {
         stick.Hold(world, h, v);
         return "";
     };
-    hooks.key = [](World& world, const std::string& key) -> std::string {
+    hooks.key = [pause](World& world, const std::string& key) -> std::string {
+        if (key == "Escape") {
+            if (pause) pause->Toggle(world);
+            else PauseState().Toggle(world);  // the panel's own state is all there is
+            return "";
+        }
         auto* input = InputSystem::Of(world);
         if (!input) return "no key input in this world";
         input->PressKey(key);

@@ -14,6 +14,8 @@ public:
     void Key(double t, const std::string& k) { Line({{"t", t}, {"key", k}}); }
     void Click(double t, const std::string& target) { Line({{"t", t}, {"click", target}}); }
     void Call(double t, const std::string& call, bool arg) { Line({{"t", t}, {"call", call}, {"arg", arg}}); }
+    // A line of an input script the window played (its key, call or click lines).
+    void Script(const nlohmann::ordered_json& line) { Line(line); }
     // False when a recording was asked for and not all of it reached the file.
     bool Close();
 

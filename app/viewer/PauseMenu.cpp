@@ -15,41 +15,14 @@ const char* const kChoiceNames[] = {"Resume", "Restart", "Quit"};
 
 }  // namespace
 
-GameObject* PauseMenu::SettingsPanel(World&) {
-    SettingsManager* settings = SettingsManager::Instance.get();
-    if (!settings) return nullptr;
-    Toggle* toggles[] = {settings->music_on_off.get(), settings->audio_on_off.get(), settings->vibration_on_off.get()};
-    Toggle* first = nullptr;
-    for (Toggle* t : toggles)
-        if (t && !first) first = t;
-    if (!first) return nullptr;
-    // The nearest object above the first toggle that holds all of them.
-    for (Transform* up = first->transform()->parent(); up; up = up->parent()) {
-        bool all = true;
-        for (Toggle* t : toggles) {
-            if (!t) continue;
-            bool under = false;
-            for (Transform* p = t->transform(); p && !under; p = p->parent()) under = p == up;
-            all = all && under;
-        }
-        if (all) return up->gameObject();
-    }
-    return nullptr;
-}
+GameObject* PauseMenu::SettingsPanel(World& world) { return PauseState::SettingsPanel(world); }
 
-bool PauseMenu::IsOpen(World& world) const {
-    if (GameObject* panel = SettingsPanel(world)) return panel->activeInHierarchy();
-    return m_open;
-}
+bool PauseMenu::IsOpen(World& world) const { return m_state.IsPaused(world); }
 
-void PauseMenu::Open(World& world) {
-    if (GameObject* panel = SettingsPanel(world)) panel->SetActive(true);
-    else m_open = true;
-}
+void PauseMenu::Open(World& world) { m_state.Open(world); }
 
 void PauseMenu::Close(World& world) {
-    if (GameObject* panel = SettingsPanel(world)) panel->SetActive(false);
-    m_open = false;
+    m_state.Close(world);
     m_drawn = false;
 }
 

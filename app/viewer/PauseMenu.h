@@ -1,5 +1,6 @@
 #pragma once
 #include "app/viewer/ScreenBox.h"
+#include "app/PauseState.h"
 
 class World;
 class GameObject;
@@ -14,6 +15,9 @@ struct ImFont;
 class PauseMenu {
 public:
     enum class Choice { None, Resume, Restart, Quit };
+    // Whether it is open is the pause rule the headless run keeps too; an input script's Escape
+    // key opens and closes it through this.
+    PauseState& state() { return m_state; }
 
     // The level's settings panel: the object that holds the settings toggles.
     static GameObject* SettingsPanel(World& world);
@@ -28,7 +32,7 @@ public:
     Choice Hit(float x, float y) const;
 
 private:
-    bool m_open = false;  // for scenes without a panel of their own
+    PauseState m_state;
     ScreenBox m_buttons[3];
     bool m_drawn = false;
 };

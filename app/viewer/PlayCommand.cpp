@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/Cli.h"
+#include "app/CommandLineRules.h"
 #include "app/LiveReload.h"
 #include "app/Paths.h"
 #include "app/SceneFile.h"
@@ -70,17 +71,14 @@ int PlayInWindow(const PlayOptions& o) {
     }
 
     ViewerOptions vo;
+    // Checked by the command line already (RefusePlayOptions); read here with the same rules.
     for (auto& t : o.taps) {
         ViewerOptions::Tap tap{};
-        if (std::sscanf(t.c_str(), "%d,%f,%f", &tap.frame, &tap.x, &tap.y) != 3) return PlayBad("--tap " + t + ": expected FRAME,X,Y");
+        if (!ParseTap(t, tap.frame, tap.x, tap.y)) return PlayBad("--tap " + t + ": expected FRAME,X,Y");
         vo.taps.push_back(tap);
     }
-    if (!o.size.empty()) {
-        char x = 0;
-        if (std::sscanf(o.size.c_str(), "%d%c%d", &vo.width, &x, &vo.height) != 3 || x != 'x' || vo.width < 200 || vo.height < 200 ||
-            vo.width > 8192 || vo.height > 8192)
-            return PlayBad("--size " + o.size + ": expected WIDTHxHEIGHT, each from 200 to 8192, for example 1024x768");
-    }
+    if (!o.size.empty() && !ParseWindowSize(o.size, vo.width, vo.height))
+        return PlayBad("--size " + o.size + ": expected WIDTHxHEIGHT, each from 200 to 8192, for example 1024x768");
     if (!o.input.empty()) {
         vo.script = std::make_shared<ScriptedPlay>();
         if (!vo.script->Load(o.input)) return 2;

@@ -118,6 +118,15 @@ private:
 
 void ViewerSession::Setup() {
     m_setUp = true;
+    if (m_opt.script) {
+        m_opt.script->UsePause(m_menu.state());
+        // A recording of a scripted session holds the script's lines too, stamped with game time
+        // as the rest of it (a replay then needs no pause of its own to reach the same state).
+        m_opt.script->OnApplied([this](double, const InputEvent& e) {
+            if (e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Call || e.kind == InputEvent::Kind::Click)
+                m_recorder.Script(InputLine(m_world.time(), e));
+        });
+    }
     m_debug.visible = m_opt.debug;
     std::string noAudio;
     m_haveAudio = m_audio.Open(noAudio);
@@ -160,11 +169,15 @@ bool ViewerSession::Frame() {
     for (auto& tap : m_opt.taps)
         if (tap.frame == m_frame) Tap(tap.x * static_cast<float>(m_width), tap.y * static_cast<float>(m_height), false, false);
     m_reload.BeforeFrame(m_opt.reload, std::exchange(m_reloadNow, false), m_opt.watch);
+    // A script's lines come in every frame, paused or not (its clock runs on while the game
+    // stands), so that a script may open the menu and later close it again.
+    if (m_opt.script) m_opt.script->ApplyDue(m_world, m_fixedDt);
     // Paused exactly while the menu is open, however it was opened (Esc, the level's Menu
-    // button, a script's click) and closed (Resume, the panel's own button).
+    // button, a script's click or Escape key) and closed (Resume, the panel's own button).
     m_paused = m_menu.IsOpen(m_world);
     ReadStick();
     Advance();
+    if (m_opt.script) m_opt.script->EndFrame(m_fixedDt);
     Draw();
     EndFrame();
     return m_running;
@@ -283,7 +296,8 @@ void ViewerSession::ReadStick() {
     m_hud.SetStick(m_dragging, m_dragX, m_dragY, kx, ky);
     if (m_paused) h = v = 0;
     if (auto* js = m_world.FindObjectOfType<Joystick>()) js->SetInput(h, v);
-    m_recorder.Stick(m_world.time(), h, v);
+    // A script's held stick wins over this one; the recording notes it when the world gets it.
+    if (!m_opt.script || !m_opt.script->holdsStick()) m_recorder.Stick(m_world.time(), h, v);
 }
 
 void ViewerSession::Advance() {
@@ -293,10 +307,13 @@ void ViewerSession::Advance() {
     if (m_frame > 0) m_wallMs.push_back(wall * 1000.0);
     // A frame budget or a script plays at the headless run's fixed frame time.
     bool fixed = m_opt.frames > 0 || m_opt.script;
-    float dt = fixed ? m_fixedDt : std::min(static_cast<float>(wall), 1.0f / 3);
+    // Free play steps by the wall clock, within the frame times a script may hold (so that a
+    // recording of it replays).
+    float dt = fixed ? m_fixedDt : std::clamp(static_cast<float>(wall), kMinFrameTime, 1.0f / 3);
     if (!m_paused) {
         if (m_opt.script) {
-            m_opt.script->BeforeStep(m_world, m_fixedDt);
+            m_opt.script->BeforeStep(m_world);
+            if (m_opt.script->holdsStick()) m_recorder.Stick(m_world.time(), m_opt.script->stick().horizontal(), m_opt.script->stick().vertical());
             dt = m_fixedDt;
         }
         m_recorder.Frame(m_world.time(), dt);
@@ -377,7 +394,10 @@ void ViewerSession::EndFrame() {
     if (lastFrame) m_running = false;
     if (!m_running && !m_opt.layout.empty()) {
         std::string err;
-        if (!m_layout.Write(m_opt.layout, m_width, m_height, m_menu.IsOpen(m_world), err)) std::fprintf(stderr, "stonewood: error: %s\n", err.c_str());
+        if (!m_layout.Write(m_opt.layout, m_width, m_height, m_menu.IsOpen(m_world), err)) {
+            std::fprintf(stderr, "stonewood: error: %s\n", err.c_str());
+            m_exitCode = 1;
+        }
     }
     m_win.Swap();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Hash.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/TextFile.h"
 #include "engine/scene/AssetJson.h"
 #include "engine/ui/DataFile.h"
 
@@ -133,20 +134,16 @@ std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& name, const Json&
             error = "file: " + error;
             return nullptr;
         }
-        std::ifstream in(resolved, std::ios::binary);
-        if (!in) {
-            error = "file: cannot read \"" + fileName + "\"";
-            return nullptr;
+        // Read with a bound, never blocking: a pipe or device in the file's place is refused.
+        constexpr size_t kMaxSoundFileBytes = size_t{64} << 20;
+        std::string text, why;
+        switch (ReadTextFile(resolved.string(), kMaxSoundFileBytes, text, why)) {
+            case TextFileResult::Read: break;
+            case TextFileResult::TooLarge: error = "file: \"" + fileName + "\" is larger than 64 MB"; return nullptr;
+            case TextFileResult::Missing: error = "file: cannot read \"" + fileName + "\""; return nullptr;
+            default: error = "file: cannot read \"" + fileName + "\" (" + why + ")"; return nullptr;
         }
-        in.seekg(0, std::ios::end);
-        auto size = static_cast<long long>(in.tellg());
-        if (size < 0 || size > 64ll * 1024 * 1024) {
-            error = "file: \"" + fileName + "\" is larger than 64 MB";
-            return nullptr;
-        }
-        in.seekg(0);
-        std::vector<unsigned char> bytes(static_cast<size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
+        std::vector<unsigned char> bytes(text.begin(), text.end());
         auto clip = FromWav(bytes, error);
         if (!clip) {
             error = "file: \"" + fileName + "\": " + error;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/TextFile.h"
 #include "engine/data/JsonReader.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/reflect/Codecs.h"
@@ -149,15 +150,12 @@ bool GameData::ReadFile(const std::string& rel, std::string& text, std::string& 
     }
     auto p = Resolve(rel, error);
     if (!p) return false;
-    std::ifstream in(*p, std::ios::binary);
-    if (!in) {
-        error = "no file " + DisplayName(rel);
-        return false;
+    std::string why;
+    switch (ReadTextFile(p->string(), kMaxLevelFileBytes, text, why)) {
+        case TextFileResult::Read: return true;
+        case TextFileResult::Missing: error = "no file " + DisplayName(rel); return false;
+        default: error = DisplayName(rel) + ": " + why; return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
 }
 
 // ---------------------------------------------------------------- build.json

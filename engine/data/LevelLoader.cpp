@@ -10,6 +10,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/TextFile.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
@@ -739,13 +740,8 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     return go;
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+bool ReadText(const std::string& path, std::string& text, std::string& why) {
+    return ReadTextFile(path, kMaxLevelFileBytes, text, why) == TextFileResult::Read;
 }
 
 }  // namespace
@@ -881,8 +877,9 @@ void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEnt
 std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
     std::vector<std::string> errors;
     std::string text;
-    if (!ReadText(path, text)) {
-        errors.push_back(path + ": cannot read the file");
+    std::string why;
+    if (!ReadText(path, text, why)) {
+        errors.push_back(path + ": cannot read the file (" + why + ")");
         return errors;
     }
     Json doc;

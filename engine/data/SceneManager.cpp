@@ -1,10 +1,9 @@
 #include "engine/data/SceneManager.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/scene/World.h"
 
@@ -54,15 +53,13 @@ bool LoadNow(World& world, GameData& data, const std::string& name) {
 }
 
 bool LoadFile(World& world, GameData& data, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Diag::Error(path + ": cannot read the file");
+    std::string text, why;
+    if (ReadTextFile(path, kMaxLevelFileBytes, text, why) != TextFileResult::Read) {
+        Diag::Error(path + ": cannot read the file (" + why + ")");
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     std::string name = std::filesystem::path(path).stem().string();
-    return LoadText(world, data, ss.str(), path, name, data.BuildIndex(name));
+    return LoadText(world, data, text, path, name, data.BuildIndex(name));
 }
 
 }  // namespace SceneManager

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,11 +143,42 @@ ReadResult ReadPrefsFile(const fs::path& file, std::string& text, std::string& w
     ::close(fd);
     return result;
 }
+// An exclusive lock on "<file>.lock" for as long as it lives, so that two runs saving into one
+// folder take turns. Without a lock file (a folder that cannot be written) the save goes on
+// unlocked and fails at its own write. A save holds the lock for a few milliseconds; one held
+// for seconds belongs to a run that hangs, and is not waited on for good (the game would stop).
+class SaveLock {
+public:
+    explicit SaveLock(const fs::path& file) {
+        fs::path lock = file;
+        lock += ".lock";
+        m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (m_fd < 0) return;
+        constexpr int kTries = 400;  // 5 ms apart: two seconds
+        for (int i = 0; i < kTries; ++i) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            ::usleep(5000);
+        }
+        Diag::Warn("preferences: " + lock.string() + " stays locked by another run; saving without waiting for it");
+    }
+    ~SaveLock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 }  // namespace
 
 void PrefsStore::Open(const fs::path& file) {
     m_file = file;
     m_values.clear();
+    m_changes.clear();
+    m_clearAll = false;
     m_dirty = false;
     m_saveFailing = false;
     std::error_code ec;
@@ -203,7 +235,8 @@ std::string PrefsStore::GetString(const std::string& key, const std::string& def
 void PrefsStore::Set(const std::string& key, Value v) {
     auto it = m_values.find(key);
     if (it != m_values.end() && it->second == v) return;  // the same value again: nothing to write
-    m_values[key] = std::move(v);
+    m_values[key] = v;
+    m_changes[key] = std::move(v);
     m_dirty = true;
 }
 
@@ -211,26 +244,46 @@ void PrefsStore::SetInt(const std::string& key, int value) { Set(key, value); }
 void PrefsStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
 void PrefsStore::DeleteKey(const std::string& key) {
-    if (m_values.erase(key)) m_dirty = true;
+    if (!m_values.erase(key)) return;
+    m_changes[key] = std::nullopt;
+    m_dirty = true;
 }
 
 void PrefsStore::DeleteAll() {
     if (!m_values.empty()) m_dirty = true;
     m_values.clear();
+    m_changes.clear();
+    m_clearAll = true;
 }
 
 bool PrefsStore::Save() {
     if (!m_dirty || m_file.empty()) return true;
+    std::error_code ec;
+    if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
+    // Another run may have saved since this one read the file: under the lock, its values are
+    // the base and only this run's changes go on top. A file that cannot be read now (damaged
+    // meanwhile) is replaced by this run's values, as before.
+    SaveLock lock(m_file);
+    std::map<std::string, Value> merged;
+    std::string text, why;
+    ReadResult r = ReadPrefsFile(m_file, text, why);
+    if (m_clearAll || r == ReadResult::Missing || (r == ReadResult::Read && Parse(text, merged, why))) {
+        if (m_clearAll) merged.clear();
+        for (auto& [k, v] : m_changes) {
+            if (v) merged[k] = *v;
+            else merged.erase(k);
+        }
+    } else {
+        merged = m_values;
+    }
     Json doc = Json::object();
-    for (auto& [k, v] : m_values) {
+    for (auto& [k, v] : merged) {
         if (auto* i = std::get_if<int>(&v)) doc[k] = *i;
         else doc[k] = std::get<std::string>(v);
     }
     // Text that is not UTF-8 is written with U+FFFD in place of the bad bytes rather than thrown
     // on: the file stays valid JSON and the other values are saved.
-    const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-    std::error_code ec;
-    if (m_file.has_parent_path()) fs::create_directories(m_file.parent_path(), ec);
+    const std::string out = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     fs::path tmp = m_file;
     tmp += ".tmp-" + std::to_string(::getpid());
     auto fail = [&](const char* what) {
@@ -245,7 +298,7 @@ bool PrefsStore::Save() {
     };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot create");
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, out) || ::fsync(fd) != 0) {
         ::close(fd);
         return fail("cannot write");
     }
@@ -258,6 +311,9 @@ bool PrefsStore::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    m_values = std::move(merged);
+    m_changes.clear();
+    m_clearAll = false;
     m_dirty = false;
     if (m_saveFailing) Diag::Warn("preferences saved again to " + m_file.string());
     m_saveFailing = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -9,7 +10,10 @@
 // The preferences store: int and string values under string keys, kept in prefs.json in the
 // user data dir. A change marks it dirty; at the end of a frame a dirty store is written to a
 // temporary file, flushed and renamed over the old one, so a crash never leaves a broken file.
-// Without Open() it lives in memory only (tests).
+// Two runs may share the folder: a save holds a lock (prefs.json.lock beside the file), reads the
+// file again and changes only the keys this run changed since its last save, so the other run's
+// changes survive (and this store sees them from then on). Without Open() it lives in memory
+// only (tests).
 class PrefsStore : public WorldSystem {
 public:
     using Value = std::variant<int, std::string>;
@@ -43,6 +47,10 @@ private:
     void Set(const std::string& key, Value v);
     std::filesystem::path m_file;
     std::map<std::string, Value> m_values;
+    // What this run changed since its last save: a value, or none for a deleted key. DeleteAll
+    // clears the file's keys too.
+    std::map<std::string, std::optional<Value>> m_changes;
+    bool m_clearAll = false;
     bool m_dirty = false;
     bool m_saveFailing = false;  // the last save failed and said so; the next success says so too
 };

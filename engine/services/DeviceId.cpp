@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/scene/World.h"
 
 DeviceId* DeviceId::Current() {
@@ -32,9 +33,13 @@ std::string StoredDeviceId::UniqueIdentifier() {
 std::string StoredDeviceId::Load() {
     std::string id;
     {
-        std::ifstream in(m_file);
-        std::string line;
-        if (in && std::getline(in, line) && LooksLikeId(line)) return line;
+        // An id is one short line; whatever else stands there (a pipe, a device, a huge file) is
+        // replaced by a fresh id rather than read without end.
+        std::string text, why;
+        if (ReadTextFile(m_file.string(), 4096, text, why) == TextFileResult::Read) {
+            std::string line = text.substr(0, text.find('\n'));
+            if (LooksLikeId(line)) return line;
+        }
     }
     // Not the game's generator: runs must replay the same whatever the device.
     std::random_device rd;

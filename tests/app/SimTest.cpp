@@ -143,6 +143,73 @@ TEST(Sim, ACallThatCannotBeMadeFailsTheRunAndNamesTheLine) {
     EXPECT_NE(diag[0].find("input.jsonl:1: unknown method \"Update\" on TestSimCounter"), std::string::npos) << diag[0];
 }
 
+// A recording of a run played by a script (and the autopilot beside it) replays, alone, to the
+// same frame and state: what the world was given, at the frame it was given.
+TEST(Sim, ARecordingOfAScriptedRunReplaysToTheSameState) {
+    const std::string script =
+        "{\"t\": 0.5, \"joystick\": [0, 1]}\n"
+        "{\"t\": 1, \"call\": \"#match:GameProgress.IncreasePlayerProgress\", \"arg\": 10}\n"
+        "{\"t\": 1.5, \"dt\": 0.02}\n"
+        "{\"t\": 2, \"joystick\": [1, 0]}\n"
+        "{\"t\": 2.5, \"key\": \"A\"}\n"
+        "{\"t\": 3, \"click\": \"#ui.settingsButton:Button\"}\n"
+        "{\"t\": 3.5, \"key\": \"Escape\"}\n"
+        "{\"t\": 4, \"joystick\": [0, 0]}\n";
+    for (bool autopilot : {false, true}) {
+        SCOPED_TRACE(autopilot ? "script and autopilot" : "script alone");
+        TempDir dir;
+        SimOptions o;
+        o.level = "000";
+        o.seconds = 6;
+        o.dataDir = dir.path + "/u1";
+        o.autopilot = autopilot;
+        o.input = dir.Write("script.jsonl", script);
+        o.record = dir.path + "/recorded.jsonl";
+        o.dump = dir.path + "/played.json";
+        ASSERT_EQ(RunSim(o), 0);
+        ASSERT_NE(dir.Read("recorded.jsonl").find("IncreasePlayerProgress"), std::string::npos) << dir.Read("recorded.jsonl");
+        SimOptions replay;
+        replay.level = "000";
+        replay.seconds = 6;
+        replay.dataDir = dir.path + "/u2";
+        replay.input = o.record;
+        replay.dump = dir.path + "/replayed.json";
+        ASSERT_EQ(RunSim(replay), 0);
+        EXPECT_TRUE(dir.Read("played.json") == dir.Read("replayed.json")) << "the replay's state differs";
+    }
+}
+
+// The settings panel pauses the headless game as it pauses the window: the world stands while it
+// shows, and the script's clock runs on, so later lines still come and may close it again.
+TEST(Sim, TheSettingsPanelPausesTheGameWhileTheScriptClockRunsOn) {
+    struct Case {
+        const char* name;
+        std::string script;
+        int frames;  // stepped in a run of 5 s at 60 fps
+    };
+    const Case cases[] = {
+        {"opened by the Menu button, closed by Escape",
+         "{\"t\": 1, \"click\": \"#ui.settingsButton:Button\"}\n{\"t\": 3, \"key\": \"Escape\"}\n", 180},
+        {"opened by Escape, closed by the panel's button",
+         "{\"t\": 1, \"key\": \"Escape\"}\n{\"t\": 2, \"click\": \"#ui.settings.close:Button\"}\n", 240},
+        {"opened and left open", "{\"t\": 1, \"call\": \"#ui.settings.SetActive\", \"arg\": true}\n", 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        SimOptions o;
+        o.level = "000";
+        o.seconds = 5;
+        o.dataDir = dir.path + "/u";
+        o.input = dir.Write("menu.jsonl", c.script);
+        o.dump = dir.path + "/state.json";
+        ASSERT_EQ(RunSim(o), 0);
+        Json state = ReadJson(o.dump);
+        EXPECT_EQ(state["frame"], c.frames);
+        EXPECT_NEAR(state["time"].get<double>(), c.frames / 60.0, 1e-4);
+    }
+}
+
 TEST(InputScript, MalformedLinesNameFileAndLine) {
     struct Case {
         const char* line;
@@ -160,6 +227,14 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
         {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": [1]}", "\"arg\" must be"},
         {"not json", "not a JSON object"},
         {"[1, 2]", "expected an object"},
+        // Numbers checked as the values they become, not as the double the reader saw.
+        {"{\"t\": 1, \"dt\": 1e-300}", "\"dt\" takes a frame time from 0.0001 to 1"},
+        {"{\"t\": 1, \"dt\": 0.00001}", "\"dt\" takes a frame time from 0.0001 to 1"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": 4294967346}", "outside the int range"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": -2147483649}", "outside the int range"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": 18446744073709551615}", "outside the int range"},
+        {"{\"t\": 1, \"call\": \"#a:B.C\", \"arg\": 1e300}", "does not fit a float"},
+        {"{\"t\": 1, \"joystick\": [1e300, 0]}", "\"joystick\" takes finite numbers"},
     };
     for (auto& c : cases) {
         InputScript s;

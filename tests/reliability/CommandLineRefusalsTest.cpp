@@ -31,13 +31,31 @@ TEST(CommandLineRefusals, NonsenseAndUnwritableFilesGetTheirExitCode) {
         {{"sim", "--level", "000", "--fps=20000"}, 2, "--fps 20000: must be from 1 to 10000"},
         {{"sim", "--level", "000", "--seconds", "1e9"}, 2, "--seconds 1e9: must be at most one game week"},
         {{"sim", "--level", "000", "--seed", "-1"}, 2, "--seed -1: must be 0 or more"},
+        {{"sim", "--level", "000", "--dump", dir.path + "/d.jsonl", "--dump-every", "1e-300"}, 2, "--dump-every 1e-300: must be 0 (off) or at least"},
         {{"play", "--frames", "0"}, 2, "--frames 0: must be 1 or more"},
+        {{"play", "--seed", "-1"}, 2, "--seed -1: must be 0 or more"},
         {{"play", "--screenshot", dir.path + "/shot.png"}, 2, "--screenshot needs --frames N"},
         {{"sim", "--level", "000", "--seconds", "1", data, "--report", "/dev/full"}, 1, "/dev/full: cannot write the report"},
         {{"sim", "--level", "000", "--seconds", "1", data, "--report", dir.path + "/no/such/r.svg"}, 1, "cannot write the report"},
         {{"sim", "--level", "000", "--seconds", "1", data, "--autopilot", "--record", "/dev/full"}, 1,
          "/dev/full: the recording could not be written"},
         {{"sim", "--scene", fineCells, "--seconds", "1", data}, 2, "the ground is too large for the cell size"},
+        {{"sim", "--level", "000", "--seconds", "1", data, "--events", "/dev/full"}, 1, "/dev/full: the events could not be written"},
+        // Window options read strictly, before any window opens.
+        {{"play", "--size", "1280x720junk"}, 2, "--size 1280x720junk: expected WIDTHxHEIGHT"},
+        {{"play", "--size", "1280x72"}, 2, "--size 1280x72: expected WIDTHxHEIGHT"},
+        {{"play", "--tap", "5,nan,0.5"}, 2, "--tap 5,nan,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "-1,0.5,0.5"}, 2, "--tap -1,0.5,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "5,0.5,0.5,9"}, 2, "--tap 5,0.5,0.5,9: expected FRAME,X,Y"},
+        {{"play", "--tap", "5,1.5,0.5"}, 2, "--tap 5,1.5,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "5.5,0.5,0.5"}, 2, "--tap 5.5,0.5,0.5: expected FRAME,X,Y"},
+        {{"play", "--tap", "5,0.5"}, 2, "--tap 5,0.5: expected FRAME,X,Y"},
+        {{"play", "--frames", "10", "--tap", "10,0.5,0.5"}, 2, "--tap 10,0.5,0.5: frame 10 comes after the last of --frames 10"},
+        // An empty name would quietly mean none, or the user's real data folder.
+        {{"play", "--data-dir", ""}, 2, "--data-dir: an empty name"},
+        {{"sim", "--level", "000", "--data-dir="}, 2, "--data-dir"},
+        {{"sim", "--level", "000", "--game-data", ""}, 2, "--game-data: an empty name"},
+        {{"sim", "--level", "000", data, "--dump", ""}, 2, "--dump: an empty name"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -16,7 +16,8 @@ namespace fuzz_regression_test {
 
 // Inputs the fuzz targets once tripped over, replayed through the same steps in the ordinary
 // suite (and so under the sanitizer build of CI): "level-*" files through the level loader,
-// "step-*" (and "level-*") files loaded and played, "prefs-*" files through the preferences store.
+// "step-*" (and "level-*") files loaded and played, "prefs-*" files through the preferences store,
+// "input-*" files played as input scripts, "reload-*" files saved into a running level's data.
 
 namespace fs = std::filesystem;
 
@@ -63,6 +64,23 @@ TEST(FuzzRegressions, PrefsInputsReadWriteAndReadBack) {
     TempDir dir;
     Diag::SetQuiet(true);
     for (auto& p : inputs) EXPECT_EQ(fuzzing::PrefsInput(ReadAll(p), dir.path), "") << p.filename().string();
+    Diag::SetQuiet(false);
+    Diag::Take();
+}
+
+TEST(FuzzRegressions, InputScriptsAndReloadsPlayWithoutCrashing) {
+    TempDir dir;
+    Diag::SetQuiet(true);
+    for (auto& p : Inputs("input-")) {
+        SCOPED_TRACE(p.filename().string());
+        fuzzing::InputScriptInput(ReadAll(p), STONEWOOD_SOURCE_DATA, fs::path(dir.path) / "recorded.jsonl", 60);
+    }
+    const fs::path data = fs::path(dir.path) / "data";
+    fs::create_directories(data);
+    for (auto& p : Inputs("reload-")) {
+        SCOPED_TRACE(p.filename().string());
+        fuzzing::ReloadInput(ReadAll(p), data);
+    }
     Diag::SetQuiet(false);
     Diag::Take();
 }

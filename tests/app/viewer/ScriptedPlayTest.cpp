@@ -43,19 +43,32 @@ TEST(ScriptedPlay, TheWindowPlaysTheHeadlessGameFrameForFrame) {
     EXPECT_EQ(state["frame"], 600);
 }
 
-TEST(ScriptedPlay, WhileThePauseMenuIsOpenTheWorldClockStands) {
+// One pause rule for the window and the headless run: the same script that opens and closes the
+// pause menu (the level's Menu button, the Escape key) gives both the same state.
+TEST(ScriptedPlay, ThePauseMenuHoldsTheWorldAsTheHeadlessRunDoes) {
     if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
     TempDir dir;
-    // The level's own Menu button opens the pause menu, as a tap on it would.
-    std::string script = dir.Write("menu.jsonl", "{\"t\": 1, \"click\": \"#ui.settingsButton:Button\"}\n");
-    auto w = PlayUnderXvfb({"--level", "000", "--frames", "300", "--input", script, "--dump", dir.path + "/state.json", "--layout",
-                            dir.path + "/layout.json", "--data-dir", dir.path + "/u"});
+    std::string script = dir.Write("menu.jsonl",
+                                   "{\"t\": 1, \"click\": \"#ui.settingsButton:Button\"}\n"
+                                   "{\"t\": 3, \"key\": \"Escape\"}\n"
+                                   "{\"t\": 4, \"key\": \"Escape\"}\n");
+    auto w = PlayUnderXvfb({"--level", "000", "--frames", "300", "--input", script, "--dump", dir.path + "/window.json", "--layout",
+                            dir.path + "/layout.json", "--record", dir.path + "/recorded.jsonl", "--data-dir", dir.path + "/u1"});
     ASSERT_EQ(w.code, 0) << w.out << w.err;
-    auto state = ReadJson(dir.path + "/state.json");
+    auto s = RunStonewood({"sim", "--level", "000", "--seconds", "5", "--input", script, "--dump", dir.path + "/sim.json", "--data-dir",
+                           dir.path + "/u2"});
+    ASSERT_EQ(s.code, 0) << s.out << s.err;
+    auto state = ReadJson(dir.path + "/window.json");
     ASSERT_TRUE(state.is_object());
-    // Stepped up to the click and one frame after it, then held for the remaining frames.
-    EXPECT_LT(state["time"].get<double>(), 1.1);
-    EXPECT_LT(state["frame"].get<int>(), 70);
+    // Stepped up to the click, held for two seconds, stepped one more, held again.
+    EXPECT_EQ(state["frame"], 120);
+    EXPECT_TRUE(dir.Read("window.json") == dir.Read("sim.json")) << "the window's dump differs from the headless run's";
+    // The window's recording holds the script's lines at their game time: replayed for the two
+    // game seconds that were played (and the frame that opens the menu again), the same state.
+    auto replay = RunStonewood({"sim", "--level", "000", "--seconds", "2.01", "--input", dir.path + "/recorded.jsonl", "--dump",
+                                dir.path + "/replay.json", "--data-dir", dir.path + "/u3"});
+    ASSERT_EQ(replay.code, 0) << replay.out << replay.err;
+    EXPECT_TRUE(dir.Read("window.json") == dir.Read("replay.json")) << dir.Read("recorded.jsonl");
     auto layout = ReadJson(dir.path + "/layout.json");
     ASSERT_TRUE(layout.is_object());
     EXPECT_EQ(layout["paused"], true);
@@ -63,6 +76,17 @@ TEST(ScriptedPlay, WhileThePauseMenuIsOpenTheWorldClockStands) {
     for (auto& i : layout["items"])
         if (i["kind"] == "menu") menu = i["text"].get<std::string>().find("Resume") != std::string::npos;
     EXPECT_TRUE(menu) << layout.dump(1);
+}
+
+TEST(ScriptedPlay, ALayoutThatCannotBeWrittenFailsTheRun) {
+    if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    TempDir dir;
+    for (const std::string& file : {std::string("/dev/full"), dir.path + "/no/such/folder/layout.json"}) {
+        SCOPED_TRACE(file);
+        auto r = PlayUnderXvfb({"--level", "000", "--frames", "2", "--layout", file, "--data-dir", dir.path + "/u"});
+        EXPECT_EQ(r.code, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find(file + ": the layout could not be written"), std::string::npos) << r.err;
+    }
 }
 
 struct Box {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -81,13 +85,10 @@ TEST(PrefsStore, WrittenAtTheEndOfAFrameAndReadBack) {
         w.Step(1.0f / 60);
         EXPECT_TRUE(fs::exists(file));
     }
-    // No temporary file is left beside it.
-    int files = 0;
-    for (auto& e : fs::directory_iterator(file.parent_path())) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    // No temporary file is left beside it; only the (empty) lock file that saves take turns on.
+    std::set<std::string> files;
+    for (auto& e : fs::directory_iterator(file.parent_path())) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"prefs.json", "prefs.json.lock"}));
     PrefsStore again;
     again.Open(file);
     EXPECT_EQ(again.GetString("SceneToLoad"), "002");
@@ -140,6 +141,92 @@ TEST(PrefsStore, TemporariesOfDeadWritersAreRemovedOnOpen) {
     EXPECT_FALSE(fs::exists(dir.path / dead));
     EXPECT_TRUE(fs::exists(dir.path / "prefs.json.tmp-x"));
     EXPECT_TRUE(fs::exists(dir.path / "other.json.tmp-999999999"));
+}
+
+// Two runs sharing one data folder: each save keeps the other run's changes, whatever order the
+// saves come in, and a key one run deleted stays deleted.
+TEST(PrefsStore, TwoStoresOnOneFileKeepEachOthersChanges) {
+    TempDir dir;
+    fs::path file = dir.path / "prefs.json";
+    {
+        PrefsStore first;
+        first.Open(file);
+        first.SetInt("_MusicKey", 1);
+        first.SetInt("_VibrationKey", 1);
+        first.SetString("SceneToLoad", "001");
+        ASSERT_TRUE(first.Save());
+    }
+    PrefsStore a, b;
+    a.Open(file);
+    b.Open(file);
+    a.SetInt("_MusicKey", 0);
+    b.SetInt("_VibrationKey", 0);
+    b.DeleteKey("SceneToLoad");
+    ASSERT_TRUE(a.Save());
+    ASSERT_TRUE(b.Save());
+    a.SetInt("000_Played", 1);
+    ASSERT_TRUE(a.Save());
+    PrefsStore after;
+    after.Open(file);
+    const std::map<std::string, PrefsStore::Value> both = {{"_MusicKey", 0}, {"_VibrationKey", 0}, {"000_Played", 1}};
+    EXPECT_EQ(after.Values(), both);
+    // Each store sees what the other saved once it has saved itself.
+    EXPECT_EQ(a.Values(), both);
+}
+
+// The same between processes saving at once, many times over: no change is lost.
+TEST(PrefsStore, TwoProcessesSavingAtOnceLoseNoChange) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.json";
+    constexpr int kSaves = 100;
+    std::vector<pid_t> children;
+    for (const char* who : {"a", "b"}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            PrefsStore s;
+            s.Open(file);
+            for (int i = 0; i < kSaves; ++i) {
+                s.SetInt(std::string(who) + std::to_string(i), i);
+                if (!s.Save()) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    PrefsStore after;
+    after.Open(file);
+    EXPECT_EQ(after.Values().size(), 2u * kSaves);
+    for (const char* who : {"a", "b"})
+        for (int i = 0; i < kSaves; ++i) EXPECT_EQ(after.GetInt(std::string(who) + std::to_string(i), -1), i) << who << i;
+}
+
+// A run that hangs while holding the lock does not stop the other's game: its save goes on, said once.
+TEST(PrefsStore, ALockHeldForGoodIsNotWaitedOnForGood) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.json";
+    const std::string lock = file.string() + ".lock";
+    int held = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    PrefsStore s;
+    s.Open(file);
+    s.SetInt("_MusicKey", 0);
+    Diag::SetQuiet(true);
+    EXPECT_TRUE(s.Save());
+    Diag::SetQuiet(false);
+    auto warnings = Diag::Take();
+    ::close(held);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("stays locked by another run"), std::string::npos) << warnings[0];
+    PrefsStore after;
+    after.Open(file);
+    EXPECT_EQ(after.GetInt("_MusicKey", -1), 0);
 }
 
 }  // namespace prefs_store_test

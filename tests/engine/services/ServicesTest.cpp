@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -145,6 +146,11 @@ TEST(DeviceId, MadeOnceAndKeptInTheUserDataDir) {
     EXPECT_EQ(fresh.size(), 32u);
     EXPECT_NE(fresh, id);
     EXPECT_EQ(ReadAll(dir / "device_id"), fresh + "\n");
+    // A pipe in its place is not waited on: it gives way to a fresh id.
+    std::filesystem::remove(dir / "device_id");
+    ASSERT_EQ(::mkfifo((dir / "device_id").c_str(), 0644), 0);
+    StoredDeviceId piped(nullptr, dir);
+    EXPECT_EQ(piped.UniqueIdentifier().size(), 32u);
     std::filesystem::remove_all(dir);
 }
 
