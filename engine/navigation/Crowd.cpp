@@ -264,5 +264,6 @@ void Crowd::Update(float dt) {
         const float want[3] = {m_want[id * 2], p[1], m_want[id * 2 + 1]};
         if (want[0] == p[0] && want[2] == p[2]) continue;
         a.moved = a.corridor.MoveTo(m_query, m_filter, want, m_flat);
+        a.lost = !a.moved && !m_query.isValidPolyRef(a.corridor.first(), &m_filter);
     }
 }

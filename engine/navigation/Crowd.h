@@ -29,6 +29,7 @@ public:
         float vel[3] = {0, 0, 0};      // actual velocity
         float wanted[3] = {0, 0, 0};   // requested velocity (Goal::Velocity)
         bool moved = false;            // the position changed in the last update
+        bool lost = false;             // its polygon is no longer on the mesh: put it back on
 
         const float* position() const { return corridor.position(); }
     };

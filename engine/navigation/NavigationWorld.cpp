@@ -454,7 +454,12 @@ void NavigationWorld::Navigate(float dt) {
     }
     m_crowd->Update(dt);
     for (NavMeshAgent* a : m_agents)
-        if (a && a->m_crowdIndex >= 0 && a->isActiveAndEnabled()) AfterCrowdUpdate(a, dt);
+        if (a && a->m_crowdIndex >= 0 && a->isActiveAndEnabled()) {
+            // Off the mesh's polygons: into the crowd again next frame, at the nearest point of
+            // the mesh, with its path planned anew from there.
+            if (m_crowd->agent(a->m_crowdIndex).lost) RemoveFromCrowd(a);
+            else AfterCrowdUpdate(a, dt);
+        }
 }
 
 // ---------------------------------------------------------------- agent queries
