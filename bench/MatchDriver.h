@@ -85,8 +85,9 @@ struct Match {
     Autopilot pilot;
     bool loaded = false;
 
-    explicit Match(const std::string& level, uint64_t seed = 1)
-        : userDir(ScratchDir("user")), data(std::make_shared<GameData>(STONEWOOD_SOURCE_DATA, "data")) {
+    // `dataDir`: another data folder (a copy the benchmark edited), as `--game-data` gives one.
+    explicit Match(const std::string& level, uint64_t seed = 1, const std::filesystem::path& dataDir = STONEWOOD_SOURCE_DATA)
+        : userDir(ScratchDir("user")), data(std::make_shared<GameData>(dataDir, "data")) {
         world.random.Seed(seed);
         if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
         InstallDefaultServices(world, userDir);

@@ -1,6 +1,8 @@
 #pragma once
 #include <cmath>
 
+#include "engine/core/Saturate.h"
+
 namespace Mathf {
 constexpr float PI = 3.14159265358979323846f;
 constexpr float Deg2Rad = PI / 180.0f;
@@ -25,9 +27,9 @@ inline float MoveTowards(float cur, float target, float maxDelta) {
 inline bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), 1e-30f);
 }
-// Nearest integer, halves to even.
-inline int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+// Nearest integer, halves to even; beyond int, the nearest end of it (NaN: 0).
+inline int RoundToInt(float v) { return Saturate::ToInt(static_cast<double>(std::nearbyint(v))); }
 inline float Round(float v) { return std::nearbyint(v); }
-inline int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-inline int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
+inline int CeilToInt(float v) { return Saturate::ToInt(static_cast<double>(std::ceil(v))); }
+inline int FloorToInt(float v) { return Saturate::ToInt(static_cast<double>(std::floor(v))); }
 }  // namespace Mathf

@@ -132,6 +132,10 @@ private:
 namespace JsonReader {
 
 Json Parse(const std::string& text, bool ignoreComments) {
+    // The library's reader takes a NUL byte for the end of the input and would quietly drop
+    // whatever follows it. No JSON text holds one (not even inside a string), so it is refused.
+    if (const auto nul = text.find('\0'); nul != std::string::npos)
+        throw nlohmann::detail::parse_error::create(101, nul + 1, "a NUL byte (\\u0000) where JSON text was expected", nullptr);
     Json out;
     const char* read = text.data();
     CountingIterator first{text.data(), &read}, last{text.data() + text.size(), &read};

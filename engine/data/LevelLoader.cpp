@@ -81,16 +81,18 @@ std::string CheckId(const std::string& id) {
 }
 
 // Per-world numbering of template copies, so each copy's ids are its own: "pickup@3".
+// One count for every template of the world: two templates whose objects share an id (every
+// pickup template's root is "pickup") would otherwise give two live copies the same id.
 struct TemplateCopyCounters {
-    std::map<std::string, int> next;
+    long long next = 0;  // never wraps round within a run
 };
-int NextCopy(World& w, const std::string& templateName) {
+long long NextCopy(World& w) {
     auto* c = w.GetService<TemplateCopyCounters>();
     if (!c) {
         w.SetService(std::make_shared<TemplateCopyCounters>());
         c = w.GetService<TemplateCopyCounters>();
     }
-    return ++c->next[templateName];
+    return ++c->next;
 }
 
 // ---------------------------------------------------------------- the loader
@@ -475,7 +477,7 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         std::string outer = naming(placementId);
         inner = [outer, localRoot](const std::string& id) { return id == localRoot ? outer : outer + "." + id; };
     } else {
-        int n = NextCopy(st.world, name);
+        const long long n = NextCopy(st.world);
         Naming outerNaming = naming;
         inner = [outerNaming, n](const std::string& id) { return outerNaming(id) + "@" + std::to_string(n); };
     }
@@ -757,7 +759,7 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
         Diag::Error("template \"" + name + "\": its game data is gone");
         return nullptr;
     }
-    int n = NextCopy(world, "templates/" + name);
+    const long long n = NextCopy(world);
     std::vector<std::string> errors;
     GameObject* go = BuildTemplate(
         world, *data, m_doc, m_file, [n](const std::string& id) { return id + "@" + std::to_string(n); }, errors,
@@ -789,10 +791,19 @@ bool OneRootObject(const Json& doc, const std::string& fileName, std::vector<std
 // Ids as written: a file checked on its own.
 std::string OwnId(const std::string& id) { return id; }
 
+std::vector<LevelLoader::SceneCheck>& SceneChecks() {
+    static std::vector<LevelLoader::SceneCheck> checks;
+    return checks;
+}
+
 std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName) {
     std::vector<std::string> errors;
     World scratch(World::Staging{});  // checked by building it for real, out of sight
     BuildScene(scratch, data, doc, fileName, errors);
+    // What a run would refuse once the scene stands, so that a check and a run agree.
+    if (errors.empty())
+        for (const auto& check : SceneChecks())
+            if (std::string problem = check(scratch); !problem.empty()) errors.push_back(fileName + ": " + problem);
     return errors;
 }
 
@@ -807,6 +818,11 @@ std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, 
 }  // namespace
 
 namespace LevelLoader {
+
+bool AddSceneCheck(SceneCheck check) {
+    SceneChecks().push_back(std::move(check));
+    return true;
+}
 
 std::vector<std::string> CheckScene(GameData& data, const std::string& text, const std::string& fileName) {
     std::vector<std::string> errors;
@@ -826,18 +842,18 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
     // the live world's numbers.
     auto staging = std::make_unique<World>(World::Staging{});
     const auto* counted = world.GetService<TemplateCopyCounters>();
-    const std::map<std::string, int> countedBefore = counted ? counted->next : std::map<std::string, int>{};
+    const long long countedBefore = counted ? counted->next : 0;
     if (counted) staging->SetService(std::make_shared<TemplateCopyCounters>(*counted));
     std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors);
     if (!r.ok()) return r;
 
     if (beforeBuild) beforeBuild();
     counted = world.GetService<TemplateCopyCounters>();
-    if ((counted ? counted->next : std::map<std::string, int>{}) == countedBefore) {
+    if ((counted ? counted->next : 0) == countedBefore) {
         world.AdoptObjects(*staging);
         if (const auto* staged = staging->GetService<TemplateCopyCounters>()) {
             if (auto* live = world.GetService<TemplateCopyCounters>()) *live = *staged;
-            else if (!staged->next.empty()) world.SetService(std::make_shared<TemplateCopyCounters>(*staged));
+            else if (staged->next != 0) world.SetService(std::make_shared<TemplateCopyCounters>(*staged));
         }
         r.roots = std::move(roots);
     } else {

@@ -61,6 +61,12 @@ std::vector<std::string> CheckTemplate(GameData& data, const std::string& text, 
 // and name). The file may live outside the data folder; its templates and assets come from it.
 std::vector<std::string> CheckFile(GameData& data, const std::string& path);
 
+// A check of a whole scene that only a subsystem can make (whether its navigation mesh bakes),
+// run by CheckScene and CheckFile on the scene built out of sight: it returns "" or the problem.
+// Checks register themselves once, at start-up.
+using SceneCheck = std::function<std::string(const World& staged)>;
+bool AddSceneCheck(SceneCheck check);
+
 // Used by GameData to read and check a template on first use.
 void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEntry& entry);
 

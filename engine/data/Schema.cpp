@@ -7,12 +7,22 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/data/GameData.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace {
+
+bool IsUtf8Name(const std::string& name) {
+    try {
+        (void)Json(name).dump();
+        return true;
+    } catch (const Json::type_error&) {
+        return false;
+    }
+}
 
 // The id of a scene object as a reference names it: what the loader's id check lets through.
 const char* kIdPattern = R"([^#:@"\t\n\v\f\r ]+)";
@@ -50,9 +60,8 @@ std::vector<const MethodInfo*> MethodsOf(const TypeInfo& type) {
     return out;
 }
 
-// The argument a method takes, as a schema, and the key of its group. Numbers for a bool or an
-// int stay within int: the loader refuses an integer literal beyond it, and JSON Schema cannot
-// tell 1e10 from 10000000000.
+// The argument a method takes, as a schema, and the key of its group. Numbers of every kind stay
+// within the level int limit, as the loader holds them: JSON Schema cannot tell 1e6 from 1000000.
 std::pair<std::string, Json> ArgSchema(const MethodInfo& m, SchemaContext& ctx) {
     Json numbers = IntSchema();
     numbers["type"] = {"boolean", "number"};
@@ -60,11 +69,7 @@ std::pair<std::string, Json> ArgSchema(const MethodInfo& m, SchemaContext& ctx) 
         case ArgKind::None: return {"none", nullptr};
         case ArgKind::Bool: return {"bool", numbers};
         case ArgKind::Int: return {"int", numbers};
-        case ArgKind::Float: {
-            Json f = FloatSchema();
-            f["type"] = {"boolean", "number"};
-            return {"float", f};
-        }
+        case ArgKind::Float: return {"float", numbers};  // the same limit: see the loader
         case ArgKind::String: return {"string", {{"type", "string"}}};
         case ArgKind::Enum:
             if (m.enumeration) return {"enum " + m.enumeration->name, EnumSchema(*m.enumeration, ctx)};
@@ -106,7 +111,7 @@ Json HookSchema(SchemaContext& ctx) {
                                     : Json{{"required", {"arg"}}, {"properties", {{"arg", g.arg}}}};
         rules.push_back({{"if", when}, {"then", then}});
     }
-    Json anyArg = FloatSchema();
+    Json anyArg = IntSchema();
     anyArg["type"] = {"boolean", "number", "string"};
     anyArg["description"] = "The call's constant argument, of the kind the method takes";
     Json call = {{"type", "object"},
@@ -181,7 +186,16 @@ SchemaNames SchemaNamesOf(GameData& data) {
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         std::string rel = fs::relative(it->path(), data.root(), ec).replace_extension().generic_string();
-        if (!ec && GameData::CheckName(rel).empty()) names.templates.push_back(rel);
+        if (ec || !GameData::CheckName(rel).empty()) continue;
+        if (!IsUtf8Name(rel)) {
+            // Level data is UTF-8 JSON, so no level can name this file, and the schema (JSON
+            // too) could not list it.
+            const std::string shown = Json(rel).dump(-1, ' ', false, Json::error_handler_t::replace);
+            Diag::Warn(data.DisplayName(shown.substr(1, shown.size() - 2)) +
+                       ".json: a template file name that is not UTF-8 text; no level can name it, and it is left out");
+            continue;
+        }
+        names.templates.push_back(rel);
     }
     std::sort(names.templates.begin(), names.templates.end());
     return names;

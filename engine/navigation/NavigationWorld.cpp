@@ -10,6 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/data/LevelLoader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Quaternion.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -478,12 +479,15 @@ bool NavMeshAgent::isOnNavMesh() const {
 
 void NavigationWorld::SceneLoaded() { BuildNavMesh(); }
 
-NavMeshInput NavigationWorld::CollectInput() const {
+NavMeshInput NavigationWorld::InputOf(const World& world, bool staged) {
+    auto live = [staged](const Component* c) {
+        return staged ? c->enabled() && c->gameObject()->activeInHierarchy() : c->isActiveAndEnabled();
+    };
     NavMeshInput in;
-    auto surfaces = m_world.FindObjectsOfType<NavMeshSurface>();
+    auto surfaces = world.FindObjectsOfType<NavMeshSurface>();
     bool first = true;
     for (NavMeshSurface* s : surfaces) {
-        if (!s->isActiveAndEnabled()) continue;
+        if (!live(s)) continue;
         if (first) in.settings = s->settings();
         first = false;
         const Transform* t = s->transform();
@@ -498,15 +502,31 @@ NavMeshInput NavigationWorld::CollectInput() const {
         in.AddTriangle(v[0], v[3], v[2], true);
     }
     if (in.empty()) return in;
-    for (NavMeshObstacle* o : m_world.FindObjectsOfType<NavMeshObstacle>()) {
-        if (!o->isActiveAndEnabled()) continue;
+    for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>()) {
+        if (!live(o)) continue;
         std::vector<Collider*> colliders = o->includeChildren ? o->gameObject()->GetComponentsInChildren<Collider>()
                                                               : o->gameObject()->GetComponents<Collider>();
         for (Collider* c : colliders)
-            if (c->isActiveAndEnabled() && !c->isTrigger()) AddObstacle(in, c->ComputeWorldShape());
+            if (live(c) && !c->isTrigger()) AddObstacle(in, c->ComputeWorldShape());
     }
     return in;
 }
+
+std::string NavigationWorld::BakeProblem(const World& staged) {
+    NavMeshInput input = InputOf(staged, true);
+    if (input.empty())
+        return staged.FindObjectOfType<NavMeshSurface>(true) ? "navigation mesh: no NavMeshSurface is active and enabled" : "";
+    // A mesh in the cache was baked from exactly this input.
+    if (NavMeshBake::Load(DefaultCacheDirectory(), NavMeshBake::Key(input)).bytes) return "";
+    std::string error;
+    if (!NavMeshBake::Build(input, error).bytes) return "navigation mesh: " + error;
+    return "";
+}
+
+namespace {
+// validate gives the verdict on a level's navigation mesh that sim gives.
+const bool kBakeCheckAdded = LevelLoader::AddSceneCheck(NavigationWorld::BakeProblem);
+}  // namespace
 
 bool NavigationWorld::BuildNavMesh() {
     m_needsBuild = false;

@@ -51,7 +51,12 @@ public:
     static std::filesystem::path DefaultCacheDirectory();
 
     // The triangles a bake would use, from the scene as it is now.
-    NavMeshInput CollectInput() const;
+    NavMeshInput CollectInput() const { return InputOf(m_world, false); }
+    // The same of any world; `staged`: of a scene built out of sight and not yet started, taking
+    // the components that will be live once it starts.
+    static NavMeshInput InputOf(const World& world, bool staged);
+    // Why a run of this staged scene would find no navigation mesh (as sim refuses it), or "".
+    static std::string BakeProblem(const World& staged);
 
     // Nearest point of the mesh within maxDistance (any distance when negative).
     bool SamplePosition(const Vector3& p, Vector3& onMesh, float maxDistance = -1) const;

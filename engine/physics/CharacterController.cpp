@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Saturate.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Pose.h"
 #include "engine/scene/GameObject.h"
@@ -87,8 +88,10 @@ void CharacterController::Move(const Vector3& displacement) {
     };
 
     // Steps of at most half the radius, so no thin wall is skipped.
-    float length = displacement.magnitude();
-    int steps = std::clamp(static_cast<int>(std::ceil(length / (0.5f * r))), 1, 64);
+    // A move too long for a float to measure (or not a number) goes nowhere.
+    const float length = displacement.magnitude();
+    if (!std::isfinite(length)) return;
+    const int steps = std::clamp(Saturate::ToInt(std::ceil(static_cast<double>(length) / (0.5 * r))), 1, 64);
     Vector3 step = displacement / static_cast<float>(steps);
     for (int i = 0; i < steps; ++i) {
         offset += step;

@@ -41,6 +41,8 @@ public:
         if (!m_queued) ShapeChanged();
     }
     void FieldsWritten() override { ShapeChanged(); }
+    // Who hears the object's contacts may have changed: the physics world looks again.
+    void ComponentsChanged() override { ShapeChanged(); }
 
     static void Describe(TypeBuilder<Collider>& t);
 

@@ -1,6 +1,14 @@
 #include "engine/physics/GridBroadphase.h"
 
+#include <limits>
+
 float GridBroadphase::FitCells(float width, float depth, float maxCells, float cell, int& cellsX, int& cellsZ) {
+    // Boxes spread wider than a float can measure (each finite, but far apart): one cell holds
+    // them all, slow but finite, where growing the cell would never make it fit.
+    if (!std::isfinite(width) || !std::isfinite(depth) || !std::isfinite(cell)) {
+        cellsX = cellsZ = 1;
+        return std::numeric_limits<float>::max();
+    }
     for (;;) {
         const float inv = 1.0f / cell;
         double cx = std::ceil(static_cast<double>(width) * inv), cz = std::ceil(static_cast<double>(depth) * inv);
@@ -10,6 +18,10 @@ float GridBroadphase::FitCells(float width, float depth, float maxCells, float c
             return cell;
         }
         cell *= 1.5f;  // a long thin arena: fewer, wider cells
+        if (!std::isfinite(cell)) {
+            cellsX = cellsZ = 1;
+            return std::numeric_limits<float>::max();
+        }
     }
 }
 
@@ -22,11 +34,17 @@ GridBroadphase::Extents GridBroadphase::MeasureExtents(const Aabb* boxes, size_t
             m_extent[i] = -1;
             continue;
         }
+        float e = std::max(b.max.x - b.min.x, b.max.z - b.min.z);
+        if (!std::isfinite(e)) {
+            // Finite corners, but wider than a float can measure: kept out of the layout (it
+            // would make the grid infinitely wide) and tested against everything, as big boxes are.
+            m_extent[i] = std::numeric_limits<float>::max();
+            continue;
+        }
         ex.minX = std::min(ex.minX, b.min.x);
         ex.minZ = std::min(ex.minZ, b.min.z);
         ex.maxX = std::max(ex.maxX, b.max.x);
         ex.maxZ = std::max(ex.maxZ, b.max.z);
-        float e = std::max(b.max.x - b.min.x, b.max.z - b.min.z);
         m_extent[i] = e;
         ex.sum += e;
         ++ex.finite;
@@ -48,7 +66,10 @@ void GridBroadphase::Build(const Aabb* boxes, int n) {
     const double sum = ex.sum;
     const int finite = ex.finite;
     if (finite == 0) {
-        for (auto& r : m_ranges) r = {kSkip, 0, 0, 0};
+        for (size_t i = 0; i < count; ++i) {
+            m_ranges[i] = {m_extent[i] < 0 ? kSkip : kLarge, 0, 0, 0};
+            if (m_extent[i] >= 0) m_large.push_back(static_cast<int>(i));
+        }
         m_cellsX = m_cellsZ = 1;
         m_cellStart.assign(2, 0);
         m_entries.clear();

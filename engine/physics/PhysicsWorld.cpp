@@ -114,6 +114,9 @@ void PhysicsWorld::Compact() {
     m_staticSlots.clear();
     m_staticBoxes.clear();
     m_static.Build(m_staticBoxes.data(), 0);
+    m_staticUnheardSlots.clear();
+    m_staticUnheardBoxes.clear();
+    m_staticUnheard.Build(m_staticUnheardBoxes.data(), 0);
     m_staticStale = 0;
     m_staticValid = false;
     m_changed.clear();
@@ -207,6 +210,14 @@ void PhysicsWorld::Gather() {
                 m_boxes[i] = box;
             }
         }
+        // Whether anyone hears its contacts with its like changes only with the components of
+        // its object (which tell the collider); its pairs are searched again then.
+        const uint8_t unheard = m_objects[i]->TriggersAmongThemselvesUnheard() ? kUnheard : 0;
+        if (!(now & kMoved) && (was & kUnheard) != unheard) {
+            if (was & kInStatic) ++m_staticStale;
+            now = static_cast<uint8_t>(kLive | trigger | kMoved);
+        }
+        now = static_cast<uint8_t>(now | unheard);
         m_flags[i] = now;
         m_epochChanged |= m_epochs[i] != c->m_epoch;
         m_epochs[i] = c->m_epoch;
@@ -226,26 +237,83 @@ void PhysicsWorld::Gather() {
 }
 
 bool PhysicsWorld::Qualifies(uint32_t a, uint32_t b) const {
-    if (!((m_flags[a] | m_flags[b]) & kTrigger) || m_objects[a] == m_objects[b]) return false;
+    if (!((m_flags[a] | m_flags[b]) & kTrigger) || (m_flags[a] & m_flags[b] & kUnheard) || m_objects[a] == m_objects[b]) return false;
     return Shapes::Overlap(m_shapes[a], m_shapes[b]);
 }
 
 void PhysicsWorld::RebuildStatic() {
     m_staticSlots.clear();
     m_staticBoxes.clear();
+    m_staticUnheardSlots.clear();
+    m_staticUnheardBoxes.clear();
     for (size_t i = 0; i < m_flags.size(); ++i) {
         uint8_t& f = m_flags[i];
         if ((f & (kLive | kMoved)) == kLive) {
             f = static_cast<uint8_t>(f | kInStatic);
-            m_staticSlots.push_back(static_cast<uint32_t>(i));
-            m_staticBoxes.push_back(m_boxes[i]);
+            const bool unheard = f & kUnheard;
+            (unheard ? m_staticUnheardSlots : m_staticSlots).push_back(static_cast<uint32_t>(i));
+            (unheard ? m_staticUnheardBoxes : m_staticBoxes).push_back(m_boxes[i]);
         } else {
             f = static_cast<uint8_t>(f & ~kInStatic);
         }
     }
     m_static.Build(m_staticBoxes.data(), static_cast<int>(m_staticBoxes.size()));
+    m_staticUnheard.Build(m_staticUnheardBoxes.data(), static_cast<int>(m_staticUnheardBoxes.size()));
     m_staticStale = 0;
     m_staticValid = true;
+}
+
+void PhysicsWorld::PairsOutsideTheGrid() {
+    m_dynamicPairs.clear();
+    const int n = static_cast<int>(m_dynamic.size());
+    // The grid drops the pairs without a trigger and those of two unchanged colliders. The
+    // shapes of the candidates are scattered: the ones some places ahead are asked for early.
+    auto among = [this](const Aabb* boxes, const uint8_t* tags, int count, const int* index) {
+        const auto& cand = m_grid.Candidates(boxes, tags, kTrigger | kMoved, count);
+        auto at = [index](int i) { return index ? index[i] : i; };
+        constexpr size_t kAhead = 8;
+        auto shapeOf = [this](int i) -> const WorldShape& { return m_shapes[m_dynamic[static_cast<size_t>(i)]]; };
+        for (size_t q = 0; q < cand.size(); ++q) {
+            if (q + kAhead < cand.size()) {
+                for (int i : {cand[q + kAhead].first, cand[q + kAhead].second}) {
+                    const char* p = reinterpret_cast<const char*>(&shapeOf(at(i)));
+                    __builtin_prefetch(p);
+                    __builtin_prefetch(p + sizeof(WorldShape) - 1);
+                }
+            }
+            const int i = at(cand[q].first), j = at(cand[q].second);
+            const uint32_t a = m_dynamic[static_cast<size_t>(i)], b = m_dynamic[static_cast<size_t>(j)];
+            if (Qualifies(a, b)) m_dynamicPairs.emplace_back(i, j);
+        }
+    };
+    m_heardIndex.clear();
+    m_unheardIndex.clear();
+    for (int i = 0; i < n; ++i) (m_flags[m_dynamic[static_cast<size_t>(i)]] & kUnheard ? m_unheardIndex : m_heardIndex).push_back(i);
+    if (m_unheardIndex.size() < 2) {
+        among(m_dynamicBoxData, m_dynamicTags.data(), n, nullptr);
+        return;
+    }
+    // Unheard colliders (a pile of pickups) never pair with each other, so they are not searched
+    // among themselves at all: the others are, and each of the others is looked up among them.
+    m_splitBoxes.clear();
+    m_splitTags.clear();
+    for (int i : m_heardIndex) {
+        m_splitBoxes.push_back(m_dynamicBoxData[i]);
+        m_splitTags.push_back(m_dynamicTags[static_cast<size_t>(i)]);
+    }
+    among(m_splitBoxes.data(), m_splitTags.data(), static_cast<int>(m_heardIndex.size()), m_heardIndex.data());
+    m_splitBoxes.clear();
+    for (int i : m_unheardIndex) m_splitBoxes.push_back(m_dynamicBoxData[i]);
+    m_unheardGrid.Build(m_splitBoxes.data(), static_cast<int>(m_splitBoxes.size()));
+    for (int h : m_heardIndex) {
+        const uint32_t a = m_dynamic[static_cast<size_t>(h)];
+        m_unheardGrid.ForEachOverlap(m_dynamicBoxData[h], [&](int k) {
+            const int u = m_unheardIndex[static_cast<size_t>(k)];
+            const uint32_t b = m_dynamic[static_cast<size_t>(u)];
+            if (!((m_flags[a] | m_flags[b]) & kMoved)) return;  // kept from the last detection
+            if (Qualifies(std::min(a, b), std::max(a, b))) m_dynamicPairs.emplace_back(std::min(h, u), std::max(h, u));
+        });
+    }
 }
 
 void PhysicsWorld::Detect() {
@@ -271,25 +339,8 @@ void PhysicsWorld::Detect() {
     m_fresh.clear();
     m_queried.clear();
     if (m_dynamic.size() >= 2) {
-        // The grid drops the pairs without a trigger and those of two unchanged colliders. The
-        // shapes of the candidates are scattered: the ones some places ahead are asked for early.
         const int n = static_cast<int>(m_dynamic.size());
-        const auto& cand = m_grid.Candidates(m_dynamicBoxData, m_dynamicTags.data(), kTrigger | kMoved, n);
-        m_dynamicPairs.clear();
-        constexpr size_t kAhead = 8;
-        auto shapeOf = [this](int i) -> const WorldShape& { return m_shapes[m_dynamic[static_cast<size_t>(i)]]; };
-        for (size_t q = 0; q < cand.size(); ++q) {
-            if (q + kAhead < cand.size()) {
-                for (int i : {cand[q + kAhead].first, cand[q + kAhead].second}) {
-                    const char* p = reinterpret_cast<const char*>(&shapeOf(i));
-                    __builtin_prefetch(p);
-                    __builtin_prefetch(p + sizeof(WorldShape) - 1);
-                }
-            }
-            const auto [i, j] = cand[q];
-            const uint32_t a = m_dynamic[static_cast<size_t>(i)], b = m_dynamic[static_cast<size_t>(j)];
-            if (Qualifies(a, b)) m_dynamicPairs.emplace_back(i, j);
-        }
+        PairsOutsideTheGrid();
         m_grid.SortPairs(m_dynamicPairs, n);
         // m_dynamic is ascending, so the pairs stay ordered as slots.
         m_fresh.resize(m_dynamicPairs.size());
@@ -297,18 +348,24 @@ void PhysicsWorld::Detect() {
             m_fresh[q] = PairKey(m_dynamic[static_cast<size_t>(m_dynamicPairs[q].first)], m_dynamic[static_cast<size_t>(m_dynamicPairs[q].second)]);
     }
     size_t stillOutside = 0;
-    if (m_static.size() > 0) {
+    if (m_static.size() + m_staticUnheard.size() > 0) {
         for (uint32_t a : m_dynamic) {
             if (!(m_flags[a] & kMoved)) {
                 ++stillOutside;
                 continue;
             }
-            m_static.ForEachOverlap(m_boxes[a], [this, a](int k) {
-                const uint32_t s = m_staticSlots[static_cast<size_t>(k)];
-                if (!(m_flags[s] & kInStatic)) return;
-                const uint32_t lo = std::min(a, s), hi = std::max(a, s);
-                if (Qualifies(lo, hi)) m_queried.push_back(PairKey(lo, hi));
-            });
+            auto query = [this, a](const std::vector<uint32_t>& slots) {
+                return [this, a, &slots](int k) {
+                    const uint32_t s = slots[static_cast<size_t>(k)];
+                    if (!(m_flags[s] & kInStatic)) return;
+                    const uint32_t lo = std::min(a, s), hi = std::max(a, s);
+                    if (Qualifies(lo, hi)) m_queried.push_back(PairKey(lo, hi));
+                };
+            };
+            m_static.ForEachOverlap(m_boxes[a], query(m_staticSlots));
+            // Two unheard colliders never make a contact: a moving one is not even shown the
+            // still ones (a pile of pickups would cost it one test each).
+            if (!(m_flags[a] & kUnheard)) m_staticUnheard.ForEachOverlap(m_boxes[a], query(m_staticUnheardSlots));
         }
     } else {
         for (uint32_t a : m_dynamic) stillOutside += !(m_flags[a] & kMoved);
@@ -341,7 +398,7 @@ void PhysicsWorld::Detect() {
         m_pairs.swap(m_merged);
     }
 
-    const size_t members = m_staticSlots.size();
+    const size_t members = m_staticSlots.size() + m_staticUnheardSlots.size();
     if (!m_staticValid || stillOutside > 16 + members / 8 || m_staticStale > 16 + members / 4) RebuildStatic();
 }
 
@@ -520,6 +577,10 @@ const std::vector<uint32_t>& PhysicsWorld::QuerySlots(const Aabb& area) const {
     out.insert(out.end(), m_changed.begin(), m_changed.end());
     m_static.ForEachOverlap(area, [this, &out](int k) {
         const uint32_t s = m_staticSlots[static_cast<size_t>(k)];
+        if (m_flags[s] & kInStatic) out.push_back(s);
+    });
+    m_staticUnheard.ForEachOverlap(area, [this, &out](int k) {
+        const uint32_t s = m_staticUnheardSlots[static_cast<size_t>(k)];
         if (m_flags[s] & kInStatic) out.push_back(s);
     });
     std::sort(out.begin(), out.end());

@@ -58,6 +58,8 @@ private:
     void Gather();
     void Detect();
     void RebuildStatic();
+    // The pairs among the colliders outside the static grid (m_dynamic) into m_dynamicPairs.
+    void PairsOutsideTheGrid();
     bool Qualifies(uint32_t a, uint32_t b) const;
     // Whether the slot's kept shape and bounds are still the collider's own.
     bool KeptShape(size_t slot) const;
@@ -104,6 +106,9 @@ private:
     static constexpr uint8_t kInStatic = 8;  // in the static grid with the shape it has now
     static constexpr unsigned kStillBit = 4;
     static constexpr uint8_t kStill = 1 << kStillBit;  // live and not moved at the last detection
+    // Its object's trigger listeners heed none of the objects that are so too
+    // (GameObject::TriggersAmongThemselvesUnheard): two such never make a contact.
+    static constexpr uint8_t kUnheard = 32;
 
     // One slot per registered collider, in registration order (null once gone), and what the
     // last detection saw of it. A collider whose world shape comes out bit for bit the same as
@@ -137,6 +142,11 @@ private:
     GridBroadphase m_static;
     std::vector<Aabb> m_staticBoxes;
     std::vector<uint32_t> m_staticSlots;
+    // The still colliders whose contacts among themselves nobody hears (kUnheard) have a grid of
+    // their own, which other unheard colliders never search.
+    GridBroadphase m_staticUnheard;
+    std::vector<Aabb> m_staticUnheardBoxes;
+    std::vector<uint32_t> m_staticUnheardSlots;
     size_t m_staticStale = 0;  // members that changed or stopped being live since the build
     bool m_staticValid = false;
 
@@ -147,6 +157,12 @@ private:
     std::vector<uint8_t> m_dynamicTags;  // their kTrigger and kMoved flags
     GridBroadphase m_grid;
     std::vector<std::pair<int, int>> m_dynamicPairs;
+    // The outside colliders split into heard and unheard ones (indices into m_dynamic), and the
+    // boxes of one part at a time.
+    std::vector<int> m_heardIndex, m_unheardIndex;
+    std::vector<Aabb> m_splitBoxes;
+    std::vector<uint8_t> m_splitTags;
+    GridBroadphase m_unheardGrid;
     // Pairs of slots packed as (first << 32 | second), so that their order is the order of the
     // numbers: the last detection's result, ascending, and the lists it is made from.
     std::vector<uint64_t> m_pairs;

@@ -48,11 +48,23 @@ void CheckFieldRange(const FieldInfo& field, const Json& value, ReadContext& ctx
     }
 }
 
-Json IntSchema() { return {{"type", "integer"}, {"minimum", INT32_MIN}, {"maximum", INT32_MAX}}; }
-
-Json FloatSchema() {
-    return {{"type", "number"}, {"minimum", -static_cast<double>(FLT_MAX)}, {"maximum", static_cast<double>(FLT_MAX)}};
+namespace {
+// Whole numbers in full (a level designer typed them so), others as usual.
+std::string NumberText(double v) {
+    if (std::floor(v) == v && std::fabs(v) < 1e18) return std::to_string(static_cast<long long>(v));
+    return FormatNumber(v);
 }
+}  // namespace
+
+std::string LevelNumberProblem(double v, bool whole, const std::string& where) {
+    const double limit = whole ? kLevelIntLimit : kLevelFloatLimit;
+    if (std::fabs(v) <= limit) return "";  // NaN fails this too
+    return NumberText(v) + where + " is beyond the range of level numbers (" + NumberText(-limit) + " to " + NumberText(limit) + ")";
+}
+
+Json IntSchema() { return {{"type", "integer"}, {"minimum", -kLevelIntLimit}, {"maximum", kLevelIntLimit}}; }
+
+Json FloatSchema() { return {{"type", "number"}, {"minimum", -kLevelFloatLimit}, {"maximum", kLevelFloatLimit}}; }
 
 std::string DataNamePattern(const std::string& prefix) {
     // The rules of GameData::CheckName: parts that are neither empty, "." nor "..", no
@@ -146,18 +158,11 @@ void BoolCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
 }
 
 void IntCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-        long long v = j.get<long long>();
-        if (v < INT32_MIN || v > INT32_MAX) return ctx.Error("int out of range: " + JsonTypeName(j));
-        *static_cast<int*>(f) = static_cast<int>(v);
+    if (j.is_number_integer() || j.is_number_unsigned() || (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>())) {
+        const double d = j.is_number_unsigned() ? static_cast<double>(j.get<unsigned long long>()) : j.get<double>();
+        if (std::string problem = LevelNumberProblem(d, true); !problem.empty()) return ctx.Error(problem);
+        *static_cast<int*>(f) = static_cast<int>(d);
         return;
-    }
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (std::floor(d) == d && std::fabs(d) < 2e9) {
-            *static_cast<int*>(f) = static_cast<int>(d);
-            return;
-        }
     }
     ctx.Error("expected int, got " + JsonTypeName(j));
 }
@@ -165,8 +170,7 @@ void IntCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
 void FloatCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
     if (!j.is_number()) return ctx.Error("expected float, got " + JsonTypeName(j));
     double d = j.get<double>();
-    // Beyond the float range the value would turn into infinity.
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return ctx.Error(FormatNumber(d) + " is out of range for a float");
+    if (std::string problem = LevelNumberProblem(d, false); !problem.empty()) return ctx.Error(problem);
     *static_cast<float*>(f) = static_cast<float>(d);
 }
 
@@ -192,8 +196,8 @@ static bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, cons
             ctx.Error(std::string("expected ") + what + ", got " + JsonTypeName(j[i]) + " at [" + std::to_string(i) + "]");
             return false;
         }
-        if (double d = j[i].get<double>(); !std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-            ctx.Error(FormatNumber(d) + " at [" + std::to_string(i) + "] is out of range for a float");
+        if (std::string problem = LevelNumberProblem(j[i].get<double>(), false, " at [" + std::to_string(i) + "]"); !problem.empty()) {
+            ctx.Error(problem);
             return false;
         }
         out[i] = j[i].get<float>();
@@ -258,16 +262,18 @@ Json ColorCodec::Schema(SchemaContext&) const {
                                     {"minItems", 3}, {"maxItems", 4}}})}};
 }
 
+// Every number stays within the int limit, written whole or not: the argument may go to an int
+// parameter either way, and the schema (like JSON itself) cannot tell 1e6 from 1000000.
 static bool ArgFromJson(const Json& j, Arg& out) {
     if (j.is_boolean()) out = j.get<bool>();
     else if (j.is_number_unsigned()) {
-        if (j.get<unsigned long long>() > INT32_MAX) return false;  // no int argument that big
+        if (!LevelNumberProblem(static_cast<double>(j.get<unsigned long long>()), true).empty()) return false;
         out = static_cast<int>(j.get<unsigned long long>());
     } else if (j.is_number_integer()) {
-        if (j.get<long long>() < INT32_MIN || j.get<long long>() > INT32_MAX) return false;
+        if (!LevelNumberProblem(static_cast<double>(j.get<long long>()), true).empty()) return false;
         out = static_cast<int>(j.get<long long>());
     } else if (j.is_number_float()) {
-        if (!std::isfinite(j.get<double>()) || std::fabs(j.get<double>()) > FLT_MAX) return false;
+        if (!LevelNumberProblem(j.get<double>(), true).empty()) return false;
         out = j.get<float>();
     }
     else if (j.is_string()) out = j.get<std::string>();
@@ -303,7 +309,8 @@ void HookCodec::Read(const Json& j, void* f, ReadContext& ctx) const {
         call->text = c["call"].get<std::string>();
         bool hasArg = c.contains("arg");
         if (hasArg && !ArgFromJson(c["arg"], call->arg)) {
-            ctx.Error("arg must be a bool, number or string, got " + JsonTypeName(c["arg"]));
+            if (c["arg"].is_number()) ctx.Error("arg " + LevelNumberProblem(c["arg"].get<double>(), true));
+            else ctx.Error("arg must be a bool, number or string, got " + JsonTypeName(c["arg"]));
             continue;
         }
         ctx.ResolveCall(call->text, [call, hasArg](GameObject* go, Component* comp, const std::string& method) -> std::string {

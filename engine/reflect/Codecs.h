@@ -36,7 +36,15 @@ Json FieldSchema(const std::string& owner, const FieldInfo& field, SchemaContext
 Json EnumSchema(const EnumDesc& d, SchemaContext& ctx);
 // The definition of a record type: its fields, the required references among them required.
 Json RecordSchema(const TypeInfo& type, SchemaContext& ctx);
-// Schemas of the numbers level data may hold: ints are 32-bit, floats finite and within float.
+// The range of every number level data may hold, whatever its field (a field's own range may
+// narrow it): far beyond what any level needs, and narrow enough that the sums and products
+// the game makes of a few such numbers stay finite, and within int for whole numbers.
+inline constexpr double kLevelIntLimit = 1e9;
+inline constexpr double kLevelFloatLimit = 1e6;
+// "" when a level number of the kind (int or float) is within its limit, else the problem,
+// with `where` (" at [1]") after the number.
+std::string LevelNumberProblem(double v, bool whole, const std::string& where = "");
+// Schemas of those numbers.
 Json IntSchema();
 Json FloatSchema();
 // The shape of a name that stays inside the data folder, with the prefix it must start with.

@@ -108,6 +108,14 @@ public:
     void Check(const std::string& field, Fn fn) {
         m_info.checks.push_back({field, [fn](const Object* o) { return std::string(fn(*static_cast<const T*>(o))); }});
     }
+    // The component's trigger handlers act only on contacts with objects that carry a P (a
+    // pickup heeds only characters). A contact between two objects whose trigger handlers all
+    // say so, and neither of which carries such a type, would tell nobody anything: the physics
+    // world does not keep it, so a pile of pickups costs nothing per pair.
+    template <class P>
+    void HearsTriggersOnlyFrom() {
+        m_info.triggerPartner = std::type_index(typeid(P));
+    }
     // Fields and methods of the base type come first.
     template <class B>
     void Base() {

@@ -1,5 +1,7 @@
 #include "engine/reflect/TypeRegistry.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 bool MethodInfo::Accepts(const Arg& a) const {
@@ -63,6 +65,19 @@ const TypeInfo* TypeInfo::Base() const {
     if (baseType == std::type_index(typeid(void))) return nullptr;
     m_base = TypeRegistry::Get().Find(baseType);
     return m_base;
+}
+
+bool TypeRegistry::IsTriggerPartner(const TypeInfo* t) const {
+    if (!m_partnersKnown) {
+        for (auto& [name, info] : m_byName)
+            if (info->triggerPartner != std::type_index(typeid(void)))
+                if (const TypeInfo* p = Find(info->triggerPartner); p && std::find(m_partners.begin(), m_partners.end(), p) == m_partners.end())
+                    m_partners.push_back(p);
+        m_partnersKnown = true;
+    }
+    for (const TypeInfo* p : m_partners)
+        if (t->IsA(p)) return true;
+    return false;
 }
 
 bool TypeInfo::IsA(const TypeInfo* other) const {

@@ -67,6 +67,9 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     std::vector<RoutineInfo> routines;
     std::vector<ComponentCheck> checks;
+    // The component's trigger handlers act only on contacts with objects that carry a component
+    // of this type (void: with any object); see TypeBuilder::HearsTriggersOnlyFrom.
+    std::type_index triggerPartner = typeid(void);
 
     const FieldInfo* FindField(const std::string& n) const;
     const MethodInfo* FindMethod(const std::string& n) const;
@@ -90,9 +93,13 @@ public:
     const TypeInfo* Of() const { return Find(std::type_index(typeid(T))); }
     // Types in name order.
     std::vector<const TypeInfo*> All() const;
+    // Whether a component of type `t` is one that some component's trigger handlers listen for.
+    bool IsTriggerPartner(const TypeInfo* t) const;
 
 private:
     friend struct TypeInfo;
     std::map<std::string, std::unique_ptr<TypeInfo>> m_byName;
     std::map<std::type_index, TypeInfo*> m_byType;
+    mutable std::vector<const TypeInfo*> m_partners;  // made on first use, once all have registered
+    mutable bool m_partnersKnown = false;
 };

@@ -82,6 +82,8 @@ public:
     virtual void OnPoseChanged() {}
     // Level data or the inspector wrote registered fields directly, past any setter.
     virtual void FieldsWritten() {}
+    // A component was added to the object.
+    virtual void ComponentsChanged() {}
 
     uint64_t CreationOrder() const { return m_order; }
     bool started() const { return m_started; }

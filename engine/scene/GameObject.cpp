@@ -27,9 +27,22 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type
     raw->m_type = type ? type : TypeRegistry::Get().Find(std::type_index(typeid(*raw)));
     if (!raw->m_noTriggerHandlers) m_triggerListeners.push_back(raw);
     m_components.push_back(std::move(c));
+    // Which contacts of the object anyone hears may have changed with it.
+    for (auto& other : m_components)
+        if (other.get() != raw) other->ComponentsChanged();
     m_world->RegisterComponent(raw);
     m_world->RefreshActivation(this);
     return raw;
+}
+
+bool GameObject::TriggersAmongThemselvesUnheard() const {
+    if (m_triggerListeners.empty()) return false;
+    for (const Component* c : m_triggerListeners)
+        if (!c->type() || c->type()->triggerPartner == std::type_index(typeid(void))) return false;
+    const TypeRegistry& registry = TypeRegistry::Get();
+    for (auto& c : m_components)
+        if (!c->m_destroyed && c->type() && registry.IsTriggerPartner(c->type())) return false;
+    return true;
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {

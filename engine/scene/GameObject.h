@@ -56,6 +56,10 @@ public:
     // their own, in component order: the others need not be told of trigger contacts.
     const std::vector<Component*>& TriggerListeners() const { return m_triggerListeners; }
     bool HearsTriggers() const { return !m_triggerListeners.empty(); }
+    // The object has trigger listeners, every one of them heeds only objects carrying a certain
+    // type (TypeBuilder::HearsTriggersOnlyFrom), and it carries none of those types itself: a
+    // contact between two such objects tells nobody anything.
+    bool TriggersAmongThemselvesUnheard() const;
 
     // Path from the root, "Player/Sensor".
     std::string Path() const;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Saturate.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/GameObject.h"
@@ -61,7 +62,7 @@ void PlayerMovement::Update() {
     if (remainRespawn > 0) {
         remainRespawn -= dt;
         if (respawnTimerObject) respawnTimerObject->SetActive(true);
-        if (respawnTimeText) respawnTimeText->SetText(std::to_string(static_cast<int>(std::floor(remainRespawn))));
+        if (respawnTimeText) respawnTimeText->SetText(std::to_string(Saturate::ToInt(std::floor(static_cast<double>(remainRespawn)))));
         if (respawnTimeSlider) respawnTimeSlider->SetValue(remainRespawn);
     } else if (respawnTimerObject) {
         respawnTimerObject->SetActive(false);
@@ -106,7 +107,7 @@ void PlayerMovement::TakeDamage(int damage) {
     if (SettingsManager::Instance && SettingsManager::Instance->_vibration) {
         if (Haptics* haptics = Haptics::Current()) haptics->Heavy();
     }
-    if (LoseHealth(static_cast<float>(std::max(damage - shield, 0)))) Death();
+    if (LoseHealth(static_cast<float>(std::max(Saturate::Sub(damage, shield), 0)))) Death();
 }
 
 void PlayerMovement::Death() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Saturate.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Slider.h"
@@ -210,7 +211,7 @@ void Building::TakeDamage(int damage, bool ignoreEvent) {
     if (ScoreManager::Instance && (ScoreManager::Instance->won || ScoreManager::Instance->lost)) return;
     if (!IsStanding()) return;
     if (teamId == 0 && BaseAttackAlert::Instance) BaseAttackAlert::Instance->ShowAlert();
-    health -= damage;
+    health = Saturate::Sub(health, damage);
     if (!ignoreEvent) onTakeDamage.Invoke();
     if (healthbar) {
         if (healthbar->healthSlider) healthbar->healthSlider->SetValue(static_cast<float>(health));

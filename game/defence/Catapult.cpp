@@ -79,6 +79,10 @@ void Catapult::Update() {
                 break;
             }
     }
+    // Re-selection finding nothing leaves the old target, which may be a building of the side
+    // that owns the catapult now (aimed at while the other side owned it, or pushed on it before
+    // a purchase). A catapult never bombards its own side: it has no target then.
+    if (OwnSide(_target.get())) _target = Ref<Building>();
     Building* target = _target.get();
     if (!target) return;
 
@@ -103,9 +107,11 @@ void Catapult::Update() {
 
 void Catapult::SetTarget(Building* building) { _target = building; }
 
+bool Catapult::OwnSide(const Building* b) const { return b && b->teamId == teamId; }
+
 void Catapult::Fire() {
     Building* target = _target.get();
-    if (!target || !_fireballPrefab || !_firingTransform) return;
+    if (!target || OwnSide(target) || !_fireballPrefab || !_firingTransform) return;
     GameObject* fireball =
         world().Instantiate(*_fireballPrefab, _firingTransform->position(), _firingTransform->rotation());
     if (!fireball) return;

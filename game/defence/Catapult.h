@@ -38,6 +38,7 @@ public:
 private:
     std::vector<Ref<Building>>& EnemyBuildings() { return teamId == 0 ? team2Buildings : team1Buildings; }
     bool KeepsTarget() const;
+    bool OwnSide(const Building* b) const;
 
     TemplateRef _fireballPrefab;
     Ref<Transform> _firingTransform;

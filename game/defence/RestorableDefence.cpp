@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Saturate.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Slider.h"
@@ -37,7 +38,7 @@ void RestorableDefence::Destroyed() {
 }
 
 void RestorableDefence::TakeDamage(int damageValue) {
-    health -= damageValue;
+    health = Saturate::Sub(health, damageValue);
     // No test for a structure already down: a further hit restarts the countdown at 7.
     if (health <= 0) {
         Destroyed();

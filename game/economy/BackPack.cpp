@@ -5,6 +5,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Hash.h"
+#include "engine/core/Saturate.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
 
@@ -85,7 +86,7 @@ void BackPack::Start() {
 void BackPack::AddResource(ResourceType resourceType, int value) {
     if (_animator) _animator->Play(GatherMotion);
     if (int* counter = CounterOf(resourceType)) {
-        *counter += value;
+        *counter = Saturate::Add(*counter, value);
         // By index: a hook may touch the list while it runs.
         for (size_t i = 0; i < resourceGatheringCustomEvents.size(); ++i) {
             ResourceGhateringEvent& e = resourceGatheringCustomEvents[i];
@@ -101,7 +102,7 @@ void BackPack::AddResource(ResourceType resourceType, int value) {
 bool BackPack::RequestResource(ResourceType resourceType, int amount) {
     int* counter = CounterOf(resourceType);
     if (!counter || *counter < amount) return false;
-    *counter -= amount;
+    *counter = Saturate::Sub(*counter, amount);
     UpdateUi();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "game/economy/DropingResources.h"
 
+#include <algorithm>
+
 #include "engine/scene/World.h"
 #include "game/construction/Building.h"
 #include "game/economy/BackPack.h"
@@ -33,6 +35,7 @@ void DropingResources::DropResources(int woods, int stones, int golds) {
 }
 
 void DropingResources::Drop(const TemplateRef& pickup, int count) {
+    count = std::min(count, kMaxPickupsPerKind);
     for (int i = 0; i < count && pickup; ++i) {
         const Vector3 at = transform()->position();
         // Built with the template's own pose, then moved: the pickup keeps the template's rotation.

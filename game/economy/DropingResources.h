@@ -14,6 +14,11 @@ class DropingResources : public Component {
 public:
     bool active = false;
 
+    // One call makes at most this many pickups of each kind. A backpack that is never spent
+    // grows with every pickup it takes, and its half, dropped at each death, would otherwise
+    // come to thousands of pickups on one spot and then to more than memory holds.
+    static constexpr int kMaxPickupsPerKind = 100;
+
     void DropResources(int woods, int stones, int golds);
     void DropBuildingMaterials();
     void DropBackPackMaterials();

@@ -12,6 +12,8 @@
 STONEWOOD_COMPONENT(DroppedResource, "DroppedResource");
 
 void DroppedResource::Describe(TypeBuilder<DroppedResource>& t) {
+    // Only a character takes a pickup: a pile of them never tells each other anything.
+    t.HearsTriggersOnlyFrom<Collector>();
     t.Field("dontCollectAutomaticly", &DroppedResource::dontCollectAutomaticly)
         .Doc("true: the pickup stays put when created until a collector touches it");
     t.State("_moveToDroppedPose", &DroppedResource::_moveToDroppedPose).Doc("flying to its drop position");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/data/Schema.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "tests/support/RunProcess.h"
@@ -128,6 +130,21 @@ TEST(Cli, SchemaIsJsonFromTheRegistry) {
             EXPECT_EQ(def["properties"][f->name].value("readOnly", false), f->role == FieldRole::State) << name << "." << f->name;
         }
     }
+}
+
+// No level can name a template whose file name is not UTF-8 (level files are UTF-8 JSON): the
+// schema leaves it out with a warning instead of failing on it.
+TEST(Cli, SchemaOfAFolderWithATemplateNamedInNoTextLeavesItOut) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::copy(STONEWOOD_SOURCE_DATA, dir.path + "/data", fs::copy_options::recursive);
+    dir.Write("data/templates/odd\xff\xfe.json", R"({"name": "Odd"})");
+    auto r = RunStonewood({"schema", "--game-data", dir.path + "/data"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("not UTF-8"), std::string::npos) << r.err;
+    const std::string names = Json::parse(r.out)["$defs"].dump();
+    EXPECT_NE(names.find("templates/rock"), std::string::npos);
+    EXPECT_EQ(names.find("templates/odd"), std::string::npos);
 }
 
 }  // namespace cli_test

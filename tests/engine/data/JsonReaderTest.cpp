@@ -58,6 +58,15 @@ TEST(JsonReader, FailsAsTheLibraryDoes) {
     EXPECT_THROW(JsonReader::Parse("// only a comment", false), Json::parse_error);
 }
 
+// The library stops at a NUL byte as at the end of the text: whatever follows it went unread.
+TEST(JsonReader, ANulByteAnywhereIsAnError) {
+    for (const std::string& text : {std::string("{\"a\": 1}\0{\"b\": ", 15), std::string("{\"a\": 1}\0", 9),
+                                    std::string("[1, \0 2]", 8), std::string("{\"a\": \"x\0y\"}", 13)}) {
+        SCOPED_TRACE(text.size());
+        EXPECT_NE(Failure(text).find("NUL byte"), std::string::npos) << Failure(text);
+    }
+}
+
 // A very wide object reads in one pass (it took quadratic time: 300,000 keys about a minute).
 TEST(JsonReader, AVeryWideObjectKeepsEveryKeyInOrder) {
     std::string text = "{";

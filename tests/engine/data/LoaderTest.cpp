@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <array>
 #include <functional>
 #include <string>
@@ -571,6 +573,23 @@ TEST(LevelLoader, UnnamedTemplateCopiesAreNumberedAcrossLoads) {
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->id, "pair@3");
     EXPECT_EQ(w.LiveObjectCount(), 4u);  // the placed copy and the scene's, each with its part
+}
+
+// Two templates whose objects share ids (every pickup template's root is "pickup") give their
+// copies distinct ids: one count for all templates, never reused for a later copy.
+TEST(LevelLoader, CopiesOfDifferentTemplatesWithTheSameIdsGetDistinctIds) {
+    World w;
+    auto data = MakeTestGameData({{"templates/a", R"({"id": "pickup", "children": [{"id": "icon"}]})"},
+                                  {"templates/b", R"({"id": "pickup", "children": [{"id": "icon"}]})"}});
+    std::set<std::string> ids;
+    for (int k = 0; k < 6; ++k) {
+        GameObject* go = w.Instantiate(*data->Template(k % 2 ? "templates/b" : "templates/a").tmpl);
+        ASSERT_TRUE(go);
+        EXPECT_TRUE(ids.insert(go->id).second) << go->id;
+        EXPECT_TRUE(ids.insert(go->transform()->GetChild(0)->gameObject()->id).second);
+        if (k == 2) w.Destroy(go);
+        w.Step(1.0f / 60);
+    }
 }
 
 TEST(GameDataNames, StayInsideTheDataFolder) {

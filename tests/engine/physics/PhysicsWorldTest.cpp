@@ -42,6 +42,25 @@ private:
     }
 };
 STONEWOOD_COMPONENT(ContactLog, "PhysicsTestContactLog");
+// A log that heeds only objects carrying a ContactBadge: two objects with only such logs, and
+// no badge, never make a contact.
+class ContactBadge : public Component {
+public:
+    static void Describe(TypeBuilder<ContactBadge>&) {}
+};
+STONEWOOD_COMPONENT(ContactBadge, "PhysicsTestContactBadge");
+class PickyContactLog : public ContactLog {
+public:
+    static void Describe(TypeBuilder<PickyContactLog>& t) { t.HearsTriggersOnlyFrom<ContactBadge>(); }
+};
+STONEWOOD_COMPONENT(PickyContactLog, "PhysicsTestPickyContactLog");
+// A handler that heeds everyone and notes nothing.
+class HeedsEveryone : public Component {
+public:
+    void OnTriggerEnter(Collider&) override {}
+    static void Describe(TypeBuilder<HeedsEveryone>&) {}
+};
+STONEWOOD_COMPONENT(HeedsEveryone, "PhysicsTestHeedsEveryone");
 
 struct Scene {
     World world;
@@ -77,9 +96,14 @@ struct Scene {
         GameObject* go = world.CreateObject("C", parent);
         go->transform()->SetLocalPosition({rng.Range(-half, half), rng.Range(0.0f, 1.0f), rng.Range(-half, half)});
         go->transform()->SetLocalEulerAngles({0, rng.Range(0.0f, 360.0f), 0});
-        go->AddComponent<ContactLog>()->log = &log;
+        // Every third object heeds only badge carriers, some objects carry a badge.
+        const int k = made++;
+        if (k % 3 == 0) go->AddComponent<PickyContactLog>()->log = &log;
+        else go->AddComponent<ContactLog>()->log = &log;
+        if (k % 11 == 0) go->AddComponent<ContactBadge>();
         return go;
     }
+    int made = 0;
     void Populate(int n) {
         for (int i = 0; i < n; ++i) {
             GameObject* go = Object();
@@ -121,7 +145,8 @@ struct Scene {
             for (size_t j = i + 1; j < colliders.size(); ++j) {
                 Collider* b = colliders[j];
                 if (!bounds[i].Overlaps(bounds[j]) || !b->isActiveAndEnabled() || !(a->isTrigger() || b->isTrigger()) ||
-                    a->gameObject() == b->gameObject())
+                    a->gameObject() == b->gameObject() ||
+                    (a->gameObject()->TriggersAmongThemselvesUnheard() && b->gameObject()->TriggersAmongThemselvesUnheard()))
                     continue;
                 if (Shapes::Overlap(shapes[i], shapes[j])) out.emplace_back(a, b);
             }
@@ -162,6 +187,7 @@ struct Scene {
                 break;
             }
             case 4: pick()->SetCenter({0.3f, 0, 0}); break;
+            case 5: pick()->gameObject()->AddComponent<HeedsEveryone>(); break;
             default: break;
         }
     }

@@ -34,6 +34,18 @@ private:
 };
 STONEWOOD_COMPONENT(TriggerJournal, "PhysicsTestTriggerJournal");
 
+// A journal that heeds only objects carrying a TriggerBadge, and the badge.
+class TriggerBadge : public Component {
+public:
+    static void Describe(TypeBuilder<TriggerBadge>&) {}
+};
+STONEWOOD_COMPONENT(TriggerBadge, "PhysicsTestTriggerBadge");
+class BadgeJournal : public TriggerJournal {
+public:
+    static void Describe(TypeBuilder<BadgeJournal>& t) { t.HearsTriggersOnlyFrom<TriggerBadge>(); }
+};
+STONEWOOD_COMPONENT(BadgeJournal, "PhysicsTestBadgeJournal");
+
 // Tears the whole scene down from inside a notification.
 class SceneWiper : public Component {
 public:
@@ -369,6 +381,68 @@ TEST_F(Triggers, AColliderRemovedFromItsObjectIsForgottenWhileTheObjectMovesOn) 
     for (int i = 0; i < 3; ++i) world.Step(World::kFixedStep);
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(world.GetSystem<PhysicsWorld>()->colliderCount(), 1u);
+}
+
+// Colliders wider than a float can measure (set in code: level data stops far short of it), or
+// finite ones spread that far apart, once made the grid infinitely wide and its fitting never
+// ended. The step ends, the huge sphere meets what it covers, and other contacts go on, both
+// while the colliders move (the pair search) and once they stand still (the grid of still ones).
+TEST_F(Triggers, CollidersTooWideForAFloatToMeasureStillMeetWhatTheyCover) {
+    for (int layout = 0; layout < 2; ++layout) {
+        SCOPED_TRACE(layout);
+        world.ClearScene();
+        journal.clear();
+        GameObject* huge = world.CreateObject("Huge");
+        auto* sphere = huge->AddComponent<SphereCollider>();
+        sphere->SetTrigger(true);
+        sphere->SetRadius(layout == 0 ? 3e38f : 1.0f);
+        if (layout == 1) huge->transform()->SetPosition({-3e38f, 0, 0});
+        Listen(huge);
+        GameObject* far = Zone("Far", {3e38f, 0, 0}, {2, 2, 2});
+        Listen(far);
+        for (int k = 0; k < 30; ++k) {
+            Zone("Zone" + std::to_string(k), {static_cast<float>(k), 0, 0}, {2, 2, 2});
+            Walker("Walker" + std::to_string(k), {static_cast<float>(k), 0, 0});
+        }
+        for (int step = 0; step < 60; ++step) world.Step(World::kFixedStep);
+        EXPECT_EQ(Count(Of("Huge"), "Huge Enter Walker3"), layout == 0 ? 1 : 0);
+        EXPECT_EQ(Count(Of("Far"), "Far Enter Huge"), layout == 0 ? 1 : 0);
+        EXPECT_GT(world.GetSystem<PhysicsWorld>()->contactCount(), 30u);
+    }
+}
+
+// Objects whose trigger handlers heed only badge carriers, and that carry none, never make a
+// contact with each other, however many lie on one spot, moving or still; with anyone else
+// (a badge carrier, an object whose handlers heed everyone, one with no handlers) they do.
+// Giving one of them a handler that heeds everyone makes its contacts with the rest begin.
+TEST_F(Triggers, ObjectsThatHeedOnlyOthersMakeNoContactsAmongThemselves) {
+    std::vector<GameObject*> pile;
+    for (int k = 0; k < 300; ++k) {
+        GameObject* go = Zone("P" + std::to_string(k), {0.001f * static_cast<float>(k), 0, 0}, {1, 1, 1});
+        go->AddComponent<BadgeJournal>()->journal = &journal;
+        pile.push_back(go);
+    }
+    auto* physics = world.GetSystem<PhysicsWorld>();
+    for (int step = 0; step < 3; ++step) {
+        for (GameObject* go : pile) go->transform()->Translate({0, 0, 0.01f});  // moving
+        world.Step(World::kFixedStep);
+    }
+    for (int step = 0; step < 3; ++step) world.Step(World::kFixedStep);  // still
+    EXPECT_EQ(physics->contactCount(), 0u);
+    EXPECT_TRUE(journal.empty());
+
+    GameObject* carrier = Walker("Carrier", {0, 0, 0});
+    carrier->AddComponent<TriggerBadge>();
+    Walker("Plain", {0, 0, 0});  // no handlers: its contacts are kept as before
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(physics->contactCount(), 2 * pile.size());
+    EXPECT_EQ(Count(Of("P7"), "P7 Enter Carrier"), 1);
+    EXPECT_EQ(Count(Of("P7"), "P7 Enter Plain"), 1);
+
+    Listen(pile[0]);  // now P0 heeds everyone, its pile too
+    world.Step(World::kFixedStep);
+    EXPECT_EQ(physics->contactCount(), 2 * pile.size() + pile.size() - 1);
+    EXPECT_EQ(Count(Of("P0"), "P0 Enter P299"), 2);  // both its journals hear it
 }
 
 }  // namespace

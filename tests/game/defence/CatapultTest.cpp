@@ -160,6 +160,28 @@ TEST(CatapultTargeting, ABuyersCatapultOnlyEverAimsAtTheOtherSidesBuildings) {
     }
 }
 
+// A target of its new owner's side (aimed at while the other side owned it, or pushed on it
+// before the purchase) is dropped when re-selection finds nothing to replace it: no shot, no
+// fireball, whether the other side has nothing built or nothing at all.
+TEST(CatapultTargeting, NeverFiresAtItsOwnSideEvenWithNothingElseToAimAt) {
+    for (bool enemyBuilding : {false, true}) {
+        SCOPED_TRACE(enemyBuilding);
+        CatapultScene_ s(1, false, "CtReleasing");
+        Building* own = s.Add(1, true, {0, 0, 10});
+        if (enemyBuilding) s.Add(0, false, {0, 0, -10});
+        s.f.Step();
+        s.cat()->SetTarget(own);  // a spending step while the catapult stood unowned
+        s.cat()->active = true;   // bought by side 1
+        for (int k = 0; k < 200; ++k) s.f.Step();
+        EXPECT_NE(s.cat()->target(), own);
+        EXPECT_EQ(s.probe()->firings, 0);
+        EXPECT_TRUE(s.Fireballs().empty());
+        s.cat()->SetTarget(own);
+        s.cat()->Fire();  // a release under way when the target changed
+        EXPECT_TRUE(s.Fireballs().empty());
+    }
+}
+
 TEST(CatapultTargeting, ALaterUnfinishedStageFailsTheKeepTest) {
     CatapultScene_ s(0, true);
     Building* upgrading = s.Add(1, true, {0, 0, -10});

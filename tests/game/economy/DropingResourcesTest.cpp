@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/World.h"
 #include "game/construction/Building.h"
 #include "game/economy/BackPack.h"
@@ -177,6 +178,35 @@ TEST(DropingResources, ACharacterTouchingAWaitingPickupTakesIt) {
     f.Obj("player")->transform()->SetPosition(Vector3(0, 0, 0.5f));
     f.StepSeconds(1, kDt);
     EXPECT_EQ(f.Get<BackPack>("player")->woods, 1);
+    EXPECT_EQ(Count(f.world), Counts{});
+}
+
+// A backpack that is never spent grows without bound, and its half came to thousands of pickups
+// on one spot. One call makes at most a hundred of each kind; a pile of them, flying in or lying
+// still, makes no contacts among itself (nobody hears them), and a character walking into it
+// still takes every pickup it touches.
+TEST(DropingResources, AHugeDropIsCappedAndItsPileCostsNothingPerPair) {
+    SceneFixture f(R"({"objects": [
+      {"id": "player", "position": [0, 0, 30], "components": [
+        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "Animator", "controller": "Character"},
+        {"type": "BackPack", "dontUpdateUi": true, "_animator": "#player:Animator"},
+        {"type": "Collector", "backpack": "#player:BackPack"}]},
+      {"id": "dropper", "components": [{"type": "DropingResources", "active": true, "_spawnRange": 0.2,
+        "_droppingWood": "templates/dropWood", "_droppingStone": "templates/dropStone",
+        "_droppingGold": "templates/dropGold"}]}]})",
+                   1, kTemplates);
+    auto* physics = f.world.GetSystem<PhysicsWorld>();
+    f.Get<DropingResources>("dropper")->DropResources(1000000000, 0, 7);
+    EXPECT_EQ(Count(f.world), (Counts{DropingResources::kMaxPickupsPerKind, 0, 7}));
+    f.StepSeconds(0.3f, kDt);  // in flight to their drop positions, all within reach of each other
+    EXPECT_EQ(physics->contactCount(), 0u);
+    f.StepSeconds(2, kDt);  // lying still
+    EXPECT_EQ(physics->contactCount(), 0u);
+    f.Obj("player")->transform()->SetPosition(Vector3(0, 0, 0));
+    f.StepSeconds(3, kDt);
+    EXPECT_EQ(f.Get<BackPack>("player")->woods, DropingResources::kMaxPickupsPerKind);
+    EXPECT_EQ(f.Get<BackPack>("player")->golds, 7);
     EXPECT_EQ(Count(f.world), Counts{});
 }
 
