@@ -6,15 +6,15 @@
 
 namespace {
 // Neighbours are looked for this many radii around an agent.
-constexpr float kNeighbourRange = 12.0f;
+constexpr float kCrowdNeighbourRange = 12.0f;
 // Near the end of its path an agent slows down over this many radii.
-constexpr float kSlowDownRadii = 2.0f;
+constexpr float kCrowdSlowDownRadii = 2.0f;
 // Separation: neighbours closer than their radii plus this share of the agent's radius push
 // its desired velocity away, by up to this share of its speed.
-constexpr float kSeparationReach = 1.0f;
-constexpr float kSeparationWeight = 0.5f;
+constexpr float kCrowdSeparationReach = 1.0f;
+constexpr float kCrowdSeparationWeight = 0.5f;
 // Overlaps left after steering are pushed apart in this many passes.
-constexpr int kCollisionPasses = 3;
+constexpr int kCrowdCollisionPasses = 3;
 
 float CrowdSq(float x) { return x * x; }
 }  // namespace
@@ -94,7 +94,7 @@ void Crowd::DesiredVelocity(Agent& a, float* dvel) {
     if (len < 1e-5f) return;
     float speed = a.maxSpeed;
     if (a.corridor.cornerIsEnd(n - 1))
-        speed *= std::min(1.0f, a.corridor.Remaining() / (kSlowDownRadii * a.radius));
+        speed *= std::min(1.0f, a.corridor.Remaining() / (kCrowdSlowDownRadii * a.radius));
     dvel[0] = dx / len * speed;
     dvel[2] = dz / len * speed;
 }
@@ -102,7 +102,7 @@ void Crowd::DesiredVelocity(Agent& a, float* dvel) {
 void Crowd::FindNeighbours(int self, Neighbour* out, int& count) const {
     const Agent& a = agent(self);
     const float* p = a.position();
-    const float range = kNeighbourRange * a.radius;
+    const float range = kCrowdNeighbourRange * a.radius;
     const float rangeSq = range * range;
     count = 0;
     for (int id : m_active) {
@@ -159,9 +159,9 @@ void Crowd::Update(float dt) {
                 const float* q = o.position();
                 const float rx = q[0] - p[0], rz = q[2] - p[2];
                 const float d = std::sqrt(near[n].distSq);
-                const float reach = a.radius + o.radius + kSeparationReach * a.radius;
+                const float reach = a.radius + o.radius + kCrowdSeparationReach * a.radius;
                 if (d < reach && d > 1e-4f) {
-                    const float w8 = kSeparationWeight * (1 - d / reach);
+                    const float w8 = kCrowdSeparationWeight * (1 - d / reach);
                     sx -= rx / d * w8;
                     sz -= rz / d * w8;
                 }
@@ -206,7 +206,7 @@ void Crowd::Update(float dt) {
             z = agent(id).position()[2];
         }
     };
-    for (int pass = 0; pass < kCollisionPasses; ++pass) {
+    for (int pass = 0; pass < kCrowdCollisionPasses; ++pass) {
         bool any = false;
         for (size_t w = 0; w < m_walkers.size(); ++w) {
             const int id = m_walkers[w];

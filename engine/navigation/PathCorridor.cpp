@@ -17,9 +17,9 @@ float CorridorFlatDistance(const float* a, const float* b) {
 
 // How far the agent may drift from where its corners were found before it looks again: within
 // it the first corner is still ahead of it through the same opening.
-constexpr float kCornerDrift = 0.75f;
+constexpr float kCorridorCornerDrift = 0.75f;
 // Corners closer than this to the position are passed.
-constexpr float kCornerReached = 0.1f;
+constexpr float kCorridorCornerReached = 0.1f;
 
 }  // namespace
 
@@ -115,8 +115,8 @@ bool PathCorridor::MoveTo(const dtNavMeshQuery& query, const dtQueryFilter& filt
 
 int PathCorridor::Corners(const dtNavMeshQuery& query) {
     if (m_polys.empty()) return 0;
-    if (m_cornersValid && m_cornersFrom == m_polys.front() && CorridorFlatDistance(m_pos, m_cornersAt) < kCornerDrift &&
-        (m_cornerCount == 0 || CorridorFlatDistance(m_pos, corner(0)) > kCornerReached || cornerIsEnd(0)))
+    if (m_cornersValid && m_cornersFrom == m_polys.front() && CorridorFlatDistance(m_pos, m_cornersAt) < kCorridorCornerDrift &&
+        (m_cornerCount == 0 || CorridorFlatDistance(m_pos, corner(0)) > kCorridorCornerReached || cornerIsEnd(0)))
         return m_cornerCount;
     // One corner more than kept, so that the ones just reached can be passed.
     float verts[(kMaxCorners + 1) * 3];
@@ -126,7 +126,7 @@ int PathCorridor::Corners(const dtNavMeshQuery& query) {
                            &n, kMaxCorners + 1);
     // The first point is the position itself; so may be the next, on a corner being passed.
     int from = 0;
-    while (from < n && !(flags[from] & DT_STRAIGHTPATH_END) && CorridorFlatDistance(&verts[from * 3], m_pos) < kCornerReached)
+    while (from < n && !(flags[from] & DT_STRAIGHTPATH_END) && CorridorFlatDistance(&verts[from * 3], m_pos) < kCorridorCornerReached)
         ++from;
     m_cornerCount = std::min(n - from, kMaxCorners);
     std::memcpy(m_corners, &verts[from * 3], sizeof(float) * 3 * static_cast<size_t>(m_cornerCount));
