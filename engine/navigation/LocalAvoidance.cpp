@@ -105,7 +105,7 @@ void LocalAvoidance::Choose(float dvx, float dvz, float vx, float vz, float radi
             const float disc = b * b - a * c;
             // First touch, where the relative path meets the circle of both radii.
             const float t = (b - std::sqrt(std::max(disc, 0.0f))) / std::max(a, 1e-6f);
-            const float touch = (b > 0) & (disc > 0) ? std::max(t, 0.0f) : kHorizon;
+            const float touch = b > 0 && disc > 0 ? std::max(t, 0.0f) : kHorizon;
             m_soonest[k] = std::min(m_soonest[k], touch);
         }
     }
