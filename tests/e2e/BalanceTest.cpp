@@ -64,8 +64,9 @@ TEST(Balance, SeedsPlayAsInSimWithOneWorkerOrSeveral) {
         const auto& row = rows[i + 1];
         ASSERT_GE(row.size(), 9u) << csv[0];
         EXPECT_EQ(row[0], seeds[i]);
-        // A won match of 000 completed all four of the player's stages.
-        EXPECT_EQ(row[3], "4") << csv[0];
+        // A won match of 000 completed all four of the player's stages (one more for every
+        // building it lost and built again).
+        EXPECT_GE(std::stoi(row[3]), 4) << csv[0];
         auto sim = RunStonewood({"sim", "--level", "000", "--seed", seeds[i], "--autopilot", "--until-outcome", "--data-dir",
                                  dir.path + "/user" + seeds[i]});
         ASSERT_EQ(sim.code, 0) << sim.err;
