@@ -22,8 +22,9 @@ play: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target stonewood
 	@./$(BUILD)/stonewood play $(ARGS)
 
+# Quiet when all pass (one line per group of tests); ctest's whole output when one fails.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@python3 scripts/test-summary $(BUILD) $(JOBS)
 
 # The phone-browser build: scripts/web-deps installs the compiler and builds the libraries once
 # into $(WEB_BUILD)/deps; then the game for WebAssembly with its page.

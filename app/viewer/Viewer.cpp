@@ -396,7 +396,7 @@ void ViewerSession::Draw() {
                m_view.ViewProj(), m_menu.IsOpen(m_world) ? &m_menu : nullptr, &m_layout);
     m_debug.DrawPanels(m_world);
     m_review.Draw(ImGui::GetBackgroundDrawList(), m_win.bigFont(), static_cast<float>(m_width), static_cast<float>(m_height), m_frame, &m_layout);
-    m_reload.Draw(m_opt.reload);
+    m_reload.Draw(m_opt.reload, &m_layout);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glFinish();
