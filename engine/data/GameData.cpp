@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/TextFile.h"
+#include "engine/data/JsonPositions.h"
 #include "engine/data/JsonReader.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/reflect/Codecs.h"
@@ -170,33 +171,38 @@ void GameData::LoadBuildList() {
         return;
     }
     Json doc;
-    if (!ParseLevelJson(text, doc, err)) {
+    JsonPositions positions;
+    if (!ParseLevelJson(text, doc, err, &positions)) {
         m_buildErrors.push_back(file + ": " + err);
         return;
     }
+    auto at = [&positions](const Json& value) {
+        std::string place = positions.Describe(&value);
+        return place.empty() ? std::string() : " (" + place + ")";
+    };
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         m_buildErrors.push_back(file + ": expected {\"scenes\": [\"name\", ...]}");
         return;
     }
     for (auto& [k, v] : doc.items())
-        if (k != "scenes" && k != "$schema") m_buildErrors.push_back(file + ": unknown key \"" + k + "\"");
+        if (k != "scenes" && k != "$schema") m_buildErrors.push_back(file + ": unknown key \"" + k + "\"" + at(v));
     const Json& scenes = doc["scenes"];
-    if (scenes.empty()) m_buildErrors.push_back(file + ": scenes: the list is empty (its first scene is the one the game opens)");
+    if (scenes.empty()) m_buildErrors.push_back(file + ": scenes: the list is empty (its first scene is the one the game opens)" + at(scenes));
     for (size_t i = 0; i < scenes.size(); ++i) {
         std::string where = file + ": scenes[" + std::to_string(i) + "]: ";
         if (!scenes[i].is_string()) {
-            m_buildErrors.push_back(where + "expected a scene name, got " + JsonTypeName(scenes[i]));
+            m_buildErrors.push_back(where + "expected a scene name, got " + JsonTypeName(scenes[i]) + at(scenes[i]));
             continue;
         }
         std::string name = scenes[i].get<std::string>();
         std::string why = CheckName(name);
         if (why.empty() && name.find('/') != std::string::npos) why = "is not a plain name";
         if (!why.empty()) {
-            m_buildErrors.push_back(where + "scene name \"" + name + "\" " + why);
+            m_buildErrors.push_back(where + "scene name \"" + name + "\" " + why + at(scenes[i]));
             continue;
         }
         for (auto& s : m_build)
-            if (s == name) m_buildErrors.push_back(where + "scene \"" + name + "\" listed twice");
+            if (s == name) m_buildErrors.push_back(where + "scene \"" + name + "\" listed twice" + at(scenes[i]));
         m_build.push_back(name);
     }
 }
@@ -227,7 +233,8 @@ void GameData::LoadAssets() {
     std::string text, err;
     if (!ReadFile("assets.json", text, err)) return;  // no assets at all is fine
     Json doc;
-    if (!ParseLevelJson(text, doc, err)) {
+    JsonPositions positions;
+    if (!ParseLevelJson(text, doc, err, &positions)) {
         m_assetErrors.push_back(file + ": " + err);
         return;
     }
@@ -235,7 +242,8 @@ void GameData::LoadAssets() {
     // Asset kinds find their files beside the assets file, so it is read under its real path;
     // the error lines then get the usual display name.
     const std::string real = (m_root / "assets.json").string();
-    for (auto& e : m_assets.Load(doc, real))
+    auto where = [&positions](const Json& value) { return positions.Describe(&value); };
+    for (auto& e : m_assets.Load(doc, real, where))
         m_assetErrors.push_back(e.rfind(real, 0) == 0 ? file + e.substr(real.size()) : e);
 }
 

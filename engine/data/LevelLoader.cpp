@@ -1065,9 +1065,13 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         return errors;
     }
     if (base == "assets.json") {
+        // Parsed again with positions, so that each error names the asset's line.
+        JsonPositions positions;
+        Json located;
+        if (!ParseFile(text, path, located, errors, &positions)) return errors;
+        if (located.is_object() && located.contains("$schema")) located.erase("$schema");
         AssetDb db;
-        if (doc.is_object() && doc.contains("$schema")) doc.erase("$schema");
-        return db.Load(doc, path);
+        return db.Load(located, path, [&positions](const Json& value) { return positions.Describe(&value); });
     }
     const bool scene = doc.is_object() && doc.contains("objects");
     errors = scene ? CheckSceneDocument(data, doc, path, nullptr) : CheckTemplateDocument(data, doc, path, nullptr);

@@ -17,8 +17,12 @@ static std::string& LoadingDirText() {
 }
 const std::string& AssetDb::LoadingDir() { return LoadingDirText(); }
 
-std::vector<std::string> AssetDb::Load(const Json& doc, const std::string& fileName) {
+std::vector<std::string> AssetDb::Load(const Json& doc, const std::string& fileName, const Locate& where) {
     std::vector<std::string> errors;
+    auto at = [&where](const Json& value) {
+        std::string place = where ? where(value) : "";
+        return place.empty() ? std::string() : " (" + place + ")";
+    };
     struct DirScope {
         explicit DirScope(const std::string& file) { LoadingDirText() = std::filesystem::path(file).parent_path().string(); }
         ~DirScope() { LoadingDirText().clear(); }
@@ -30,18 +34,18 @@ std::vector<std::string> AssetDb::Load(const Json& doc, const std::string& fileN
     for (auto& [kind, entries] : doc.items()) {
         auto it = KindTable().find(kind);
         if (it == KindTable().end()) {
-            errors.push_back(fileName + ": " + kind + ": unknown asset kind");
+            errors.push_back(fileName + ": " + kind + ": unknown asset kind" + at(entries));
             continue;
         }
         if (!entries.is_object()) {
-            errors.push_back(fileName + ": " + kind + ": expected an object of named assets");
+            errors.push_back(fileName + ": " + kind + ": expected an object of named assets" + at(entries));
             continue;
         }
         for (auto& [name, j] : entries.items()) {
             std::string err;
             auto asset = it->second(name, j, err);
             if (!asset) {
-                errors.push_back(fileName + ": " + kind + " > " + name + ": " + (err.empty() ? "invalid" : err));
+                errors.push_back(fileName + ": " + kind + " > " + name + ": " + (err.empty() ? "invalid" : err) + at(j));
                 continue;
             }
             asset->name = name;

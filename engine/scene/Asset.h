@@ -38,7 +38,10 @@ public:
     static const std::string& LoadingDir();
 
     // Reads assets.json: { "kind": { "name": {...}, ... }, ... }. Returns the error lines.
-    std::vector<std::string> Load(const Json& doc, const std::string& fileName);
+    // `where`, when given, tells where a value stands in the file's text ("line L, column C",
+    // or "" when unknown); each error about an asset then ends with it.
+    using Locate = std::function<std::string(const Json& value)>;
+    std::vector<std::string> Load(const Json& doc, const std::string& fileName, const Locate& where = nullptr);
     void Add(const std::string& kind, std::shared_ptr<Asset> asset);
     std::shared_ptr<const Asset> Find(const std::string& kind, const std::string& name) const;
     template <class T>

@@ -51,6 +51,16 @@ TEST(Cli, ValidateChecksTheBuildListAgainstItsScenes) {
     EXPECT_EQ(r.err.find("\"one\""), std::string::npos) << r.err;
 }
 
+TEST(Cli, ValidateNamesTheLineOfABadAsset) {
+    TempDir dir;
+    std::string assets = dir.Write("assets.json", "{\"materials\": {\n  \"Blue\": {\"color\": 12}},\n \"sounds\": {}}");
+    auto r = RunStonewood({"validate", assets});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("materials > Blue: color: expected colour"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(line 2, column 3)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("sounds: unknown asset kind (line 3, column 2)"), std::string::npos) << r.err;
+}
+
 TEST(Cli, BadArgumentsExitTwo) {
     for (std::vector<std::string> args : {std::vector<std::string>{"validate"},
                                           {"sim", "--level", "000", "--fps", "fast"},

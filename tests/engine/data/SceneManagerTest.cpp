@@ -85,13 +85,15 @@ TEST(SceneManager, UnknownOrBrokenSceneKeepsTheCurrentOne) {
 
 TEST(SceneManager, BuildListErrorsAreReported) {
     auto data = std::make_shared<GameData>("/nonexistent-stonewood-data", "levels");
-    data->AddFile("build.json", R"({"scenes": ["a", 3, "a", "../b"], "extra": 1})");
+    data->AddFile("build.json", "{\"scenes\": [\"a\", 3,\n  \"a\", \"../b\"], \"extra\": 1}");
     auto& errors = data->BuildListErrors();
     ASSERT_EQ(errors.size(), 4u);
-    EXPECT_NE(errors[0].find("levels/build.json: unknown key \"extra\""), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("scenes[1]: expected a scene name, got 3"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[2].find("scene \"a\" listed twice"), std::string::npos) << errors[2];
+    // Each error names the value's line and column too.
+    EXPECT_NE(errors[0].find("levels/build.json: unknown key \"extra\" (line 2, column 17)"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("scenes[1]: expected a scene name, got 3 (line 1, column 18)"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("scene \"a\" listed twice (line 2, column 3)"), std::string::npos) << errors[2];
     EXPECT_NE(errors[3].find("\"../b\" leaves data/"), std::string::npos) << errors[3];
+    EXPECT_NE(errors[3].find("(line 2, column 8)"), std::string::npos) << errors[3];
 }
 
 TEST(SceneManager, TheRealBuildListReadsCleanly) {
