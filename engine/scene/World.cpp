@@ -475,6 +475,8 @@ void World::Invoke(Component* c, const std::string& method, float seconds) {
         Diag::Error("Invoke: " + c->TypeName() + " has no method \"" + method + "\"");
         return;
     }
+    // A missing method is a fault in the data (Diag); a full queue is met while the match runs,
+    // so it goes to the game log (the rule is in Log.h).
     if (PendingCalls() >= kMaxDelayedCalls) {
         if (!m_callsFull)
             log.Error(c->gameObject()->Path() + " " + c->TypeName() + ": delayed call \"" + method + "\" dropped: " +
