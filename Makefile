@@ -19,8 +19,9 @@ play: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target stonewood
 	@./$(BUILD)/stonewood play $(ARGS)
 
+# Quiet when all pass (one line per group of tests); ctest's whole output when one fails.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@python3 scripts/test-summary $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

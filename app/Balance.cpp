@@ -8,10 +8,14 @@
 #include <sstream>
 #include <thread>
 
+#include "app/BalanceCompare.h"
 #include "app/BalanceReport.h"
+#include "app/Paths.h"
+#include "app/Report.h"
 #include "app/Sim.h"
 #include "app/SimWorkers.h"
 #include "engine/core/Format.h"
+#include "engine/data/GameData.h"
 
 namespace fs = std::filesystem;
 
@@ -59,41 +63,94 @@ bool ParseSeedRange(const std::string& text, std::vector<uint64_t>& seeds, std::
     return true;
 }
 
-int RunBalance(const BalanceOptions& o) {
-    if (o.level.empty() == o.scene.empty()) return BalanceBad("give either --level NAME or --scene FILE");
-    if (!(o.seconds >= 0) || !std::isfinite(o.seconds)) return BalanceBad("--seconds must be 0 or more (0: until the outcome)");
-    if (o.jobs < 0) return BalanceBad("--jobs must be 1 or more");
-    std::vector<uint64_t> seeds;
+namespace {
+
+// What a run of the seeds is to play: a level by name or a scene file.
+struct Played {
+    std::string level, scene;
+    std::string Name() const { return level.empty() ? scene : "level " + level; }
+};
+
+// "Green Valley (level 000)": the name on the level's start banner, read from its file.
+std::string Titled(const Played& what, const std::string& gameData) {
+    fs::path file = what.scene;
+    if (file.empty()) file = FindGameData(gameData).dir / "scenes" / (what.level + ".json");
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    Json doc;
     std::string error;
-    if (!ParseSeedRange(o.seeds, seeds, error)) return BalanceBad(error);
+    std::string title = ParseLevelJson(text.str(), doc, error) ? LevelTitle(doc) : "";
+    return title.empty() ? what.Name() : title + " (" + what.Name() + ")";
+}
 
-    size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs) : std::max(1u, std::thread::hardware_concurrency());
-    jobs = std::min(jobs, seeds.size());
-
+// Plays the seeds of `what`; false (with the exit code in `rc`) when no figures can come of it.
+bool PlaySeeds(const BalanceOptions& o, const Played& what, const std::vector<uint64_t>& seeds, size_t jobs,
+               std::vector<MatchResult>& results, int& rc) {
     // Each worker gets a user data folder of its own: a fresh one, as `sim --data-dir` with an
     // empty folder, so that every seed plays as it would alone.
     const std::string seconds = FormatNumber(o.seconds > 0 ? o.seconds : kUntilOutcomeCap);
+    SimWorkerLimits limits;
+    limits.seconds = o.workerSeconds;
+    limits.memoryMiB = o.workerMemoryMiB;
     SimWorkersOutcome played = RunSimWorkers(seeds, jobs, [&](uint64_t seed, const fs::path& folder) {
-        std::vector<std::string> args = {"sim", o.level.empty() ? "--scene" : "--level", o.level.empty() ? o.scene : o.level,
+        std::vector<std::string> args = {"sim", what.level.empty() ? "--scene" : "--level", what.level.empty() ? what.scene : what.level,
                                          "--seed", std::to_string(seed), "--until-outcome", "--seconds", seconds,
                                          "--data-dir", (folder / "user").string(), "--result", (folder / "result.json").string()};
         if (o.autopilot) args.push_back("--autopilot");
         if (!o.gameData.empty()) args.insert(args.end(), {"--game-data", o.gameData});
         return args;
-    });
+    }, limits);
     for (const std::string& f : played.failures) std::fprintf(stderr, "stonewood balance: %s\n", f.c_str());
     if (played.interrupted) {
         std::fprintf(stderr, "stonewood balance: interrupted after %zu of %zu matches; no figures\n", played.done, seeds.size());
-        return 1;
+        rc = 1;
+        return false;
     }
-    if (played.code == 2) return 2;
     if (played.code != 0) {
-        if (played.done > 0) std::fprintf(stderr, "stonewood balance: %zu of %zu matches failed; no figures\n", played.failures.size(), seeds.size());
-        return 1;
+        rc = played.code;
+        return false;
     }
-    const std::vector<MatchResult>& results = played.results;
+    if (played.crashed)
+        std::fprintf(stderr, "stonewood balance: %s: %zu of %zu matches crashed or timed out; the figures are of the others\n",
+                     what.Name().c_str(), played.crashed, seeds.size());
+    results = std::move(played.results);
+    return true;
+}
 
-    const std::string what = (o.level.empty() ? o.scene : "level " + o.level) + ", " + std::to_string(seeds.size()) + " seed" +
+}  // namespace
+
+int RunBalance(const BalanceOptions& o) {
+    if (o.level.empty() == o.scene.empty()) return BalanceBad("give either --level NAME or --scene FILE");
+    if (!(o.seconds >= 0) || !std::isfinite(o.seconds)) return BalanceBad("--seconds must be 0 or more (0: until the outcome)");
+    if (o.jobs < 0) return BalanceBad("--jobs must be 1 or more");
+    if (!(o.workerSeconds > 0) || !std::isfinite(o.workerSeconds)) return BalanceBad("--worker-seconds must be more than 0");
+    std::vector<uint64_t> seeds;
+    std::string error;
+    if (!ParseSeedRange(o.seeds, seeds, error)) return BalanceBad(error);
+
+    // The baseline: a CSV is read before anything plays, so that a wrong name costs no time.
+    std::vector<MatchResult> baseline;
+    Played baselinePlay;
+    const bool baselineCsv = o.compare.size() > 4 && o.compare.substr(o.compare.size() - 4) == ".csv";
+    if (baselineCsv && !ReadBalanceCsv(o.compare, baseline, error)) return BalanceBad("--compare: " + error);
+    if (!o.compare.empty() && !baselineCsv) {
+        std::error_code ec;
+        if (fs::is_regular_file(o.compare, ec)) baselinePlay.scene = o.compare;
+        else baselinePlay.level = o.compare;
+    }
+
+    size_t jobs = o.jobs > 0 ? static_cast<size_t>(o.jobs) : std::max(1u, std::thread::hardware_concurrency());
+    jobs = std::min(jobs, seeds.size());
+
+    const Played play{o.level, o.scene};
+    std::vector<MatchResult> results;
+    int failed = 0;
+    if (!PlaySeeds(o, play, seeds, jobs, results, failed)) return failed;
+    size_t crashed = 0;
+    for (const MatchResult& r : results) crashed += r.outcome == "crashed" || r.outcome == "timeout" ? 1 : 0;
+
+    const std::string what = Titled(play, o.gameData) + ", " + std::to_string(seeds.size()) + " seed" +
                              (seeds.size() == 1 ? "" : "s") + " (" + o.seeds + "), " + (o.autopilot ? "autopilot" : "idle player");
     std::printf("balance: %s, %zu job%s\n", what.c_str(), jobs, jobs == 1 ? "" : "s");
     for (const std::string& line : BalanceSummary(results)) std::printf("%s\n", line.c_str());
@@ -110,5 +167,17 @@ int RunBalance(const BalanceOptions& o) {
     };
     if (!o.csv.empty()) write(o.csv, BalanceCsv(results));
     if (!o.report.empty()) write(o.report, BalanceHistogramSvg(results, "Time to the outcome: " + what));
-    return rc;
+
+    if (!o.compare.empty()) {
+        std::string baselineName = o.compare;
+        if (!baselineCsv) {
+            std::printf("balance: the baseline %s, the same seeds\n", baselinePlay.Name().c_str());
+            if (!PlaySeeds(o, baselinePlay, seeds, jobs, baseline, failed)) return failed;
+            for (const std::string& line : BalanceSummary(baseline)) std::printf("%s\n", line.c_str());
+            baselineName = baselinePlay.Name();
+        }
+        for (const std::string& line : CompareRuns(baseline, baselineName, results, play.Name())) std::printf("%s\n", line.c_str());
+    }
+    // Figures with crashed matches among them stand, but the run did not go as it should.
+    return rc != 0 ? rc : crashed ? 1 : 0;
 }

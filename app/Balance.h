@@ -14,6 +14,9 @@ struct BalanceOptions {
     std::string csv;         // one line per seed
     std::string report;      // SVG of the outcome times
     std::string gameData;
+    std::string compare;     // a baseline: a level name, a scene file or the CSV of an earlier run
+    double workerSeconds = 120;  // wall-clock cap per match
+    uint64_t workerMemoryMiB = 0;  // resident memory cap per match; 0: the default (SimWorkers.h)
 };
 
 // "A-B", "N" or lists of them ("1-10,15"): the seeds in the order given. False with `error` set

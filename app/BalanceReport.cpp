@@ -18,6 +18,17 @@ std::string Percent(size_t part, size_t whole) {
     return buf;
 }
 
+// A CSV cell: quoted, with its quotes doubled, when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
 std::string Seconds(double t) { return FormatNumber(std::round(t * 10) / 10); }
 
 // The value below which the fraction `p` of the sorted values lie (nearest rank).
@@ -30,14 +41,16 @@ double Quantile(const std::vector<double>& sorted, double p) {
 
 std::vector<std::string> BalanceSummary(const std::vector<MatchResult>& results) {
     std::vector<std::string> lines;
-    for (const char* outcome : kOutcomes) {
+    for (const char* outcome : {"won", "lost", "undecided", "crashed", "timeout"}) {
         std::vector<double> times;
         for (const MatchResult& r : results)
             if (r.outcome == outcome) times.push_back(r.time);
+        // A worker lost to a crash or a cap is a line only when it happened.
+        if (times.empty() && (std::string(outcome) == "crashed" || std::string(outcome) == "timeout")) continue;
         char buf[160];
         std::snprintf(buf, sizeof buf, "%-10s %6zu  %s", outcome, times.size(), Percent(times.size(), results.size()).c_str());
         std::string line = buf;
-        if (!times.empty() && std::string(outcome) != "undecided") {
+        if (!times.empty() && (std::string(outcome) == "won" || std::string(outcome) == "lost")) {
             std::sort(times.begin(), times.end());
             line += "   time to outcome: min " + Seconds(times.front()) + "  p10 " + Seconds(Quantile(times, 0.1)) + "  p50 " +
                     Seconds(Quantile(times, 0.5)) + "  p90 " + Seconds(Quantile(times, 0.9)) + "  max " + Seconds(times.back()) + " s";
@@ -50,12 +63,13 @@ std::vector<std::string> BalanceSummary(const std::vector<MatchResult>& results)
 std::string BalanceCsv(const std::vector<MatchResult>& results) {
     std::ostringstream o;
     o << "seed,outcome,time,player_stages,opponent_stages,player_buildings_destroyed,opponent_buildings_destroyed,"
-         "catapult_bought_by,leader_deaths\n";
+         "catapult_bought_by,leader_deaths,reason\n";
     for (const MatchResult& r : results) {
         const MatchFigures& f = r.figures;
         std::string catapult = f.catapultBought[0] && f.catapultBought[1] ? "both" : f.catapultBought[0] ? "player" : f.catapultBought[1] ? "opponent" : "none";
         o << r.seed << "," << r.outcome << "," << (r.time >= 0 ? FormatNumber(r.time) : "") << "," << f.stages[0] << "," << f.stages[1]
-          << "," << f.buildingsLost[0] << "," << f.buildingsLost[1] << "," << catapult << "," << f.leaderDeaths << "\n";
+          << "," << f.buildingsLost[0] << "," << f.buildingsLost[1] << "," << catapult << "," << f.leaderDeaths << ","
+          << CsvField(r.reason) << "\n";
     }
     return o.str();
 }
@@ -112,10 +126,12 @@ std::string BalanceHistogramSvg(const std::vector<MatchResult>& results, const s
         if (won[b]) o << "<rect x=\"" << x + 1 << "\" y=\"" << Y(static_cast<double>(won[b])) << "\" width=\"" << std::max(1.0, barW - 2) << "\" height=\"" << top + plotH - Y(static_cast<double>(won[b])) << "\" fill=\"#2f6bff\"/>\n";
         if (lost[b]) o << "<rect x=\"" << x + 1 << "\" y=\"" << Y(static_cast<double>(won[b] + lost[b])) << "\" width=\"" << std::max(1.0, barW - 2) << "\" height=\"" << Y(static_cast<double>(won[b])) - Y(static_cast<double>(won[b] + lost[b])) << "\" fill=\"#e03b3b\"/>\n";
     }
-    const size_t labelEvery = std::max<size_t>(1, bins / 10);
-    for (size_t b = 0; b <= bins; b += labelEvery)
-        o << "<text x=\"" << left + barW * static_cast<double>(b) << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\">"
-          << FormatNumber(first + width * static_cast<double>(b)) << "</text>\n";
+    // Round times under the bars, at most ten steps; the bins' edges are multiples of their width.
+    const double end = first + width * static_cast<double>(bins);
+    const double tickStep = std::max(width, RoundTickStep(end - first, 10));
+    for (double t = std::ceil(first / tickStep) * tickStep; t <= end + 1e-9; t += tickStep)
+        o << "<text x=\"" << left + plotW * (t - first) / (end - first) << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\">"
+          << FormatNumber(t) << "</text>\n";
     o << "<text x=\"" << left + plotW / 2 << "\" y=\"" << H - 24 << "\" text-anchor=\"middle\">game time to the outcome (s), bins of " << FormatNumber(width) << " s</text>\n";
     o << "<text transform=\"translate(20," << top + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\">matches</text>\n";
     o << "<text x=\"" << W - right - 120 << "\" y=\"28\" fill=\"#2f6bff\">won</text><text x=\"" << W - right - 70 << "\" y=\"28\" fill=\"#e03b3b\">lost</text>\n";

@@ -3,36 +3,62 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/Balance.h"
 #include "app/CommandLineRules.h"
+#include "app/LevelWarnings.h"
 #include "app/Paths.h"
 #include "app/Sim.h"
 #include "app/Suggest.h"
 #include "engine/core/Format.h"
 #include "engine/data/GameData.h"
 #include "engine/data/LevelLoader.h"
+#include "engine/data/SceneManager.h"
 #include "engine/data/Schema.h"
+#include "engine/scene/World.h"
 
 std::function<int(const PlayOptions&)>& PlayHandler() {
     static std::function<int(const PlayOptions&)> handler;
     return handler;
 }
 
+// The warnings of a scene file that loads: built in a world of its own, out of sight.
+static std::vector<std::string> SceneWarnings(GameData& data, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    Json doc;
+    std::string err;
+    if (!ParseLevelJson(ss.str(), doc, err) || !doc.is_object() || !doc.contains("objects")) return {};
+    World world;
+    SceneManager::Install(world, data.shared_from_this());
+    if (!LevelLoader::LoadScene(world, data, ss.str(), file).ok()) return {};
+    return LevelWarnings(world, doc, file);
+}
+
 static int Validate(const std::vector<std::string>& files, const std::string& gameData) {
     GameDataLocation where = FindGameData(gameData);
     auto data = std::make_shared<GameData>(where.dir, where.display);
-    size_t bad = 0;
+    size_t bad = 0, warned = 0;
     for (auto& f : files) {
         auto errors = LevelLoader::CheckFile(*data, f);
         for (auto& e : errors) std::fprintf(stderr, "%s\n", EscapeText(e).c_str());
         if (!errors.empty()) ++bad;
+        if (!errors.empty()) continue;
+        auto warnings = SceneWarnings(*data, f);
+        for (auto& w : warnings) std::fprintf(stderr, "%s\n", EscapeText(w).c_str());
+        if (!warnings.empty()) ++warned;
     }
     if (bad) {
         std::fprintf(stderr, "%zu of %zu file%s with errors\n", bad, files.size(), files.size() == 1 ? "" : "s");
         return 2;
     }
-    std::printf("%zu file%s ok\n", files.size(), files.size() == 1 ? "" : "s");
+    if (warned)
+        std::printf("%zu file%s ok, %zu with warnings\n", files.size(), files.size() == 1 ? "" : "s", warned);
+    else
+        std::printf("%zu file%s ok\n", files.size(), files.size() == 1 ? "" : "s");
     return 0;
 }
 
@@ -134,6 +160,13 @@ int RunCli(int argc, char** argv) {
     balanceCmd->add_option("--csv", balance.csv, "Write one line per seed to this file");
     balanceCmd->add_option("--report", balance.report, "Draw the outcome times as a histogram in this SVG file");
     balanceCmd->add_option("--game-data", balance.gameData, "The game's data folder (default: data/)");
+    balanceCmd->add_option("--compare", balance.compare,
+                           "A baseline to compare with: a level name, a scene file, or the CSV of an earlier run (--csv)");
+    balanceCmd->add_option("--worker-seconds", balance.workerSeconds,
+                           "Wall-clock seconds a match may take before it counts as \"timeout\" (default 120)");
+    balanceCmd->add_option("--worker-memory", balance.workerMemoryMiB,
+                           "MiB of memory a match may use before it counts as \"crashed\" (default: 3/4 of the memory over the jobs, "
+                           "at most 2048)");
 
     std::vector<std::string> files;
     std::string validateData;

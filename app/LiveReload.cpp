@@ -1,6 +1,7 @@
 #include "app/LiveReload.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/SceneFile.h"
 #include "engine/data/GameData.h"
@@ -41,6 +42,21 @@ LiveReload::LiveReload(World& world, std::shared_ptr<GameData> data, std::string
     : m_world(world), m_data(std::move(data)), m_sceneFile(std::move(sceneFile)), m_seen(Snapshot()), m_lastLook(std::chrono::steady_clock::now()) {}
 
 bool LiveReload::Reload() {
+    bool ok = CheckAndLoad();
+    std::fprintf(stderr, "%s\n", ResultLine(ok).c_str());
+    std::fflush(stderr);
+    return ok;
+}
+
+std::string LiveReload::ResultLine(bool ok) const {
+    if (ok) return "reload: " + m_world.sceneName + " reloaded from " + m_loadedPath + " (reload " + std::to_string(m_reloads) + ")";
+    std::string line = "reload: not reloaded, the running level stays: " + std::to_string(m_errors.size()) +
+                       (m_errors.size() == 1 ? " error" : " errors");
+    if (!m_errors.empty()) line += "; the first: " + m_errors.front();
+    return line;
+}
+
+bool LiveReload::CheckAndLoad() {
     m_errors.clear();
     // A fresh copy of the game data: the old one keeps the templates and assets it read once.
     auto fresh = std::make_shared<GameData>(m_data->root(), m_data->displayRoot());
@@ -87,6 +103,7 @@ bool LiveReload::Reload() {
     m_retired.push_back(std::move(m_data));
     m_data = fresh;
     ++m_reloads;
+    m_loadedPath = fs::absolute(path).lexically_normal().string();
     return true;
 }
 

@@ -20,8 +20,11 @@ public:
     LiveReload(World& world, std::shared_ptr<GameData> data, std::string sceneFile = "");
 
     // Reads the current scene, the templates and the assets afresh and, when all of them check
-    // out, loads the scene again. False when something failed: see errors().
+    // out, loads the scene again. False when something failed: see errors(). Either way one
+    // line says so on stderr (ResultLine).
     bool Reload();
+    // "reload: ..." for the last reload: what was reloaded, or how many errors and the first.
+    std::string ResultLine(bool ok) const;
     const std::vector<std::string>& errors() const { return m_errors; }
     int reloads() const { return m_reloads; }  // good reloads so far
 
@@ -32,6 +35,7 @@ public:
     bool ReloadIfChanged();
 
 private:
+    bool CheckAndLoad();
     using Stamp = std::pair<std::filesystem::file_time_type, uintmax_t>;
     std::map<std::string, Stamp> Snapshot() const;
 
@@ -42,6 +46,7 @@ private:
     std::string m_sceneFile;
     std::vector<std::string> m_errors;
     int m_reloads = 0;
+    std::string m_loadedPath;  // the scene file the last good reload read
     std::map<std::string, Stamp> m_seen;
     std::chrono::steady_clock::time_point m_lastLook;
 };

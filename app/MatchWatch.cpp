@@ -61,7 +61,10 @@ void MatchWatch::Observe(World& world) {
         m_buildings.clear();
         for (Building* b : world.FindObjectsOfType<Building>(true)) m_buildings.push_back({b, StagesDone(*b)});
         m_catapultSide = -99;
-        if (m_timeline.scene.empty()) m_timeline.scene = world.sceneName;
+        if (m_timeline.scene.empty()) {
+            m_timeline.scene = world.sceneName;
+            m_timeline.title = LevelTitle(world);
+        }
     }
     WatchBuildings(world);
     WatchCatapult(world);

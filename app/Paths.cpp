@@ -13,19 +13,30 @@ static std::string Env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-GameDataLocation FindGameData(const std::string& flag) {
-    if (!flag.empty()) return {flag, flag};
-    std::string env = Env("STONEWOOD_GAME_DATA");
-    if (!env.empty()) return {env, env};
+static GameDataLocation Located(const fs::path& dir) {
     std::error_code ec;
+    fs::path full = fs::absolute(dir, ec);
+    if (ec) full = dir;
+    full = full.lexically_normal();
+    std::string shown = full.string();
+    while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+    return {full, shown};
+}
+
+GameDataLocation FindGameData(const std::string& flag) {
+    if (!flag.empty()) return Located(flag);
+    std::string env = Env("STONEWOOD_GAME_DATA");
+    if (!env.empty()) return Located(env);
+    std::error_code ec;
+    if (fs::is_regular_file(fs::path("data") / "build.json", ec)) return Located("data");
     fs::path source = STONEWOOD_SOURCE_DATA;
-    if (fs::is_directory(source, ec)) return {source, "data"};
+    if (fs::is_directory(source, ec)) return Located(source);
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         fs::path beside = exe.parent_path() / "data";
-        if (fs::is_directory(beside, ec)) return {beside, "data"};
+        if (fs::is_directory(beside, ec)) return Located(beside);
     }
-    return {source, "data"};  // missing: the first read names it
+    return Located(source);  // missing: the first read names it
 }
 
 fs::path FindUserDataDir(const std::string& flag) {

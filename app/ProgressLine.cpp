@@ -29,9 +29,12 @@ std::string AiTaskName() {
 std::string ProgressLine(World& world, const Autopilot* pilot, const MatchWatch& watch) {
     GameProgress* gp = GameProgress::Instance.get();
     const std::string task = AiTaskName();
+    // Once the match is decided the autopilot's activity is the outcome itself: said once.
+    std::string tail;
+    if (pilot && !(watch.decided() && pilot->activity() == watch.outcome())) tail += "  autopilot: " + pilot->activity();
+    if (watch.decided()) tail += "  match " + watch.outcome();
     char buf[256];
-    std::snprintf(buf, sizeof buf, "t %6.1f s  player %5.1f  opponent %5.1f  AI %s%s%s", world.time(),
-                  gp ? SliderValue(gp->playerSlider) : 0.0f, gp ? SliderValue(gp->enemySlider) : 0.0f, task.c_str(),
-                  pilot ? ("  autopilot: " + pilot->activity()).c_str() : "", watch.decided() ? ("  " + watch.outcome()).c_str() : "");
-    return buf;
+    std::snprintf(buf, sizeof buf, "t %6.1f s  player %5.1f  opponent %5.1f  AI %s", world.time(),
+                  gp ? SliderValue(gp->playerSlider) : 0.0f, gp ? SliderValue(gp->enemySlider) : 0.0f, task.c_str());
+    return buf + tail;
 }

@@ -176,7 +176,7 @@ int RunSim(const SimOptions& o) {
     if (tty && !o.progress && frames >= progressEvery) std::printf("\n");
     std::vector<std::string> summary;
     if (!o.result.empty()) {
-        MatchResult result{o.seed, watch.outcome(), watch.decided() ? watch.outcomeAt() : -1, watch.figures()};
+        MatchResult result{o.seed, watch.outcome(), watch.decided() ? watch.outcomeAt() : -1, watch.figures(), ""};
         std::ofstream out(o.result, std::ios::binary | std::ios::trunc);
         out << result.ToJson().dump() << "\n";
         out.flush();

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,7 +33,24 @@ struct Worker {
     size_t index = 0;  // position in the seed list
     fs::path dir;
     pid_t pid = -1;
+    std::chrono::steady_clock::time_point started;
+    std::string capped;   // "timeout" or "crashed" once killed for passing a cap
+    std::string why;      // and which
 };
+
+// The worker's resident memory in MiB, from /proc; 0 when it cannot be read.
+uint64_t ResidentMiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
+    uint64_t size = 0, resident = 0;
+    if (!(in >> size >> resident)) return 0;
+    return resident * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+std::string Figure(double v) {
+    std::ostringstream o;
+    o << v;
+    return o.str();
+}
 
 // While the workers run, their ends and an interrupt (Ctrl-C, kill) are waited for as signals,
 // so that an interrupted run stops its workers and clears its folder.
@@ -85,16 +104,29 @@ void DrawProgress(size_t done, size_t total) {
 
 }  // namespace
 
-SimWorkersOutcome RunSimWorkers(const std::vector<uint64_t>& seeds, size_t jobs, const SimWorkerArgs& argsFor) {
+uint64_t DefaultWorkerMemoryMiB(size_t jobs) {
+    const uint64_t pages = static_cast<uint64_t>(std::max(0L, ::sysconf(_SC_PHYS_PAGES)));
+    const uint64_t totalMiB = pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+    const uint64_t share = totalMiB * 3 / 4 / std::max<size_t>(1, jobs);
+    return std::clamp<uint64_t>(share, 64, 2048);
+}
+
+SimWorkersOutcome RunSimWorkers(const std::vector<uint64_t>& seeds, size_t jobs, const SimWorkerArgs& argsFor,
+                                const SimWorkerLimits& limits) {
     SimWorkersOutcome failed;  // before any worker started
     failed.code = 1;
     std::error_code ec;
-    const fs::path selfPath = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        failed.failures.push_back("cannot find its own program to start the workers: " + ec.message());
-        return failed;
+    std::string self = limits.program;
+    if (self.empty()) {
+        const fs::path selfPath = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) {
+            failed.failures.push_back("cannot find its own program to start the workers: " + ec.message());
+            return failed;
+        }
+        self = selfPath.string();
     }
-    const std::string self = selfPath.string();
+    const uint64_t memoryMiB = limits.memoryMiB ? limits.memoryMiB : DefaultWorkerMemoryMiB(jobs);
+    const auto timeCap = std::chrono::duration<double>(limits.seconds);
     const fs::path root = fs::temp_directory_path() / ("stonewood-balance-" + std::to_string(::getpid()));
     fs::remove_all(root, ec);
     fs::create_directories(root, ec);
@@ -126,17 +158,32 @@ SimWorkersOutcome RunSimWorkers(const std::vector<uint64_t>& seeds, size_t jobs,
                 stopLaunching = true;
                 break;
             }
+            w.started = std::chrono::steady_clock::now();
             running[w.pid] = w;
         }
         if (running.empty()) break;
         int status = 0;
         pid_t pid = ::waitpid(-1, &status, WNOHANG);
         if (pid == 0) {
-            // Nothing has ended yet: wait for a worker's end or an interrupt.
+            // Nothing has ended yet: wait for a worker's end or an interrupt, and look at the
+            // workers' time and memory every tenth of a second.
             siginfo_t info;
-            if (::sigwaitinfo(&signals.waited, &info) > 0 && info.si_signo != SIGCHLD) {
+            const timespec tick = {0, 100 * 1000 * 1000};
+            if (::sigtimedwait(&signals.waited, &info, &tick) > 0 && info.si_signo != SIGCHLD) {
                 interrupted = true;
                 break;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& [p, w] : running) {
+                if (!w.capped.empty()) continue;
+                if (now - w.started > timeCap) {
+                    w.capped = "timeout";
+                    w.why = "ran longer than " + Figure(limits.seconds) + " s (--worker-seconds)";
+                } else if (uint64_t mib = ResidentMiB(p); mib > memoryMiB) {
+                    w.capped = "crashed";
+                    w.why = "used " + std::to_string(mib) + " MiB, more than " + std::to_string(memoryMiB) + " MiB (--worker-memory)";
+                }
+                if (!w.capped.empty()) ::kill(p, SIGKILL);
             }
             continue;
         }
@@ -158,16 +205,28 @@ SimWorkersOutcome RunSimWorkers(const std::vector<uint64_t>& seeds, size_t jobs,
         if (code != 0) {
             std::string output = ReadWorkerFile(w.dir / "output.txt");
             while (!output.empty() && output.back() == '\n') output.pop_back();
-            failures.push_back("seed " + std::to_string(w.seed) + ": sim " +
-                               (WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status)) : "exited with " + std::to_string(code)) +
-                               (why.empty() ? "" : " (" + why + ")") + (output.empty() ? "" : ":\n" + output));
-            // Bad input (an unknown level, a broken file) fails every seed alike.
-            if (code == 2) {
+            std::string reason = !w.capped.empty() ? w.why
+                                 : WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")"
+                                                       : "exited with " + std::to_string(code);
+            if (w.capped.empty() && !why.empty()) reason += " (" + why + ")";
+            if (code == 2 && w.capped.empty() && !WIFSIGNALED(status)) {
+                // Bad input (an unknown level, a broken file) fails every seed alike.
+                failures.push_back("seed " + std::to_string(w.seed) + ": sim " + reason + (output.empty() ? "" : ":\n" + output));
                 if (failureCode != 2) badInput = failures.back();
                 failureCode = 2;
                 stopLaunching = true;
-            } else if (failureCode == 0) {
-                failureCode = 1;
+            } else {
+                // One match lost to a crash, a hang or a runaway: its row says so, the rest stand.
+                auto last = output.rfind('\n');
+                std::string lastLine = last == std::string::npos ? output : output.substr(last + 1);
+                if (!lastLine.empty() && w.capped.empty() && !WIFSIGNALED(status)) reason += ": " + lastLine;
+                MatchResult& r = out.results[w.index];
+                r = MatchResult{};
+                r.seed = w.seed;
+                r.outcome = w.capped == "timeout" ? "timeout" : "crashed";
+                r.reason = reason;
+                failures.push_back("seed " + std::to_string(w.seed) + ": " + r.outcome + ": " + reason);
+                ++out.crashed;
             }
         }
         if (tty) DrawProgress(done, seeds.size());

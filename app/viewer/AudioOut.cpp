@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/audio/AudioClip.h"
@@ -90,6 +91,16 @@ void AudioOut::Pump(World& world) {
         v.loop = e.loop && e.kind == AudioEventKind::Play;
         v.source = src;
         v.oneShot = e.kind == AudioEventKind::OneShot;
+        if (v.oneShot) {
+            auto next = [this] {
+                m_vary ^= m_vary << 13;
+                m_vary ^= m_vary >> 17;
+                m_vary ^= m_vary << 5;
+                return static_cast<float>(m_vary % 10000) / 10000.0f;
+            };
+            v.pitch = std::pow(2.0, (next() - 0.5) * 1.5 / 12);  // within three quarters of a semitone
+            v.volume *= 0.85f + 0.15f * next();
+        }
         m_voices.push_back(std::move(v));
     }
     // Follow the sources: a muted or disabled source fades its voices; a destroyed one stops them.
@@ -116,7 +127,7 @@ void AudioOut::Mix(float* out, int frames) {
     std::lock_guard lock(m_mutex);
     for (auto& v : m_voices) {
         const auto& s = *v.samples;
-        double step = static_cast<double>(v.rate) / m_rate;
+        double step = static_cast<double>(v.rate) / m_rate * v.pitch;
         for (int i = 0; i < frames && v.alive; ++i) {
             size_t idx = static_cast<size_t>(v.pos);
             if (idx >= s.size()) {

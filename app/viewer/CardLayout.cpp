@@ -8,6 +8,8 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/construction/Building.h"
+#include "game/construction/PurchasingTrigger.h"
 #include "game/economy/CollectableScoreVisualizer.h"
 
 namespace {
@@ -38,6 +40,37 @@ struct CardGroup {
     Vector3 at;  // the root's world position
     std::vector<CardPiece> pieces;
 };
+
+// What stands at a card's spot: a building or a purchase zone, if any.
+template <class T>
+T* CardSubjectAt(World& world, const Vector3& at) {
+    for (T* c : world.FindObjectsOfType<T>()) {
+        Vector3 p = c->transform()->position();
+        if (std::fabs(p.x - at.x) < 0.75f && std::fabs(p.z - at.z) < 0.75f) return c;
+    }
+    return nullptr;
+}
+
+// "Arrow tower - 15 gold" is "Arrow tower"; the price is in the card's row.
+std::string CardWithoutPrice(const std::string& title) {
+    static const std::regex price(R"(\s*-\s*\d+\s*gold\s*$)", std::regex::icase);
+    return std::regex_replace(title, price, "");
+}
+
+std::string CardVerb(const std::string& title, const PurchasingTrigger& zone) {
+    auto has = [&](const char* w) {
+        std::string lower = title;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        return lower.find(w) != std::string::npos;
+    };
+    if (zone.upgrade || has("upgrade")) return "Upgrade";
+    if (has("hire") || has("troop")) return "Hire";
+    if (has("tower") || has("wall") || has("bridge")) return "Build";
+    return "Buy";
+}
+
+const Color kCardAction{1.0f, 0.86f, 0.35f, 1};
+const Color kCardMet{0.45f, 0.9f, 0.45f, 1};
 
 bool CardProject(const Mat4& viewProj, const Vector3& p, float width, float height, float& sx, float& sy, float& ppu) {
     float clip[4];
@@ -82,6 +115,11 @@ void CardLayout::Measure(Card& c, const HudLayout::Measure& measure) const {
 void CardLayout::Build(World& world, float width, float height, const Mat4& viewProj, const std::vector<ScreenBox>& obstacles,
                        const HudLayout::Measure& measure) {
     m_cards.clear();
+    std::erase_if(m_stood, [](const Ref<Building>& b) { return !b; });
+    for (Building* b : world.FindObjectsOfType<Building>())
+        if (std::any_of(b->upgrades.begin(), b->upgrades.end(), [](const PurchaseAble& s) { return s.done; }) &&
+            std::find(m_stood.begin(), m_stood.end(), b) == m_stood.end())
+            m_stood.emplace_back(b);
     // The widgets of one place: one top-level object, and those standing right above it (a
     // zone and its title, a building and its name).
     std::vector<CardGroup> groups;
@@ -112,6 +150,24 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
     Vector3 from = player ? player->transform()->position() : Vector3{};
     float unit = std::clamp(std::min(width, height) / 720.0f, 0.8f, 1.6f);
     for (auto& g : groups) {
+        Building* building = CardSubjectAt<Building>(world, g.at);
+        PurchasingTrigger* zone = building ? nullptr : CardSubjectAt<PurchasingTrigger>(world, g.at);
+        // The opponent builds its own; a zone paid up has nothing left to sell.
+        if (building && building->teamId != 0) continue;
+        if (zone && zone->requiredGold() > 0 && (zone->paidGold(0) >= zone->requiredGold() || zone->paidGold(1) >= zone->requiredGold()))
+            continue;
+        if (zone) {
+            // A zone in the opponent's base (its buildings the nearest) is the opponent's.
+            const Building* nearest = nullptr;
+            float best = 14.0f * 14.0f;
+            for (Building* b : world.FindObjectsOfType<Building>()) {
+                Vector3 d = b->transform()->position() - g.at;
+                if (float dd = d.x * d.x + d.z * d.z; dd < best) best = dd, nearest = b;
+            }
+            if (nearest && nearest->teamId != 0) continue;
+        }
+        bool ruined = building && !building->IsStanding() && std::find(m_stood.begin(), m_stood.end(), building) != m_stood.end() &&
+                      std::none_of(building->upgrades.begin(), building->upgrades.end(), [](const PurchaseAble& s) { return s.done; });
         Card c;
         // Counts and their names, in the level's order; names pair by object name
         // ("woodLabel" names "wood"), else by the nearest name under the same parent.
@@ -139,6 +195,14 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
             }
             if (name) used.push_back(name);
             Row r{name ? name->text : "", count->text, name ? name->color : Color::white(), count->color, CardResourceColour(name ? name->text : "")};
+            // A building's rows tell its stage under construction as it stands now.
+            const PurchaseAble* stage = building ? building->CurrentUpgrade() : nullptr;
+            if (stage && !stage->done && (r.name == "Wood" || r.name == "Stone")) {
+                bool wood = r.name == "Wood";
+                int got = wood ? stage->recievedWoods : stage->recievedStones, need = wood ? stage->requiredWood : stage->requiredStone;
+                r.count = std::to_string(got) + "/" + std::to_string(need);
+                r.countColor = got >= need ? kCardMet : Color::white();
+            }
             bool same = false;
             for (auto& other : c.rows) same = same || (other.name == r.name && other.count == r.count);
             if (!same) c.rows.push_back(r);
@@ -147,9 +211,11 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         for (auto& p : g.pieces) {
             auto* t = dynamic_cast<Text*>(p.widget);
             if (t && !CardIsCount(t->text) && std::find(used.begin(), used.end(), t) == used.end()) {
+                Line line{t->text, t->color};
+                if (line.text == "Build here") line = {ruined ? "Rebuild" : "Build", kCardAction};
                 bool same = false;
-                for (auto& l : lines) same = same || l.second.text == t->text;
-                if (!same) lines.push_back({p.height, {t->text, t->color}});
+                for (auto& l : lines) same = same || l.second.text == line.text;
+                if (!same) lines.push_back({p.height, line});
             }
             if (auto* img = dynamic_cast<Image*>(p.widget); img && !c.hasTag) {
                 c.hasTag = true;
@@ -158,10 +224,26 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
             }
         }
         std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first > b.first + 0.05f; });
+        if (zone && !lines.empty()) {
+            // A zone: its name, then what paying there does.
+            std::string title = lines.front().second.text;
+            std::string verb = CardVerb(title, *zone);
+            title = CardWithoutPrice(title);
+            // "Hire troops" with "Hire" under it says it twice: "Troops", "Hire".
+            if (title.size() > verb.size() + 1 && title.compare(0, verb.size() + 1, verb + " ") == 0) {
+                title = title.substr(verb.size() + 1);
+                title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+            }
+            lines.front().second.text = title;
+            std::erase_if(lines, [](auto& l) { return l.second.text == "Build"; });
+            lines.insert(lines.begin() + 1, {lines.front().first, {verb, kCardAction}});
+        }
         for (auto& l : lines) c.lines.push_back(l.second);
         for (auto& l : c.lines) c.text += (c.text.empty() ? "" : "\n") + l.text;
         for (auto& r : c.rows) c.text += (c.text.empty() ? "" : "\n") + r.name + " " + r.count;
 
+        // A picture alone tells the player nothing to act on.
+        if (c.lines.empty() && c.rows.empty()) continue;
         float sx, sy, ppu;
         if (!CardProject(viewProj, top->widget->WorldPosition(), width, height, sx, sy, ppu)) continue;
         // Readable at any distance: the size follows the distance only within a range.

@@ -6,14 +6,21 @@
 #include "app/viewer/Mat4.h"
 #include "app/viewer/ScreenBox.h"
 #include "engine/core/Color.h"
+#include "engine/scene/Ref.h"
 
 class World;
+class Building;
 
 // The world's labels (zone and building panels, signs, pop-ups, banners) as cards on screen.
 // The widgets of one place in the world make one card: its title lines, then one row per
 // resource with an icon, the name and the "have/need" count, in that column order everywhere.
 // Cards never cover each other nor the HUD: the one nearer the player keeps its place, the
 // others move aside, shrink and fade, or are left out.
+//
+// Cards are only where the player can act: none for the opponent's own buildings, none for a
+// zone whose price one side has paid in full (nothing is left to buy there). The line under a
+// title says what happens there (Build, Rebuild, Hire, Buy, Upgrade), and a building's rows
+// show what its stage under construction still takes, whatever its panel last said.
 class CardLayout {
 public:
     struct Line {
@@ -49,4 +56,5 @@ public:
 private:
     void Measure(Card& card, const HudLayout::Measure& measure) const;
     std::vector<Card> m_cards;
+    std::vector<Ref<Building>> m_stood;  // buildings that had a stage built: a bare site is a ruin
 };

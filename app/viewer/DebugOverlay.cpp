@@ -4,8 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
+#include <cstdio>
+#include <fstream>
+
+#include "app/FieldEdit.h"
 #include "app/viewer/Renderer.h"
+#include "engine/data/GameData.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/core/Format.h"
 #include "engine/data/StateDump.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -96,8 +103,83 @@ bool DebugOverlay::Select(World& world, float x, float y, float width, float hei
             bestDistance = d;
         }
     }
-    if (pick) m_selected = pick;
-    return pick != nullptr;
+    if (pick) {
+        m_selected = pick;
+        return true;
+    }
+    // Nothing there: the ground point under the click, shown and copied for a level module.
+    Vector3 p;
+    if (FieldEdit::GroundPoint(viewProj.m, x, y, width, height, p)) {
+        m_ground = p;
+        m_haveGround = true;
+        const std::string point = "[" + FormatNumber(std::round(p.x * 10) / 10) + ", 0, " + FormatNumber(std::round(p.z * 10) / 10) + "]";
+        ImGui::SetClipboardText(point.c_str());
+        std::fprintf(stderr, "inspector: ground point %s (copied)\n", point.c_str());
+    }
+    return false;
+}
+
+std::string DebugOverlay::SourceOf(World& world, const std::string& id) {
+    if (m_sourcesScene != world.sceneName) {
+        m_sourcesScene = world.sceneName;
+        m_sources.clear();
+        if (auto* data = world.GetService<GameData>()) {
+            std::ifstream in(data->root() / "scenes" / (world.sceneName + ".json"), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            Json doc;
+            std::string error;
+            if (ParseLevelJson(text.str(), doc, error)) m_sources = FieldEdit::Sources(doc);
+        }
+    }
+    return FieldEdit::SourceOf(m_sources, id);
+}
+
+// One field's row: numbers, truth values and enumerations of the level's fields as controls that
+// change the running component; everything else as text.
+void DebugOverlay::DrawField(World& world, GameObject& go, Component& comp, const std::string& name, const Json& value) {
+    const FieldInfo* fi = comp.type() ? comp.type()->FindField(name) : nullptr;
+    const FieldEdit::Kind kind = fi && fi->role == FieldRole::Config ? FieldEdit::KindOf(*fi) : FieldEdit::Kind::None;
+    Json edited;
+    ImGui::PushID(name.c_str());
+    ImGui::SetNextItemWidth(-1);
+    switch (kind) {
+        case FieldEdit::Kind::Bool: {
+            bool v = value.is_boolean() && value.get<bool>();
+            if (ImGui::Checkbox("##v", &v)) edited = v;
+            break;
+        }
+        case FieldEdit::Kind::Int: {
+            int v = value.is_number() ? value.get<int>() : 0;
+            if (ImGui::InputInt("##v", &v, 1, 10, ImGuiInputTextFlags_EnterReturnsTrue)) edited = v;
+            break;
+        }
+        case FieldEdit::Kind::Float: {
+            float v = value.is_number() ? value.get<float>() : 0;
+            if (ImGui::InputFloat("##v", &v, 0, 0, "%.3f", ImGuiInputTextFlags_EnterReturnsTrue)) edited = static_cast<double>(v);
+            break;
+        }
+        case FieldEdit::Kind::Enum: {
+            const std::string now = value.is_string() ? value.get<std::string>() : value.dump();
+            if (ImGui::BeginCombo("##v", now.c_str())) {
+                for (const std::string& option : FieldEdit::EnumNames(*fi))
+                    if (ImGui::Selectable(option.c_str(), option == now)) edited = option;
+                ImGui::EndCombo();
+            }
+            break;
+        }
+        case FieldEdit::Kind::None:
+            ImGui::TextWrapped("%s", ShortValue(value).c_str());
+            break;
+    }
+    ImGui::PopID();
+    if (edited.is_null()) return;
+    std::string error = FieldEdit::Apply(comp, name, edited);
+    m_lastFailed = !error.empty();
+    m_lastLine = error.empty() ? FieldEdit::PasteLine(go, comp, name, edited, SourceOf(world, go.id)) : error;
+    if (!error.empty()) return;
+    ImGui::SetClipboardText(m_lastLine.c_str());
+    std::fprintf(stderr, "inspector: %s\n", m_lastLine.c_str());
 }
 
 void DebugOverlay::DrawPanels(World& world) {
@@ -132,9 +214,18 @@ void DebugOverlay::DrawPanels(World& world) {
         }
     }
     ImGui::Separator();
+    if (m_haveGround) {
+        ImGui::Text("ground point: [%s, 0, %s] (copied)", FormatNumber(std::round(m_ground.x * 10) / 10).c_str(),
+                    FormatNumber(std::round(m_ground.z * 10) / 10).c_str());
+    }
+    if (!m_lastLine.empty()) {
+        if (m_lastFailed) ImGui::TextColored(ImVec4(1, 0.45f, 0.4f, 1), "not changed: %s", m_lastLine.c_str());
+        else ImGui::TextWrapped("changed; to keep it, in the level module (copied): %s", m_lastLine.c_str());
+    }
     GameObject* sel = m_selected.get();
     if (!sel) {
-        ImGui::TextWrapped("Click an object to inspect it (right click while the panel is open).");
+        ImGui::TextWrapped("Click an object to inspect it (right click while the panel is open); a click on the ground "
+                           "shows its point.");
     } else {
         Vector3 p = sel->transform()->position();
         ImGui::TextWrapped("%s", sel->Path().c_str());
@@ -152,7 +243,7 @@ void DebugOverlay::DrawPanels(World& world) {
                     ImGui::TableSetColumnIndex(0);
                     ImGui::TextUnformatted(name.c_str());
                     ImGui::TableSetColumnIndex(1);
-                    ImGui::TextWrapped("%s", ShortValue(value).c_str());
+                    DrawField(world, *sel, *c, name, value);
                 }
                 ImGui::EndTable();
             }

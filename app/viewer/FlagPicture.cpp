@@ -19,7 +19,8 @@ bool DrawFlagPicture(ImDrawList* dl, const Image& image, ImVec2 a, ImVec2 b, flo
     Color c = image.picture->color;
     c = {c.r * image.color.r, c.g * image.color.g, c.b * image.color.b, c.a * image.color.a * fade};
     float w = b.x - a.x, h = b.y - a.y;
-    bool labelled = !image.picture->label.empty();
+    // A caption too small to read would only smudge the pole's foot: small flags go without.
+    bool labelled = !image.picture->label.empty() && h >= 56;
     // The label takes the lowest part of the box; the pole stands at the left.
     float clothTop = a.y + h * 0.06f, clothBottom = a.y + h * (labelled ? 0.66f : 0.86f);
     float poleX = a.x + w * 0.08f, poleW = std::max(2.0f, w * 0.045f);

@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/match/ScoreManager.h"
 
 namespace {
 
@@ -45,6 +46,81 @@ Color ImageColour(const Image& img) {
 void ShadowedText(ImDrawList* dl, ImFont* font, float fs, ImVec2 p, ImU32 colour, const std::string& s, float alpha = 1) {
     dl->AddText(font, fs, Pt(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, static_cast<int>(140 * alpha)), s.c_str());
     dl->AddText(font, fs, p, colour, s.c_str());
+}
+
+bool SameWords(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The title card behind the loading screen: a sky darkening into the evening at the top, low
+// hills in the greens of the fields, and the backdrop's own colour as a veil over them.
+void DrawTitleBackdrop(ImDrawList* dl, float width, float height, const Color& veil, float alpha) {
+    auto a = [&](int v) { return static_cast<int>(static_cast<float>(v) * alpha); };
+    dl->AddRectFilledMultiColor(Pt(0, 0), Pt(width, height), IM_COL32(46, 70, 128, a(255)), IM_COL32(46, 70, 128, a(255)),
+                                IM_COL32(244, 178, 110, a(255)), IM_COL32(244, 178, 110, a(255)));
+    const ImU32 hills[] = {IM_COL32(92, 138, 80, a(255)), IM_COL32(70, 118, 64, a(255)), IM_COL32(52, 96, 52, a(255))};
+    for (int layer = 0; layer < 3; ++layer) {
+        float base = height * (0.72f + 0.09f * static_cast<float>(layer));
+        for (int i = -1; i < 5; ++i) {
+            float r = width * (0.22f + 0.05f * static_cast<float>((i + layer) % 3));
+            float cx = width * (0.25f * static_cast<float>(i) + 0.12f * static_cast<float>(layer));
+            dl->AddCircleFilled(Pt(cx, base + r * 0.55f), r, hills[layer], 48);
+        }
+        dl->AddRectFilled(Pt(0, base + height * 0.05f), Pt(width, height), hills[layer]);
+    }
+    // A few low-poly pines on the nearest hill.
+    for (int i = 0; i < 7; ++i) {
+        float x = width * (0.06f + 0.145f * static_cast<float>(i)), y = height * (0.86f + 0.02f * static_cast<float>(i % 2));
+        float h = height * (0.09f + 0.02f * static_cast<float>(i % 3));
+        dl->AddTriangleFilled(Pt(x, y - h), Pt(x - h * 0.32f, y), Pt(x + h * 0.32f, y), IM_COL32(34, 78, 44, a(255)));
+    }
+    dl->AddRectFilled(Pt(0, 0), Pt(width, height), ToU32({veil.r, veil.g, veil.b, 0.35f}, alpha));
+}
+
+// A resource's icon drawn as the thing itself (a log, a rock, a coin, an ingot, a gem) in its
+// colour, in place of a square with the word in it. False for anything else.
+bool DrawResourceIcon(ImDrawList* dl, const std::string& kind, const ScreenBox& r, const Color& colour, float alpha) {
+    float s = std::min(r.w, r.h), cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    auto shade = [&](float k) { return ToU32({colour.r * k, colour.g * k, colour.b * k, 1}, alpha); };
+    ImU32 edge = IM_COL32(30, 22, 16, static_cast<int>(200 * alpha));
+    if (kind == "Wood") {
+        // A log lying across, its cut end showing rings.
+        RoundedBox(dl, Pt(cx - s * 0.42f, cy - s * 0.2f), Pt(cx + s * 0.3f, cy + s * 0.2f), shade(0.85f), s * 0.1f);
+        dl->AddCircleFilled(Pt(cx + s * 0.28f, cy), s * 0.21f, shade(1.25f), 20);
+        dl->AddCircle(Pt(cx + s * 0.28f, cy), s * 0.13f, shade(0.7f), 20, std::max(1.0f, s * 0.04f));
+        dl->AddCircle(Pt(cx + s * 0.28f, cy), s * 0.21f, edge, 20, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Stone") {
+        ImVec2 p[6] = {Pt(cx - s * 0.4f, cy + s * 0.25f), Pt(cx - s * 0.32f, cy - s * 0.12f), Pt(cx - s * 0.05f, cy - s * 0.32f),
+                       Pt(cx + s * 0.3f, cy - s * 0.2f), Pt(cx + s * 0.42f, cy + s * 0.18f), Pt(cx + s * 0.1f, cy + s * 0.3f)};
+        dl->AddConvexPolyFilled(p, 6, shade(1.0f));
+        dl->AddTriangleFilled(p[1], p[2], Pt(cx, cy), shade(1.3f));
+        dl->AddPolyline(p, 6, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Gold") {
+        dl->AddCircleFilled(Pt(cx, cy), s * 0.38f, shade(0.8f), 24);
+        dl->AddCircleFilled(Pt(cx - s * 0.03f, cy - s * 0.03f), s * 0.3f, shade(1.15f), 24);
+        dl->AddCircle(Pt(cx, cy), s * 0.38f, edge, 24, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Iron") {
+        ImVec2 p[4] = {Pt(cx - s * 0.42f, cy + s * 0.2f), Pt(cx - s * 0.26f, cy - s * 0.16f), Pt(cx + s * 0.26f, cy - s * 0.16f),
+                       Pt(cx + s * 0.42f, cy + s * 0.2f)};
+        dl->AddConvexPolyFilled(p, 4, shade(1.1f));
+        dl->AddPolyline(p, 4, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    if (kind == "Gem") {
+        ImVec2 p[5] = {Pt(cx, cy + s * 0.4f), Pt(cx - s * 0.38f, cy - s * 0.08f), Pt(cx - s * 0.2f, cy - s * 0.3f),
+                       Pt(cx + s * 0.2f, cy - s * 0.3f), Pt(cx + s * 0.38f, cy - s * 0.08f)};
+        dl->AddConvexPolyFilled(p, 5, shade(1.0f));
+        dl->AddTriangleFilled(p[2], p[3], Pt(cx, cy - s * 0.05f), shade(1.4f));
+        dl->AddPolyline(p, 5, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        return true;
+    }
+    return false;
 }
 
 HudLayout::Measure MeasureWith(ImFont* font) {
@@ -85,7 +161,9 @@ bool WidgetRect(const Widget& w, float width, float height, const Mat4& viewProj
     return true;
 }
 
-void Hud::DrawWorldBars(World& world, ImDrawList* dl, float width, float height, const Mat4& viewProj, ScreenLayout* layout) {
+std::vector<Hud::WorldBar> Hud::WorldBars(World& world, float width, float height, const Mat4& viewProj) const {
+    std::vector<WorldBar> out;
+    GameObject* player = world.FindWithTag("Player");
     for (Widget* w : world.FindObjectsOfType<Widget>()) {
         if (!w->visible() || w->placement != WidgetPlacement::World) continue;
         auto* slider = dynamic_cast<Slider*>(w);
@@ -98,14 +176,32 @@ void Hud::DrawWorldBars(World& world, ImDrawList* dl, float width, float height,
         // Right in front of the camera a bar would cover the window (and its corners would
         // round at sizes the drawing list cannot take).
         if (!std::isfinite(x + y + rw + rh) || rw > width * 0.5f || rh > height * 0.5f) continue;
-        if (slider) {
-            // Health bars stay thin and readable whatever the distance.
-            rh = std::clamp(rh, 4.0f, 9.0f);
+        // Health bars stay thin and readable whatever the distance.
+        if (slider) rh = std::clamp(rh, 4.0f, 9.0f);
+        bool near = false;
+        if (player) {
+            Vector3 d = w->WorldPosition() - player->transform()->position();
+            near = d.x * d.x + d.z * d.z < 1.5f * 1.5f;
+        }
+        out.push_back({w, {x, y, rw, rh}, near});
+    }
+    return out;
+}
+
+void Hud::DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<ScreenBox>& over, ImDrawList* dl, ScreenLayout* layout) {
+    for (const WorldBar& bar : bars) {
+        const ScreenBox& b = bar.box;
+        if (!bar.nearPlayer && std::any_of(over.begin(), over.end(), [&](const ScreenBox& o) { return o.Overlaps(b); })) continue;
+        float x = b.x, y = b.y, rw = b.w, rh = b.h;
+        if (auto* slider = dynamic_cast<Slider*>(bar.widget)) {
             float r = rh * 0.4f;
-            RoundedBox(dl, Pt(x, y), Pt(x + rw, y + rh), IM_COL32(30, 30, 30, 180), r);
+            RoundedBox(dl, Pt(x - 1, y - 1), Pt(x + rw + 1, y + rh + 1), IM_COL32(20, 20, 24, 200), r + 1);
             float f = slider->normalizedValue();
-            if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), IM_COL32(90, 220, 90, 255), r);
+            // Green while healthy, through yellow to red when nearly gone.
+            ImU32 fill = f > 0.5f ? IM_COL32(96, 214, 90, 255) : (f > 0.25f ? IM_COL32(236, 196, 60, 255) : IM_COL32(226, 74, 60, 255));
+            if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), fill, r);
         } else {
+            auto* img = static_cast<Image*>(bar.widget);
             float f = img->fillAmount();
             if (f <= 0) continue;
             ImVec2 c(x + rw / 2, y + rh / 2);
@@ -172,12 +268,19 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
             else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
             if (blk.kind == HudLayout::Kind::Backdrop && item.box.w >= width && item.box.h >= height)
-                RoundedBox(dl, Pt(0, 0), Pt(width, height), ToU32(ImageColour(*img), alpha), 0);  // edge to edge
+                DrawTitleBackdrop(dl, width, height, ImageColour(*img), alpha);  // edge to edge
+            else if (img->picture && blk.kind != HudLayout::Kind::Backdrop && DrawResourceIcon(dl, img->picture->label, r, ImageColour(*img), alpha))
+                continue;
             else if (f > 0)
                 RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
             if (img->picture && !img->picture->label.empty()) {
                 const std::string& label = img->picture->label;
-                if (blk.kind == HudLayout::Kind::Backdrop) {
+                bool saysTitle = false;
+                for (auto& other : blk.items)
+                    if (auto* t = dynamic_cast<Text*>(other.widget); t && SameWords(t->text, label)) saysTitle = true;
+                if (blk.kind == HudLayout::Kind::Backdrop && saysTitle) {
+                    // The title once is enough.
+                } else if (blk.kind == HudLayout::Kind::Backdrop) {
                     // A loading picture's tip: between the title and the bar, on its own line.
                     float fs = std::max(16.0f, std::min(width, height) * 0.035f);
                     ImVec2 ts = font->CalcTextSizeA(fs, width * 0.9f, width * 0.9f, label.c_str());
@@ -211,6 +314,42 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
     }
 }
 
+const HudLayout::Block* Hud::ChooseHint(const std::vector<HudLayout::Block>& blocks) {
+    std::vector<HintSeen> seen;
+    const HudLayout::Block* best = nullptr;
+    int bestSince = -1;
+    for (auto& b : blocks) {
+        if (b.kind != HudLayout::Kind::Hint || b.empty) continue;
+        Widget* w = b.items.front().widget;
+        auto it = std::find_if(m_hintsSeen.begin(), m_hintsSeen.end(), [w](const HintSeen& h) { return h.widget == w; });
+        int since = it == m_hintsSeen.end() ? m_sinceScene : it->since;
+        seen.push_back({w, since});
+        if (since >= bestSince) best = &b, bestSince = since;
+    }
+    m_hintsSeen = seen;
+    return best;
+}
+
+void Hud::DrawBanner(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, float width, float height) {
+    const ScreenBox& b = blk.bounds;
+    Color tc = Color::white();
+    for (auto& item : blk.items)
+        if (auto* t = dynamic_cast<Text*>(item.widget)) tc = t->color;
+    // Warm words (an alert) get a red banner; the rest a deep blue one.
+    bool alert = tc.r > 0.9f && tc.g < 0.5f;
+    float r = b.h * 0.5f;
+    RoundedBox(dl, Pt(b.x + 2, b.y + 4), Pt(b.right() + 2, b.bottom() + 4), IM_COL32(0, 0, 0, 70), r);
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), alert ? IM_COL32(150, 40, 34, 235) : IM_COL32(28, 44, 82, 235), r);
+    float icon = b.h * 0.36f;
+    ImVec2 c(b.x + r, b.y + b.h / 2);
+    dl->AddCircleFilled(c, icon, alert ? IM_COL32(255, 214, 90, 255) : IM_COL32(255, 200, 70, 255), 24);
+    const char* glyph = alert ? "!" : "i";
+    float fs = icon * 1.5f;
+    ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, glyph);
+    dl->AddText(font, fs, Pt(c.x - ts.x / 2, c.y - ts.y / 2), IM_COL32(60, 36, 16, 255), glyph);
+    DrawBlock(blk, dl, font, width, height, 1);
+}
+
 void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float height, const Mat4& viewProj, PauseMenu* pause,
                ScreenLayout* layout) {
     auto measure = MeasureWith(font);
@@ -218,42 +357,89 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     m_width = width;
     m_height = height;
     m_built = true;
-    const HudLayout::Block* modal = m_hud.modal();
+    m_figures.Update(world);
+    m_sinceScene = m_figures.freshScene() ? 0 : m_sinceScene + 1;
+    HudLayout::Block* modal = m_hud.modal();
     const HudLayout::Block* backdrop = m_hud.backdrop();
+    const ScoreManager* score = ScoreManager::Instance.get();
+    bool settingsPanel = modal && std::any_of(modal->items.begin(), modal->items.end(), [](const HudLayout::Item& i) {
+        return dynamic_cast<Toggle*>(i.widget) != nullptr;
+    });
+    bool endPanel = modal && !settingsPanel && score && (score->won || score->lost);
+    if (pause) pause->Arrange(settingsPanel ? modal : nullptr, width, height);
+    else if (endPanel) m_end.Arrange(*modal, width, height);
 
     std::vector<ScreenBox> obstacles;
     for (auto& b : m_hud.blocks())
         if (!b.empty && b.kind != HudLayout::Kind::Backdrop && b.kind != HudLayout::Kind::Panel) obstacles.push_back(b.bounds);
     if (!backdrop) {
-        DrawWorldBars(world, dl, width, height, viewProj, layout);
+        std::vector<WorldBar> bars = WorldBars(world, width, height, viewProj);
+        std::vector<ScreenBox> over = obstacles;
         // Behind a panel of the game the world's labels rest.
-        if (!modal && !pause) {
-            m_cards.Build(world, width, height, viewProj, obstacles, measure);
+        bool cards = !modal && !pause;
+        if (cards) {
+            std::vector<ScreenBox> avoid = obstacles;
+            for (auto& b : bars)
+                if (b.nearPlayer) avoid.push_back(b.box);
+            m_cards.Build(world, width, height, viewProj, avoid, measure);
+            for (auto& c : m_cards.cards())
+                if (c.shown) over.push_back(c.box);
+        }
+        DrawWorldBars(bars, over, dl, layout);
+        if (m_hitNumbers && !modal && !pause)
+            for (const HitLook::Number& n : *m_hitNumbers) {
+                float clip[4];
+                Vector3 at = n.at + Vector3(0, n.age * 1.2f, 0);
+                viewProj.Project(at, clip);
+                if (clip[3] <= 0.05f) continue;
+                float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width, sy = (1 - (clip[1] / clip[3] * 0.5f + 0.5f)) * height;
+                float a = std::clamp(1.6f - n.age * 1.8f, 0.0f, 1.0f);
+                // Pops large and settles, in the colour of hits, not of gathering.
+                float fs = std::min(width, height) * 0.045f * (1 + 0.5f * std::exp(-n.age * 10));
+                std::string s = "-" + std::to_string(n.amount);
+                ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, s.c_str());
+                ImVec2 p(sx - ts.x / 2, sy - ts.y / 2);
+                for (float ox : {-2.0f, 2.0f})
+                    for (float oy : {-2.0f, 2.0f}) dl->AddText(font, fs, Pt(p.x + ox, p.y + oy), IM_COL32(60, 10, 10, static_cast<int>(200 * a)), s.c_str());
+                dl->AddText(font, fs, p, IM_COL32(255, 84, 60, static_cast<int>(255 * a)), s.c_str());
+            }
+        if (cards)
             for (auto& c : m_cards.cards()) {
                 if (!c.shown) continue;
                 DrawCard(c, dl, font);
                 if (layout) layout->Add({"card", c.text, c.box.x, c.box.y, c.box.w, c.box.h});
             }
-        }
     }
     bool dim = modal || pause;
+    const HudLayout::Block* hint = ChooseHint(m_hud.blocks());
     for (auto& b : m_hud.blocks()) {
         if (&b == modal || &b == backdrop || b.empty) continue;
-        // Hints and countdowns behind a panel would only speak past it.
-        if (dim && b.kind == HudLayout::Kind::Hint) continue;
+        if (b.kind == HudLayout::Kind::Hint) {
+            // Hints and countdowns behind a panel would only speak past it.
+            if (dim || &b != hint) continue;
+            DrawBanner(b, dl, font, width, height);
+            if (layout) layout->Add({"banner", b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
+            continue;
+        }
         DrawBlock(b, dl, font, width, height, 1);
         if (layout) layout->Add({BlockKind(b.kind), b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
     }
     if (dim) RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, 150), 0);
-    if (modal) {
+    if (endPanel && !pause) {
+        m_end.Draw(dl, font, *modal, score->won, m_figures, width, height, world.time(), layout);
+    } else if (modal && !(pause && settingsPanel)) {
         DrawBlock(*modal, dl, font, width, height, 1);
         if (layout) layout->Add({"panel", modal->text, modal->bounds.x, modal->bounds.y, modal->bounds.w, modal->bounds.h});
     }
-    if (pause) pause->Draw(dl, font, width, height, modal ? &modal->bounds : nullptr, layout);
+    if (pause) pause->Draw(dl, font, settingsPanel ? modal : nullptr, width, height, layout);
     if (backdrop) {
         DrawBlock(*backdrop, dl, font, width, height, 1);
         if (layout) layout->Add({"backdrop", backdrop->text, 0, 0, width, height});
     }
+    // A new scene comes up out of black.
+    constexpr int kFadeFrames = 36;
+    if (m_sinceScene < kFadeFrames)
+        RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, static_cast<int>(255 * (1 - static_cast<float>(m_sinceScene) / kFadeFrames))), 0);
     if (m_stickActive && !dim && !backdrop) {
         float radius = height * 0.07f;
         dl->AddCircle(Pt(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);

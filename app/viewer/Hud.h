@@ -2,6 +2,8 @@
 #include <string>
 
 #include "app/viewer/CardLayout.h"
+#include "app/viewer/EndScreen.h"
+#include "app/viewer/HitLook.h"
 #include "app/viewer/HudLayout.h"
 #include "app/viewer/Mat4.h"
 
@@ -24,6 +26,8 @@ public:
     // The button or toggle under a point of the window, if any (top-most first). While a panel
     // of the game is up, only its own.
     Widget* Pick(World& world, float x, float y, float width, float height, const Mat4& viewProj);
+    // Damage numbers to draw this frame, rising over the characters hit.
+    void SetHits(const std::vector<HitLook::Number>* numbers) { m_hitNumbers = numbers; }
     // The joystick drag, drawn as a ring and a knob.
     void SetStick(bool active, float ox, float oy, float kx, float ky) {
         m_stickActive = active;
@@ -33,9 +37,29 @@ public:
 private:
     void DrawBlock(const HudLayout::Block& b, ImDrawList* dl, ImFont* font, float width, float height, float alpha);
     void DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font);
-    void DrawWorldBars(World& world, ImDrawList* dl, float width, float height, const Mat4& viewProj, ScreenLayout* layout);
+    struct WorldBar {
+        Widget* widget;
+        ScreenBox box;
+        bool nearPlayer;  // the player's own and those beside it: the cards make way for them
+    };
+    std::vector<WorldBar> WorldBars(World& world, float width, float height, const Mat4& viewProj) const;
+    // Bars under a card or the HUD give way to it, except those beside the player.
+    void DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<ScreenBox>& over, ImDrawList* dl, ScreenLayout* layout);
+
+    // The hint on screen: one at a time, the one that came up last.
+    const HudLayout::Block* ChooseHint(const std::vector<HudLayout::Block>& blocks);
+    void DrawBanner(const HudLayout::Block& b, ImDrawList* dl, ImFont* font, float width, float height);
 
     HudLayout m_hud;
+    const std::vector<HitLook::Number>* m_hitNumbers = nullptr;
+    struct HintSeen {
+        Widget* widget;
+        int since;
+    };
+    std::vector<HintSeen> m_hintsSeen;
+    MatchFigures m_figures;
+    EndScreen m_end;
+    int m_sinceScene = 1 << 20;  // frames drawn since the scene began: it fades in from black
     CardLayout m_cards;
     bool m_built = false;
     float m_width = 0, m_height = 0;

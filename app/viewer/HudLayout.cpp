@@ -27,6 +27,7 @@ struct HudSeed {
     ScreenBox design;  // on a landscape canvas of the reference size: what the level drew together
     bool designed = false;
     std::vector<std::pair<Widget*, ScreenBox>> drawn;  // every widget, hidden ones too, on that canvas
+    ScreenBox slot;  // every widget, hidden ones too, in the window
     Transform* canvas = nullptr;  // the top-level object: blocks never span two of them
     bool onlyText = true;  // hints and countdowns stand alone even where they cross a panel
     float ax = 0, ay = 0;  // the anchor point, in window pixels
@@ -82,6 +83,8 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         s.designed = true;
         if (!dynamic_cast<Text*>(w)) s.onlyText = false;
         s.drawn.push_back({w, design});
+        ScreenBox inWindow = HudDrawnBox(w, width, height, measure);
+        s.slot = s.drawn.size() == 1 ? inWindow : s.slot.United(inWindow);
         if (!w->visible()) continue;
         Item item;
         item.widget = w;
@@ -113,10 +116,14 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
     }
     // The level's whole drawing of each block, for telling its boxes from what they hold.
     std::vector<std::vector<std::pair<Widget*, ScreenBox>>> designs(m_blocks.size());
+    std::vector<bool> slotted(m_blocks.size(), false);
     for (size_t i = 0; i < seeds.size(); ++i) {
         auto it = blockOf.find(HudGroupOf(parent, i));
         if (it == blockOf.end()) continue;
         designs[it->second].insert(designs[it->second].end(), seeds[i].drawn.begin(), seeds[i].drawn.end());
+        Block& b = m_blocks[it->second];
+        b.slot = slotted[it->second] ? b.slot.United(seeds[i].slot) : seeds[i].slot;
+        slotted[it->second] = true;
     }
 
     for (size_t bi = 0; bi < m_blocks.size(); ++bi) {
@@ -147,17 +154,28 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
                         item.background = true;
                 }
             }
-        // What is drawn: a background box only around what it holds.
+        // What is drawn: a background box only around what it holds, by the rectangles the
+        // level gave them (not the letters of the moment), so that two bars with labels of
+        // different lengths get backs of one size, and a count going from 9 to 10 moves nothing.
         bool any = false, boxed = false;
         ScreenBox shown;
         for (auto& item : b.items) {
             boxed = boxed || item.background;
             if (item.background) continue;
-            shown = any ? shown.United(item.box) : item.box;
+            Widget::Rect r = item.widget->ScreenRect(width, height);
+            ScreenBox own = dynamic_cast<Text*>(item.widget) && boxed ? ScreenBox{r.x, r.y, r.width, r.height} : item.box;
+            shown = any ? shown.United(own) : own;
             any = true;
         }
         b.empty = !any;
         if (any) b.bounds = boxed ? shown.Grown(kBoxPadding) : shown;
+        if (any && b.kind == Kind::Hint) {
+            // A hint stands on a banner with an icon before its words.
+            float pad = shown.h * 0.3f;
+            b.bounds = {shown.x - shown.h - 2 * pad, shown.y - pad, shown.w + shown.h + 4 * pad, shown.h + 2 * pad};
+            b.slot = {b.slot.x - shown.h - 2 * pad, b.slot.y - pad, b.slot.w + shown.h + 4 * pad, b.slot.h + 2 * pad};
+        }
+        b.slot = b.slot.United(b.bounds);
     }
 
     // Fit: shrink about the anchor, then move inside the window.
@@ -170,6 +188,7 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
             item.scale *= s;
         }
         move(b.bounds);
+        move(b.slot);
     };
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         Block& b = m_blocks[i];
@@ -191,24 +210,28 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
                 }
             continue;
         }
-        float s = std::min({1.0f, (width - 2 * kMargin) / std::max(b.bounds.w, 1.0f), (height - 2 * kMargin) / std::max(b.bounds.h, 1.0f)});
+        const ScreenBox& r = b.kind == Kind::Panel ? b.bounds : b.slot;
+        float s = std::min({1.0f, (width - 2 * kMargin) / std::max(r.w, 1.0f), (height - 2 * kMargin) / std::max(r.h, 1.0f)});
         transform(b, anchors[i].first, anchors[i].second, s, 0, 0);
         float dx = 0, dy = 0;
-        if (b.bounds.x < kMargin) dx = kMargin - b.bounds.x;
-        else if (b.bounds.right() > width - kMargin) dx = width - kMargin - b.bounds.right();
-        if (b.bounds.y < kMargin) dy = kMargin - b.bounds.y;
-        else if (b.bounds.bottom() > height - kMargin) dy = height - kMargin - b.bounds.bottom();
+        if (r.x < kMargin) dx = kMargin - r.x;
+        else if (r.right() > width - kMargin) dx = width - kMargin - r.right();
+        if (r.y < kMargin) dy = kMargin - r.y;
+        else if (r.bottom() > height - kMargin) dy = height - kMargin - r.bottom();
         transform(b, 0, 0, 1, dx, dy);
     }
 
-    // Give way: corner blocks first, then the others in the level's order.
+    // Give way: the bars along the top first, then the corners, then the others in the
+    // level's order. The top bars hold their place whatever comes and goes around them.
     std::vector<size_t> order;
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 3; ++pass)
         for (size_t i = 0; i < m_blocks.size(); ++i) {
             Kind k = m_blocks[i].kind;
             if (k == Kind::Backdrop || k == Kind::Panel || m_blocks[i].empty) continue;
             bool corner = std::fabs(anchors[i].first - width / 2) > 1;
-            if (corner == (pass == 0)) order.push_back(i);
+            bool topBar = !corner && k == Kind::Plain && anchors[i].second <= 1;
+            int wanted = topBar ? 0 : (corner ? 1 : 2);
+            if (wanted == pass) order.push_back(i);
         }
     std::vector<size_t> placed;
     for (size_t i : order) {
@@ -217,9 +240,9 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         for (int round = 0; round < 16; ++round) {
             const Block* hit = nullptr;
             for (size_t p : placed)
-                if (m_blocks[p].bounds.Overlaps(b.bounds, kMargin)) hit = &m_blocks[p];
+                if (m_blocks[p].slot.Overlaps(b.slot, kMargin)) hit = &m_blocks[p];
             if (!hit) break;
-            float dy = upper ? hit->bounds.bottom() + kMargin - b.bounds.y : hit->bounds.y - kMargin - b.bounds.bottom();
+            float dy = upper ? hit->slot.bottom() + kMargin - b.slot.y : hit->slot.y - kMargin - b.slot.bottom();
             transform(b, 0, 0, 1, 0, dy);
         }
         placed.push_back(i);

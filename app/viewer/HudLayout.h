@@ -14,7 +14,8 @@ class GameObject;
 // boxes; a panel with its buttons). The level's anchors, offsets and sizes stay the design; the
 // layout makes them fit any window shape: a block larger than the window shrinks about its
 // anchor, one that sticks out moves in, and a block that covers another one moves away from it
-// vertically (blocks in the corners keep their place, the centred ones give way).
+// vertically. The bars along the top keep their place, then the corners, then the rest give
+// way, each by the room all of its parts can take, shown or not.
 class HudLayout {
 public:
     enum class Kind {
@@ -33,6 +34,9 @@ public:
         Kind kind = Kind::Plain;
         std::vector<Item> items;
         ScreenBox bounds;  // of what is drawn
+        // Of everything the block can show, hidden parts too: its place is kept for it, so that
+        // nothing moves when a row or a counter comes and goes.
+        ScreenBox slot;
         bool empty = false;  // only boxes, nothing in them: nothing is drawn
         std::string text;  // the texts shown, one per line
     };
@@ -43,6 +47,7 @@ public:
     const std::vector<Block>& blocks() const { return m_blocks; }
     // The top-most panel on screen, or null.
     const Block* modal() const;
+    Block* modal() { return const_cast<Block*>(static_cast<const HudLayout*>(this)->modal()); }
     const Block* backdrop() const;
 
     static constexpr float kMargin = 6;      // from the window's edges and between blocks

@@ -67,7 +67,8 @@ MeshData Flat(float inner, float outer, int segments) {
 
 MeshData MakePrimitive(MeshKind kind, bool coarse) {
     // Round meshes: sides around, and rings from pole to pole (per cap for a capsule).
-    const int sides = coarse ? 6 : 10, rings = coarse ? 3 : 6, capRings = coarse ? 1 : 3;
+    // Casters keep the sides of what is seen, so a shadow has the outline of its caster.
+    const int sides = 10, rings = coarse ? 3 : 6, capRings = coarse ? 1 : 3;
     if (kind == MeshKind::Box) return Box();
     if (kind == MeshKind::Sphere) {
         std::vector<std::pair<float, float>> prof;
@@ -79,8 +80,8 @@ MeshData MakePrimitive(MeshKind kind, bool coarse) {
     }
     if (kind == MeshKind::Cylinder) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, sides);
     if (kind == MeshKind::Cone) return Lathe({{0, -0.5f}, {0.5f, -0.5f}, {0, 0.5f}}, sides);
-    if (kind == MeshKind::Disc) return Flat(0, 0.5f, 18);
-    if (kind == MeshKind::Ring) return Flat(0.45f, 0.5f, 24);
+    if (kind == MeshKind::Disc) return Flat(0, 0.5f, 40);
+    if (kind == MeshKind::Ring) return Flat(0.45f, 0.5f, 40);
     if (kind == MeshKind::Capsule) {
         std::vector<std::pair<float, float>> prof;
         for (int i = 0; i <= capRings; ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/viewer/HudLayout.h"
 #include "app/viewer/ScreenBox.h"
 #include "app/PauseState.h"
 
@@ -8,10 +9,10 @@ class ScreenLayout;
 struct ImDrawList;
 struct ImFont;
 
-// The one pause menu of the window, opened by Esc or by the level's own Menu button: the level's
-// settings panel (its toggles work as the level sets them) framed by Resume, Restart and Quit.
-// The game is paused exactly while it is open. A scene without a settings panel gets the three
-// buttons alone.
+// The one pause menu of the window, opened by Esc or by the level's own Menu button: a window
+// titled as a pause, the level's settings toggles in rows (they work as the level sets them),
+// one large Resume and, smaller, Restart and Quit. The game is paused exactly while it is open.
+// A scene without a settings panel gets the window and its buttons alone.
 class PauseMenu {
 public:
     enum class Choice { None, Resume, Restart, Quit };
@@ -26,13 +27,16 @@ public:
     void Open(World& world);
     void Close(World& world);
 
-    // Lays its buttons out under the panel (or in the middle) and draws them.
-    void Draw(ImDrawList* dl, ImFont* font, float width, float height, const ScreenBox* panel, ScreenLayout* layout);
+    // Lays the window out and moves the panel's toggles into its rows; the panel's own title,
+    // back and close button go (Resume closes it).
+    void Arrange(HudLayout::Block* panel, float width, float height);
+    void Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block* panel, float width, float height, ScreenLayout* layout);
     // The button at a point of the window, from the last drawing.
     Choice Hit(float x, float y) const;
 
 private:
     PauseState m_state;
-    ScreenBox m_buttons[3];
+    ScreenBox m_window, m_buttons[3];
+    float m_header = 0, m_unit = 1;
     bool m_drawn = false;
 };

@@ -60,7 +60,16 @@ uniform int uUnlit;
 uniform int uShadows;
 out vec4 fragColor;
 void main() {
-    float lit = uShadows == 0 ? 1.0 : texture(uShadowMap, vec3(vShadowPos.xy, vShadowPos.z - 0.0008));
+    float lit = 1.0;
+    if (uShadows != 0) {
+        // Four compared taps (each one a bilinear blend of four texels) in a small rotated
+        // square, three quarters of a texel of the 1024-texel map out: a soft edge, no steps.
+        const float t = 0.75 / 1024.0;
+        float z = vShadowPos.z - 0.0008;
+        vec2 p = vShadowPos.xy;
+        lit = 0.25 * (texture(uShadowMap, vec3(p + vec2(-t, -0.35 * t), z)) + texture(uShadowMap, vec3(p + vec2(t, 0.35 * t), z)) +
+                      texture(uShadowMap, vec3(p + vec2(-0.35 * t, t), z)) + texture(uShadowMap, vec3(p + vec2(0.35 * t, -t), z)));
+    }
     fragColor = vec4(vAmbient + vSun * lit, vAlpha);
 }
 )";
@@ -91,7 +100,7 @@ constexpr size_t kInstanceStride = sizeof(float) * 20;
 const GLenum kFrontFace = GL_CW;
 
 // Texels on a side of the shadow map, and how far from the eye it reaches along the view.
-constexpr int kShadowMapSize = 1024;
+constexpr int kShadowMapSize = 1024;  // the fragment shader's soft edge is set for this size
 constexpr float kShadowReach = 60;
 
 // Height between two layers of ground marks.

@@ -18,6 +18,7 @@
 #include "app/viewer/InputRecorder.h"
 #include "app/viewer/PauseMenu.h"
 #include "app/viewer/ReloadOverlay.h"
+#include "app/viewer/ReviewCard.h"
 #include "app/viewer/ScreenLayout.h"
 #include "app/viewer/Screenshot.h"
 #include "app/viewer/ScriptedPlay.h"
@@ -77,7 +78,6 @@ private:
     void Draw();
     void Choose(PauseMenu::Choice choice);
     void ShowMenu(bool open);
-    void DrawReviewDialog();
     void EndFrame();
 
     World& m_world;
@@ -97,8 +97,7 @@ private:
     SDL_GameController* m_pad = nullptr;
     bool m_setUp = false;
 
-    bool m_reviewDialog = false;
-    int m_stars = 5;
+    ReviewCard m_review;
     bool m_running = true, m_paused = false, m_screenshotNow = false, m_reloadNow = false;
     bool m_dragging = false;
     float m_dragX = 0, m_dragY = 0, m_curX = 0, m_curY = 0;
@@ -136,7 +135,7 @@ void ViewerSession::Setup() {
                 Uint16 power = strength == HapticImpact::Heavy ? 0xC000 : (strength == HapticImpact::Medium ? 0x8000 : 0x4000);
                 SDL_GameControllerRumble(m_pad, power, power, strength == HapticImpact::Heavy ? 120 : 60);
             };
-        if (m_opt.services->review) m_opt.services->review->onLaunch = [this] { m_reviewDialog = true; };
+        if (m_opt.services->review) m_opt.services->review->onLaunch = [this] { m_review.Ask(m_frame); };
     }
 }
 
@@ -232,6 +231,10 @@ void ViewerSession::HandleMouseDown(const SDL_MouseButtonEvent& b) {
 // A press of the window, by mouse or by a --tap: the pause menu, the HUD, the inspector's pick,
 // or the start of a joystick drag (a mouse press only).
 void ViewerSession::Tap(float x, float y, bool secondary, bool canDrag) {
+    if (m_review.Visible(m_frame)) {
+        m_review.Tap(x, y);
+        return;
+    }
     if (m_menu.IsOpen(m_world)) {
         PauseMenu::Choice choice = m_menu.Hit(x, y);
         if (choice != PauseMenu::Choice::None) Choose(choice);
@@ -325,11 +328,12 @@ void ViewerSession::Draw() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     m_layout.Clear();
+    m_hud.SetHits(&m_view.hits().numbers());
     m_hud.Draw(m_world, ImGui::GetBackgroundDrawList(), m_win.bigFont(), static_cast<float>(m_width), static_cast<float>(m_height),
                m_view.ViewProj(), m_menu.IsOpen(m_world) ? &m_menu : nullptr, &m_layout);
     m_debug.DrawPanels(m_world);
-    if (m_reviewDialog) DrawReviewDialog();
-    m_reload.Draw(m_opt.reload);
+    m_review.Draw(ImGui::GetBackgroundDrawList(), m_win.bigFont(), static_cast<float>(m_width), static_cast<float>(m_height), m_frame, &m_layout);
+    m_reload.Draw(m_opt.reload, &m_layout);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glFinish();
@@ -355,21 +359,6 @@ void ViewerSession::Choose(PauseMenu::Choice choice) {
         case PauseMenu::Choice::Quit: m_running = false; break;
         case PauseMenu::Choice::None: break;
     }
-}
-
-void ViewerSession::DrawReviewDialog() {
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::Begin("Enjoying Stonewood?", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
-    ImGui::TextUnformatted("Tap a star to rate the game.");
-    for (int i = 1; i <= 5; ++i) {
-        if (i > 1) ImGui::SameLine();
-        if (ImGui::Button((std::string(i <= m_stars ? "*" : "o") + "##star" + std::to_string(i)).c_str(), ImVec2(36, 36))) m_stars = i;
-    }
-    if (ImGui::Button("Submit", ImVec2(120, 0))) m_reviewDialog = false;
-    ImGui::SameLine();
-    if (ImGui::Button("Not now", ImVec2(120, 0))) m_reviewDialog = false;
-    ImGui::End();
 }
 
 void ViewerSession::EndFrame() {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -25,11 +26,26 @@ bool ViewerWindow::Open(int width, int height, bool vsync) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    m_window = SDL_CreateWindow("Stonewood", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!m_window) return WindowFails("cannot open the window");
-    m_gl = SDL_GL_CreateContext(m_window);
-    if (!m_gl) return WindowFails("no OpenGL 3.3 context");
+    // Edges smoothed by four samples a pixel where a graphics card has them. A software
+    // rasteriser would shade every sample (four times the frame), so there it is left out.
+    auto software = [] {
+        const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::string name = r ? r : "";
+        return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+               name.find("SwiftShader") != std::string::npos;
+    };
+    for (int samples : {4, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        m_window = SDL_CreateWindow("Stonewood", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (m_window && (m_gl = SDL_GL_CreateContext(m_window)) && (samples == 0 || !software())) break;
+        if (m_gl) SDL_GL_DeleteContext(m_gl);
+        m_gl = nullptr;
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (!m_window) return WindowFails("cannot open the window with an OpenGL 3.3 context");
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
 
     IMGUI_CHECKVERSION();

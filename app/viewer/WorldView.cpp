@@ -1,5 +1,6 @@
 #include "app/viewer/WorldView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/viewer/Pose.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Shape.h"
 #include "game/characters/PlayerMovement.h"
+#include "game/match/ScoreManager.h"
 
 namespace {
 
@@ -39,8 +41,73 @@ bool LiesOnGround(const Shape& s, const Mat4& model) {
 }
 
 const Color kPlayerSilhouette{0.45f, 0.7f, 1.0f, 0.55f};
+const Color kGrass{0.42f, 0.62f, 0.3f, 1};
+
+constexpr float kDesignAspect = 16.0f / 9.0f;
+constexpr float kFlightSeconds = 1.4f;
+
+float Smooth(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
 
 }  // namespace
+
+void WorldView::FitToShape(Vector3& eye, const Quaternion& rot, float& fovDeg, float aspect) {
+    if (!(aspect > 0) || aspect >= kDesignAspect) return;
+    const float deg = 3.14159265f / 180;
+    float ratio = kDesignAspect / aspect;  // how much narrower than the design
+    // A wider lens takes part of it; stepping back the rest. Not all of the width comes back:
+    // a phone held upright shows about two thirds of it, and more of the depth instead.
+    float wanted = std::pow(ratio, 0.72f);
+    float lens = std::min(fovDeg * (1 + 0.25f * (ratio - 1) / 2.2f), fovDeg + 14);
+    float before = std::tan(fovDeg * deg / 2), after = std::tan(lens * deg / 2);
+    fovDeg = lens;
+    float back = wanted * before / after;  // the distance to the looked-at point grows by this
+    Vector3 forward = rot * Vector3::forward();
+    float distance = forward.y < -0.05f ? eye.y / -forward.y : 20.0f;
+    eye = eye - forward * (distance * (back - 1));
+    // And a little ahead, over the ground: the player stands lower on an upright screen, with
+    // more of the field in front of it than behind.
+    Vector3 ahead(forward.x, 0, forward.z);
+    if (float len = ahead.magnitude(); len > 0.05f) eye = eye + ahead * (0.22f * distance * (back - 1) / len);
+}
+
+void WorldView::Follow(Vector3& eye, Quaternion& rot, float& fov, double clock) {
+    float dt = m_haveView ? static_cast<float>(std::max(0.0, clock - m_clock)) : 0;
+    m_clock = clock;
+    bool cut = !m_haveView || Vector3::Distance(eye, m_goalEye) > 4 || Quaternion::Angle(rot, m_goalRot) > 12;
+    m_goalEye = eye;
+    m_goalRot = rot;
+    if (cut && m_haveView) {
+        // From what is on screen now, even in the middle of another flight.
+        m_flyEye = m_eye;
+        m_flyRot = m_rot;
+        m_flyFov = m_fov;
+        m_fly = 0;
+    } else if (!m_haveView && ScoreManager::Instance) {
+        // A match's first view comes down from high above the one the level opens with.
+        Vector3 forward = rot * Vector3::forward();
+        m_flyEye = eye - forward * 14 + Vector3(0, 10, 0);
+        m_flyRot = rot;
+        m_flyFov = fov;
+        m_fly = 0;
+    }
+    m_haveView = true;
+    m_eye = eye;
+    m_rot = rot;
+    m_fov = fov;
+    if (m_fly >= 1) return;
+    m_fly = std::min(1.0f, m_fly + dt / kFlightSeconds);
+    float t = Smooth(m_fly);
+    eye = Vector3::LerpUnclamped(m_flyEye, eye, t);
+    rot = Quaternion::Slerp(m_flyRot, rot, t);
+    fov = m_flyFov + (fov - m_flyFov) * t;
+    // What is shown is where a cut during the flight flies on from.
+    m_eye = eye;
+    m_rot = rot;
+    m_fov = fov;
+}
 
 void WorldView::Draw(World& world, Renderer& r, int width, int height) {
     Camera* cam = Camera::main();
@@ -57,12 +124,28 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
         farP = cam->farClipPlane;
         sky = cam->backgroundColor;
     }
+    float aspect = static_cast<float>(width) / static_cast<float>(std::max(1, height));
+    FitToShape(eye, rot, fov, aspect);
+    Follow(eye, rot, fov, world.time());
     Mat4 view = Mat4::View(eye, rot);
-    Mat4 proj = Mat4::Perspective(fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)), nearP, farP);
+    Mat4 proj = Mat4::Perspective(fov, aspect, nearP, farP);
     r.Begin(width, height, view, proj, sky);
     m_viewProj = r.ViewProj();
-    r.Ground({0.42f, 0.62f, 0.3f, 1}, 400);
-    m_look.Update(world);
+    r.Ground(kGrass, 400);
+    // The meadow is not one flat colour: wide, soft patches of lighter and darker grass lie on
+    // it, each a little larger than the last (each in a layer of its own), all larger than a
+    // base's ground so that every mark of the level lies on them.
+    for (int i = 0; i < 14; ++i) {
+        unsigned h = static_cast<unsigned>(i + 1) * 2654435761u;
+        float x = static_cast<float>(h % 1000) / 1000.0f * 40 - 20, z = static_cast<float>((h >> 10) % 1000) / 1000.0f * 40 - 20;
+        float size = 23.5f + 0.5f * static_cast<float>(i), k = (i % 2 ? 1.05f : 0.95f);
+        float turn = static_cast<float>((h >> 20) % 360);
+        Color c{kGrass.r * k, kGrass.g * (k > 1 ? 1.03f : 0.97f), kGrass.b * k, 1};
+        r.Decal({MeshKind::Disc, Mat4::TRS({x, 0.005f, z}, Quaternion::Euler(0, turn, 0), {size, 1, size * 0.7f}), c});
+    }
+    m_look.Update(world, world.time());
+    m_hits.Update(world, world.time());
+    for (const Renderer::Item& ring : m_hits.Rings(world)) r.Decal(ring);
     for (const Renderer::Item& ring : m_look.Outlines(world)) r.Decal(ring);
 
     double clock = world.time();
@@ -93,10 +176,32 @@ void WorldView::Draw(World& world, Renderer& r, int width, int height) {
             if (limb) model = LimbTransform(*limb, animator->transform()->rotation(), LimbPose(*animator, kind, clock)) * model;
             model = ModelPose(*animator, clock) * model;
         }
-        Renderer::Item item{KindOf(s->mesh), model, s->color()};
-        if (LiesOnGround(*s, model)) r.Decal(item);
+        model = m_hits.Jolt(*s) * m_look.Bounce(*s) * model;
+        Renderer::Item item{KindOf(s->mesh), model, m_look.Colour(*s, eye, player ? player->position() : eye)};
+        if (float flash = m_hits.Flash(*s); flash > 0) {
+            Color& c = item.color;
+            c = {c.r + (1 - c.r) * flash, c.g + (0.95f - c.g) * flash, c.b + (0.9f - c.b) * flash, c.a};
+        }
+        if (LiesOnGround(*s, model)) {
+            // A side's ground under its base: a tint of the grass within a border of the side's
+            // own colour, rather than a flat patch of paint half the screen wide.
+            float sx = std::hypot(model.at(0, 0), model.at(2, 0)), sz = std::hypot(model.at(0, 2), model.at(2, 2));
+            if (s->mesh == PrimitiveMesh::Disc && sx * sz > 80) {
+                Color c = item.color;
+                item.color = {kGrass.r + (c.r - kGrass.r) * 0.3f, kGrass.g + (c.g - kGrass.g) * 0.3f, kGrass.b + (c.b - kGrass.b) * 0.3f, 1};
+                Mat4 rim = model * Mat4::TRS({0, 0, 0}, Quaternion::identity(), {0.985f, 1, 0.985f});  // a layer above the disc
+                r.Decal({MeshKind::Ring, rim, {c.r * 0.75f, c.g * 0.75f, c.b * 0.8f, 1}});
+            }
+            r.Decal(item);
+        }
         else if (playerPart && item.color.a >= 1.0f) r.Silhouette(item, kPlayerSilhouette);
+        else if (player && item.color.a >= 1.0f && m_look.Encloses(*s, player->position())) {
+            item.color.a = 0.35f;
+            r.Draw(item);
+        }
         else r.Draw(item);
     }
+    for (const Renderer::Item& e : m_look.Effects(world)) r.Draw(e);
+    for (const Renderer::Item& e : m_look.Tools(world)) r.Draw(e);
     r.Flush();
 }

@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ClipSynth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,19 +21,6 @@ std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name, float seco
 }
 
 namespace {
-
-bool Number(const Json& j, const char* key, double lo, double hi, double& out, const std::string& where, std::string& error) {
-    if (!j.contains(key)) return true;
-    const Json& v = j[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "%s%s: expected a number from %g to %g", where.c_str(), key, lo, hi);
-        error = buf;
-        return false;
-    }
-    out = v.get<double>();
-    return true;
-}
 
 using AssetJson::OnlyKeys;
 
@@ -119,7 +107,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& 
 
 std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& name, const Json& j, std::string& error) {
     if (!j.is_object()) {
-        error = "expected { \"wave\": ..., \"duration\": ... } or { \"file\": \"audio/NAME.wav\" }";
+        error = "expected { \"wave\": ..., \"duration\": ... }, { \"layers\": [...] }, { \"tempo\": ..., \"parts\": [...] } or { \"file\": \"audio/NAME.wav\" }";
         return nullptr;
     }
     if (j.contains("file")) {
@@ -155,76 +143,15 @@ std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& name, const Json&
         return clip;
     }
 
-    if (!OnlyKeys(j, {"wave", "frequency", "endFrequency", "duration", "volume", "envelope"}, "", error)) return nullptr;
-    std::string wave = "sine";
-    if (j.contains("wave")) {
-        if (!j["wave"].is_string()) {
-            error = "wave: expected sine, square, triangle, saw or noise";
-            return nullptr;
-        }
-        wave = j["wave"].get<std::string>();
-    }
-    static const char* waves[] = {"sine", "square", "triangle", "saw", "noise"};
-    if (std::find_if(std::begin(waves), std::end(waves), [&](const char* w) { return wave == w; }) == std::end(waves)) {
-        error = "wave: expected sine, square, triangle, saw or noise, got \"" + wave + "\"";
-        return nullptr;
-    }
-    double freq = 440, duration = 0, volume = 1;
-    if (!j.contains("duration")) {
-        error = "missing \"duration\" (seconds)";
-        return nullptr;
-    }
-    if (!Number(j, "duration", 0.001, 30, duration, "", error)) return nullptr;
-    if (!Number(j, "frequency", 1, 20000, freq, "", error)) return nullptr;
-    double endFreq = freq;
-    if (!Number(j, "endFrequency", 1, 20000, endFreq, "", error)) return nullptr;
-    if (!Number(j, "volume", 0, 1, volume, "", error)) return nullptr;
-    double attack = 0.005, decay = 0, sustain = 1, release = 0.02;
-    if (j.contains("envelope")) {
-        const Json& e = j["envelope"];
-        if (!e.is_object()) {
-            error = "envelope: expected { \"attack\", \"decay\", \"sustain\", \"release\" }";
-            return nullptr;
-        }
-        if (!OnlyKeys(e, {"attack", "decay", "sustain", "release"}, "envelope: ", error)) return nullptr;
-        if (!Number(e, "attack", 0, 30, attack, "envelope: ", error) || !Number(e, "decay", 0, 30, decay, "envelope: ", error) ||
-            !Number(e, "sustain", 0, 1, sustain, "envelope: ", error) || !Number(e, "release", 0, 30, release, "envelope: ", error))
-            return nullptr;
-    }
-
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
-    size_t n = static_cast<size_t>(duration * kSynthRate);
-    clip->samples.resize(n);
     // Noise from a generator of its own, seeded by the clip's name, so every run sounds alike
     // and the game's random numbers are untouched.
-    uint32_t state = static_cast<uint32_t>(StringToHash(name)) | 1u;
-    double phase = 0;
-    // The wave told apart once, not at every sample.
-    const bool sine = wave == "sine", square = wave == "square", triangle = wave == "triangle", saw = wave == "saw";
-    for (size_t i = 0; i < n; ++i) {
-        double t = static_cast<double>(i) / kSynthRate;
-        double f = freq + (endFreq - freq) * (t / duration);
-        phase += f / kSynthRate;
-        phase -= std::floor(phase);
-        double v;
-        if (sine) v = std::sin(phase * 2 * Mathf::PI);
-        else if (square) v = phase < 0.5 ? 1 : -1;
-        else if (triangle) v = phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-        else if (saw) v = 2 * phase - 1;
-        else {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            v = static_cast<double>(state) / 2147483648.0 - 1;
-        }
-        double amp;
-        if (attack > 0 && t < attack) amp = t / attack;
-        else if (decay > 0 && t < attack + decay) amp = 1 - (1 - sustain) * (t - attack) / decay;
-        else amp = sustain;
-        if (release > 0 && t > duration - release) amp *= std::max(0.0, (duration - t) / release);
-        clip->samples[i] = static_cast<float>(v * amp * volume);
-    }
+    uint32_t noise = static_cast<uint32_t>(StringToHash(name)) | 1u;
+    bool ok = j.contains("layers") ? SynthLayers(j, noise, clip->samples, error)
+              : j.contains("parts") ? SynthScore(j, noise, clip->samples, error)
+                                    : SynthTone(j, "", nullptr, noise, clip->samples, 0, error);
+    if (!ok) return nullptr;
     return clip;
 }
 

@@ -10,7 +10,9 @@
 //   "Click": { "wave": "square", "frequency": 880, "duration": 0.06, "volume": 0.5,
 //              "envelope": { "attack": 0.002, "decay": 0.02, "sustain": 0.4, "release": 0.03 } }
 // with "wave" one of sine, square, triangle, saw, noise ("frequency" is not used by noise;
-// "endFrequency" sweeps the pitch), or read from a WAV file inside the data folder,
+// "endFrequency" sweeps the pitch), layered from such tones ({ "layers": [...] }), composed as a
+// score of parts at a tempo ({ "tempo": 120, "parts": [...] }; see ClipSynth.h), or read from a
+// WAV file inside the data folder,
 //   "Music": { "file": "audio/music.wav" }   (PCM 8, 16, 24 or 32 bit, or 32-bit float).
 class AudioClip : public Asset {
 public:

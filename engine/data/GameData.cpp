@@ -55,14 +55,14 @@ size_t TooDeep(const std::string& text) {
 
 }  // namespace
 
-bool ParseLevelJson(const std::string& text, Json& out, std::string& error) {
+bool ParseLevelJson(const std::string& text, Json& out, std::string& error, JsonPositions* positions) {
     size_t deep = TooDeep(text);
     if (deep != std::string::npos) {
         error = LineColumn(text, deep) + ": nested deeper than " + std::to_string(kMaxNesting) + " levels of [ and {";
         return false;
     }
     try {
-        out = JsonReader::Parse(text, /*ignoreComments=*/true);
+        out = JsonReader::Parse(text, /*ignoreComments=*/true, positions);
         return true;
     } catch (const Json::parse_error& e) {
         // Our own line and column: the library's byte offset points just past the bad token.

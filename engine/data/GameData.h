@@ -10,10 +10,11 @@
 #include "engine/scene/Asset.h"
 
 class JsonTemplate;
+struct JsonPositions;
 
 // Parses a level file: JSON with `//` and `/* */` comments. On failure `error` reads
-// "line L, column C: what went wrong".
-bool ParseLevelJson(const std::string& text, Json& out, std::string& error);
+// "line L, column C: what went wrong". With `positions`, also records where each value stands.
+bool ParseLevelJson(const std::string& text, Json& out, std::string& error, JsonPositions* positions = nullptr);
 
 // The game's data folder: build.json, scenes/, templates/, assets.json. Every name that level
 // data uses to reach a file goes through here, so none can point outside the folder.

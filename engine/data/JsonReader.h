@@ -9,6 +9,9 @@
 // Failures are thrown as the JSON library's own exceptions: a parse_error (its byte is where
 // the text went wrong; for a repeated key, the end of the second one) or an out_of_range for a
 // number no double can hold.
+struct JsonPositions;
+
 namespace JsonReader {
-Json Parse(const std::string& text, bool ignoreComments);
+// With `positions`, also records where each value stands (see JsonPositions).
+Json Parse(const std::string& text, bool ignoreComments, JsonPositions* positions = nullptr);
 }  // namespace JsonReader

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <deque>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 
-#include "engine/core/EditDistance.h"
+#include "engine/core/DidYouMean.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/TextFile.h"
+#include "engine/data/Schema.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/World.h"
@@ -22,16 +25,7 @@ namespace {
 
 // " (did you mean "X"?)" for the closest candidate, when one is close enough.
 std::string Suggest(const std::string& word, const std::vector<std::string>& candidates) {
-    std::string best;
-    size_t bestD = std::max<size_t>(2, word.size() / 4) + 1;
-    for (auto& c : candidates) {
-        size_t d = EditDistance(word, c);
-        if (d < bestD) {
-            bestD = d;
-            best = c;
-        }
-    }
-    return best.empty() ? "" : " (did you mean \"" + best + "\"?)";
+    return DidYouMean(word, candidates);
 }
 
 std::vector<std::string> FieldNames(const TypeInfo& t) {
@@ -81,9 +75,34 @@ long long NextCopy(World& w) {
 
 // ---------------------------------------------------------------- the loader
 
+// Where in the files a value was read: its line and column, the id of the object it belongs to
+// (the nearest one that has an id) and, for a generated file, what wrote that object.
+// The object being read: its id as the file names it (or its parent's) and what made it. Kept
+// once per load (LoadState::originStore) and pointed at by every value read below it, so that
+// keeping a place costs no copies of the texts.
+struct ObjectOrigin {
+    std::string id, source;
+};
+
+struct Place {
+    const JsonPositions* positions = nullptr;
+    const Json* json = nullptr;
+    const ObjectOrigin* origin = nullptr;
+
+    // " (line 12, column 5, object #p.hall, made by scripts/levelgen/levels/green_valley.py:24)"
+    std::string Tail() const {
+        std::string out = positions ? positions->Describe(json) : "";
+        auto add = [&out](const std::string& part) { out += (out.empty() ? "" : ", ") + part; };
+        if (origin && !origin->id.empty()) add("object #" + origin->id);
+        if (origin && !origin->source.empty()) add("made by " + origin->source);
+        return out.empty() ? "" : " (" + out + ")";
+    }
+};
+
 struct Pending {
     std::string text;
     std::string where;
+    Place place;
     std::function<std::string(GameObject*, Component*)> bind;
     std::function<std::string(GameObject*, Component*, const std::string&)> callBind;
 };
@@ -95,6 +114,9 @@ struct Scope {
         std::string where;  // for the message when the id comes again
     };
     std::map<std::string, Named> ids;
+    // Ids of placements whose template could not be placed: references to them (and to their
+    // inner objects) are not reported again as dangling.
+    std::set<std::string> broken;
     std::vector<Pending> pending;
     bool isTemplate = false;
 };
@@ -112,6 +134,8 @@ struct LoadState {
     std::vector<std::string> chain;  // the templates being placed, outermost first
     bool tooMany = false;            // the object cap was hit (and said so)
     std::string rootFile;            // the file the load began with, for the cap's message
+    std::unordered_map<const Component*, Place> origins;  // where each built component was read
+    std::shared_ptr<std::deque<ObjectOrigin>> originStore = std::make_shared<std::deque<ObjectOrigin>>();
 };
 
 std::string ChainText(const std::vector<std::string>& chain) {
@@ -134,22 +158,82 @@ public:
 
     // ReadContext
     void Error(const std::string& message) override { ErrorAt(Where(), message); }
-    void PushPath(const std::string& segment) override { m_path.push_back(segment); }
-    void PopPath() override { m_path.pop_back(); }
+    void PushPath(const std::string& segment) override {
+        const Json* at = m_next ? m_next : Step(m_json.empty() ? nullptr : m_json.back(), segment);
+        m_next = nullptr;
+        m_path.push_back(segment);
+        m_json.push_back(at);
+    }
+    void PopPath() override {
+        m_path.pop_back();
+        m_json.pop_back();
+    }
     std::string Here() const override { return m_file + ": " + Where(); }
     void ResolveLater(const std::string& refText, std::function<std::string(GameObject*, Component*)> bind) override {
-        m_scope.pending.push_back({refText, Where(), std::move(bind), {}});
+        m_scope.pending.push_back({refText, Where(), CurrentPlace(), std::move(bind), {}});
     }
     void ResolveCall(const std::string& callText,
                      std::function<std::string(GameObject*, Component*, const std::string&)> bind) override {
-        m_scope.pending.push_back({callText, Where(), {}, std::move(bind)});
+        m_scope.pending.push_back({callText, Where(), CurrentPlace(), {}, std::move(bind)});
     }
     std::shared_ptr<const Asset> FindAsset(const std::string& kind, const std::string& name) override;
     std::shared_ptr<const Template> FindTemplate(const std::string& name) override;
 
-    void ErrorAt(const std::string& where, const std::string& message) {
-        st.errors.push_back(m_file + ": " + (where.empty() ? "" : where + ": ") + message);
+    void ErrorAt(const std::string& where, const std::string& message) { ErrorAt(where, message, CurrentPlace()); }
+    void ErrorAt(const std::string& where, const std::string& message, const Place& place) {
+        st.errors.push_back(m_file + ": " + (where.empty() ? "" : where + ": ") + message + place.Tail());
     }
+    Place CurrentPlace() const {
+        Place p;
+        p.positions = m_positions;
+        p.json = m_json.empty() ? nullptr : m_json.back();
+        if (!m_frames.empty()) p.origin = m_frames.back();
+        return p;
+    }
+    // The value a path segment leads to inside `from`: a key of an object or "[N]" of a list.
+    // Segments that name no part of the document (labels) keep the value where it was.
+    static const Json* Step(const Json* from, const std::string& segment) {
+        if (!from) return nullptr;
+        if (from->is_array() && segment.size() > 2 && segment.front() == '[' && segment.back() == ']') {
+            size_t n = 0;
+            for (size_t i = 1; i + 1 < segment.size(); ++i) {
+                if (!std::isdigit(static_cast<unsigned char>(segment[i]))) return from;
+                n = n * 10 + static_cast<size_t>(segment[i] - '0');
+                if (n > from->size()) return from;
+            }
+            return n < from->size() ? &(*from)[n] : from;
+        }
+        if (from->is_object()) {
+            auto it = from->find(segment);
+            if (it != from->end()) return &*it;
+        }
+        return from;
+    }
+    // The next segment pushed stands for this value (an object or component read by the loader).
+    void NextAt(const Json* value) { m_next = value; }
+    void SetPositions(const JsonPositions* positions) { m_positions = positions; }
+    // The object being read: its id as the file names it (or its parent's) and what made it.
+    using Frame = const ObjectOrigin*;
+    void PushFrame(const Json& j) {
+        Frame up = m_frames.empty() ? nullptr : m_frames.back();
+        const Json* id = Member(j, "id");
+        const Json* src = Member(j, "source");
+        const bool ownId = id && id->is_string() && CheckId(id->get<std::string>()).empty();
+        const bool ownSource = src && src->is_string();
+        if (!ownId && !ownSource) {
+            m_frames.push_back(up);
+            return;
+        }
+        ObjectOrigin& f = st.originStore->emplace_back(up ? *up : ObjectOrigin{});
+        if (ownId) f.id = naming(id->get<std::string>());
+        if (ownSource) f.source = src->get<std::string>();
+        m_frames.push_back(&f);
+    }
+    struct FrameScope {
+        FrameScope(Loader& l, const Json& j) : loader(l) { loader.PushFrame(j); }
+        ~FrameScope() { loader.m_frames.pop_back(); }
+        Loader& loader;
+    };
     std::string Where() const {
         std::string out;
         for (auto& seg : m_path) {
@@ -159,7 +243,12 @@ public:
         }
         return out;
     }
-    void SetPath(std::vector<std::string> p) { m_path = std::move(p); }
+    void SetPath(std::vector<std::string> p) {
+        m_path = std::move(p);
+        m_json.assign(m_path.size(), nullptr);
+    }
+    void SetFrames(std::vector<Frame> f) { m_frames = std::move(f); }
+    const std::vector<Frame>& frames() const { return m_frames; }
 
     // `fileRoot`: the root object of a template file, which may also carry "$schema".
     GameObject* BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled = true,
@@ -170,17 +259,23 @@ public:
 
 private:
     GameObject* BuildPlacement(const Json& j, Transform* parent);
+    void CheckSource(const Json& j);
+    void MarkBroken(const Json& j);
     void ReadTransform(const Json& j, GameObject* go);
     void RegisterId(const Json& j, GameObject* go, bool isPlacementRoot);
     void ReadComponent(const Json& j, GameObject* go, size_t index);
     void ReadFields(Component* comp, const TypeInfo& type, const Json& entry, bool isOverride);
     const GameData::TemplateEntry* NamedTemplate(const std::string& name);
     bool ReportTemplateErrors(const std::string& name, const GameData::TemplateEntry& e, bool withRequired);
-    bool Lookup(const std::string& targetText, const std::string& where, GameObject*& go, Component*& comp);
+    bool Lookup(const std::string& targetText, const std::string& where, const Place& place, GameObject*& go, Component*& comp);
 
     std::string m_file;
     Scope& m_scope;
     std::vector<std::string> m_path;
+    std::vector<const Json*> m_json;  // the value each segment of the path stands for, if known
+    const Json* m_next = nullptr;
+    const JsonPositions* m_positions = nullptr;
+    std::vector<Frame> m_frames;
 };
 
 std::shared_ptr<const Asset> Loader::FindAsset(const std::string& kind, const std::string& name) {
@@ -202,7 +297,10 @@ bool Loader::ReportTemplateErrors(const std::string& name, const GameData::Templ
     bool bad = !e.tmpl || !e.errors.empty() || (withRequired && !e.requiredErrors.empty());
     if (!bad) return false;
     if (!e.tmpl) {
-        Error("template \"" + name + "\": " + (e.errors.empty() ? std::string("cannot be read") : e.errors.front()));
+        // A misspelt name gets the nearest template of the folder.
+        std::string hint;
+        if (!e.errors.empty() && e.errors.front().rfind("no file ", 0) == 0) hint = Suggest(name, SchemaNamesOf(st.data).templates);
+        Error("template \"" + name + "\": " + (e.errors.empty() ? std::string("cannot be read") : e.errors.front()) + hint);
         return true;
     }
     Error("template \"" + name + "\" does not load");
@@ -313,18 +411,22 @@ static std::string ObjectLabel(const std::string& seg, const Json& j) {
 }
 
 GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::string& seg, bool labelled, bool fileRoot) {
+    NextAt(&j);
     PathScope scope(*this, labelled ? ObjectLabel(seg, j) : "");
+    FrameScope frame(*this, j);
     if (!j.is_object()) {
         Error("expected an object, got " + JsonTypeName(j));
         return nullptr;
     }
+    CheckSource(j);
     if (j.contains("template")) return BuildPlacement(j, parent);
 
     static const std::vector<std::string> keys = {"id", "name", "tag", "active", "position", "rotation",
-                                                  "scale", "components", "children"};
+                                                  "scale", "components", "children", "source"};
     for (auto& [k, v] : j.items()) {
-        // A template file's root may name the schema an editor checks it against.
-        if (k == "$schema" && fileRoot && v.is_string()) continue;
+        // A template file's root may name the schema an editor checks it against, and carry a
+        // note for its readers.
+        if ((k == "$schema" || k == "$comment") && fileRoot && v.is_string()) continue;
         if (std::find(keys.begin(), keys.end(), k) == keys.end())
             Error("unknown key \"" + k + "\"" + Suggest(k, keys));
     }
@@ -364,28 +466,41 @@ GameObject* Loader::BuildObject(const Json& j, Transform* parent, const std::str
     return go;
 }
 
+// "source" names what wrote the object (a generator's module and line), for error messages.
+void Loader::CheckSource(const Json& j) {
+    const Json* src = Member(j, "source");
+    if (!src || src->is_string()) return;
+    PathScope p(*this, "source");
+    Error("expected text, got " + JsonTypeName(*src));
+}
+
 void Loader::ReadComponent(const Json& c, GameObject* go, size_t index) {
     std::string seg = "components[" + std::to_string(index) + "]";
     if (!c.is_object()) {
+        NextAt(&c);
         PathScope p(*this, seg);
         return Error("expected a component { \"type\": ... }, got " + JsonTypeName(c));
     }
     const Json* typeField = Member(c, "type");
     if (!typeField || !typeField->is_string()) {
+        NextAt(&c);
         PathScope p(*this, seg);
         return Error("a component needs \"type\": \"TypeName\"");
     }
     std::string typeName = typeField->get<std::string>();
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     if (!type || !type->isComponent) {
+        NextAt(typeField);
         PathScope p(*this, seg);
         if (type) return Error("\"" + typeName + "\" is a record type, not a component");
         return Error("unknown component type \"" + typeName + "\"" + Suggest(typeName, ComponentNames()));
     }
     Component* comp = go->AddComponent(*type);
     if (!comp) return;
+    NextAt(&c);
     PathScope p(*this, typeName);
     st.built.push_back({comp, Where()});
+    st.origins[comp] = CurrentPlace();
     ReadFields(comp, *type, c, false);
 }
 
@@ -393,6 +508,7 @@ void Loader::ReadFields(Component* comp, const TypeInfo& type, const Json& entry
     if (!entry.is_object()) return Error("expected an object of fields, got " + JsonTypeName(entry));
     for (auto& [key, value] : entry.items()) {
         if (key == "type" && !isOverride) continue;
+        NextAt(&value);  // known here: no search of the object for it
         PathScope p(*this, key);
         const FieldInfo* fi = type.FindField(key);
         if (!fi) {
@@ -416,7 +532,7 @@ void Loader::ReadFields(Component* comp, const TypeInfo& type, const Json& entry
 
 GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
     static const std::vector<std::string> keys = {"template", "id", "name", "tag", "active",
-                                                  "position", "rotation", "scale", "override"};
+                                                  "position", "rotation", "scale", "override", "source"};
     for (auto& [k, v] : j.items())
         if (std::find(keys.begin(), keys.end(), k) == keys.end())
             Error("unknown key \"" + k + "\"" + Suggest(k, keys));
@@ -432,7 +548,10 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         }
         name = tv.get<std::string>();
         found = NamedTemplate(name);
-        if (!found) return nullptr;
+        if (!found) {
+            MarkBroken(j);
+            return nullptr;
+        }
         if (found->checking) {
             Error("template \"" + name + "\" places itself");
             return nullptr;
@@ -445,7 +564,10 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
         if (st.tooMany) return nullptr;
         // Required references may be filled by this placement's overrides: checked below, on the
         // placed copy.
-        if (ReportTemplateErrors(name, *found, false)) return nullptr;
+        if (ReportTemplateErrors(name, *found, false)) {
+            MarkBroken(j);
+            return nullptr;
+        }
     }
     const auto& entry = *found;
 
@@ -471,6 +593,8 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
     Loader sub(st, entry.tmpl->fileName(), local);
     sub.naming = inner;
     sub.SetPath(m_path);
+    sub.SetFrames(m_frames);
+    sub.SetPositions(&entry.tmpl->positions());
     if (!placementId.empty()) {
         sub.exportScope = &m_scope;
         sub.exportPrefix = placementId + ".";
@@ -511,11 +635,15 @@ GameObject* Loader::BuildPlacement(const Json& j, Transform* parent) {
     return go;
 }
 
-bool Loader::Lookup(const std::string& targetText, const std::string& where, GameObject*& go, Component*& comp) {
+void Loader::MarkBroken(const Json& j) {
+    if (const Json* id = Member(j, "id"); id && id->is_string()) m_scope.broken.insert(id->get<std::string>());
+}
+
+bool Loader::Lookup(const std::string& targetText, const std::string& where, const Place& place, GameObject*& go, Component*& comp) {
     go = nullptr;
     comp = nullptr;
     if (targetText.size() < 2 || targetText[0] != '#') {
-        ErrorAt(where, "expected a reference \"#id\" or \"#id:Type\", got \"" + targetText + "\"");
+        ErrorAt(where, "expected a reference \"#id\" or \"#id:Type\", got \"" + targetText + "\"", place);
         return false;
     }
     std::string body = targetText.substr(1);
@@ -527,10 +655,13 @@ bool Loader::Lookup(const std::string& targetText, const std::string& where, Gam
     }
     auto it = m_scope.ids.find(id);
     if (it == m_scope.ids.end()) {
+        // Its placement already failed with an error of its own.
+        for (const std::string& b : m_scope.broken)
+            if (id == b || id.rfind(b + ".", 0) == 0) return false;
         std::vector<std::string> known;
         for (auto& [k, v] : m_scope.ids) known.push_back(k);
         ErrorAt(where, "dangling reference \"" + targetText + "\": no object with id \"" + id + "\" in this " +
-                           (m_scope.isTemplate ? "template" : "file") + Suggest(id, known));
+                           (m_scope.isTemplate ? "template" : "file") + Suggest(id, known), place);
         return false;
     }
     go = it->second.go;
@@ -538,12 +669,12 @@ bool Loader::Lookup(const std::string& targetText, const std::string& where, Gam
         const TypeInfo* type = TypeRegistry::Get().Find(typeName);
         if (!type || !type->isComponent) {
             ErrorAt(where, "\"" + targetText + "\": unknown component type \"" + typeName + "\"" +
-                               Suggest(typeName, ComponentNames()));
+                               Suggest(typeName, ComponentNames()), place);
             return false;
         }
         comp = go->GetComponent(*type);
         if (!comp) {
-            ErrorAt(where, "\"" + targetText + "\": object \"" + go->name + "\" has no " + typeName);
+            ErrorAt(where, "\"" + targetText + "\": object \"" + go->name + "\" has no " + typeName, place);
             return false;
         }
     }
@@ -560,16 +691,16 @@ void Loader::ResolveAll() {
             // "#id:Type.Method" or "#id.Method": the method follows the last dot.
             auto dot = p.text.rfind('.');
             if (dot == std::string::npos || dot + 1 >= p.text.size() || p.text.size() < 2 || p.text[0] != '#') {
-                ErrorAt(p.where, "expected a call \"#id:Type.Method\" or \"#id.Method\", got \"" + p.text + "\"");
+                ErrorAt(p.where, "expected a call \"#id:Type.Method\" or \"#id.Method\", got \"" + p.text + "\"", p.place);
                 continue;
             }
-            if (!Lookup(p.text.substr(0, dot), p.where, go, comp)) continue;
+            if (!Lookup(p.text.substr(0, dot), p.where, p.place, go, comp)) continue;
             std::string err = p.callBind(go, comp, p.text.substr(dot + 1));
-            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err);
+            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err, p.place);
         } else {
-            if (!Lookup(p.text, p.where, go, comp)) continue;
+            if (!Lookup(p.text, p.where, p.place, go, comp)) continue;
             std::string err = p.bind(go, comp);
-            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err);
+            if (!err.empty()) ErrorAt(p.where, "\"" + p.text + "\": " + err, p.place);
         }
     }
 }
@@ -589,9 +720,19 @@ void Loader::CheckRequiredFields(const TypeInfo& type, Component* comp) {
 
 void Loader::CheckRequired() {
     auto saved = m_path;
+    auto savedJson = m_json;
+    auto savedFrames = m_frames;
+    auto savedPositions = m_positions;
     for (auto& [comp, where] : st.built) {
         if (!comp->type()) continue;
         m_path = {where};
+        m_json = {nullptr};
+        m_frames.clear();
+        if (auto o = st.origins.find(comp); o != st.origins.end()) {
+            m_json = {o->second.json};
+            m_frames = {o->second.origin};
+            m_positions = o->second.positions;
+        }
         CheckRequiredFields(*comp->type(), comp);
         for (const TypeInfo* ti = comp->type(); ti; ti = ti->Base())
             for (const ComponentCheck& c : ti->checks) {
@@ -602,6 +743,9 @@ void Loader::CheckRequired() {
             }
     }
     m_path = saved;
+    m_json = savedJson;
+    m_frames = savedFrames;
+    m_positions = savedPositions;
 }
 
 // Hooks that call each other round in a circle (a button whose click clicks itself, delayed
@@ -662,8 +806,10 @@ void ReportHookCycles(LoadState& st) {
                 auto from = std::find(path.begin(), path.end(), to);
                 for (auto it = from; it != path.end(); ++it) circle += hooks[*it].Name() + " > ";
                 circle += hooks[to].Name();
+                auto origin = st.origins.find(hooks[to].comp);
                 st.errors.push_back(st.rootFile + ": " + hooks[to].where + " > " + hooks[to].field->name +
-                                    ": hooks call each other round in a circle: " + circle);
+                                    ": hooks call each other round in a circle: " + circle +
+                                    (origin == st.origins.end() ? std::string() : origin->second.Tail()));
             }
         }
     }
@@ -671,17 +817,18 @@ void ReportHookCycles(LoadState& st) {
 
 // Reads a whole scene document into the world (deferred activation). Returns the roots.
 std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& doc, const std::string& file,
-                                    std::vector<std::string>& errors) {
+                                    std::vector<std::string>& errors, const JsonPositions* positions) {
     std::vector<GameObject*> roots;
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}, std::make_shared<std::deque<ObjectOrigin>>()};
     Scope scope;
     Loader L(st, file, scope);
+    L.SetPositions(positions);
     if (!doc.is_object() || !doc.contains("objects")) {
         L.Error("expected a scene {\"objects\": [...]}");
         return roots;
     }
     for (auto& [k, v] : doc.items())
-        if (k != "objects" && k != "$schema") L.Error("unknown key \"" + k + "\"" + Suggest(k, {"objects"}));
+        if (k != "objects" && k != "$schema" && k != "$comment") L.Error("unknown key \"" + k + "\"" + Suggest(k, {"objects"}));
     const Json& objs = doc["objects"];
     if (!objs.is_array()) {
         PathScope p(L, "objects");
@@ -703,12 +850,13 @@ std::vector<GameObject*> BuildScene(World& world, GameData& data, const Json& do
 // Reads one template root into the world (deferred activation).
 GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const std::string& file, const Naming& naming,
                           std::vector<std::string>& errors, std::vector<std::string>* requiredErrors,
-                          Transform* parent) {
-    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file};
+                          Transform* parent, const JsonPositions* positions) {
+    LoadState st{data, world, errors, {}, {}, false, 0, 0, {}, false, file, {}, std::make_shared<std::deque<ObjectOrigin>>()};
     Scope scope;
     scope.isTemplate = true;
     Loader L(st, file, scope);
     L.naming = naming;
+    L.SetPositions(positions);
     GameObject* go;
     {
         World::DeferActivation defer(world);
@@ -717,7 +865,7 @@ GameObject* BuildTemplate(World& world, GameData& data, const Json& doc, const s
     L.ResolveAll();
     if (world.staging()) ReportHookCycles(st);  // checked with the template, not at every copy
     if (requiredErrors) {
-        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file};
+        LoadState rst{data, world, *requiredErrors, st.built, {}, false, 0, 0, {}, false, file, st.origins, st.originStore};
         Loader R(rst, file, scope);
         R.CheckRequired();
     } else {
@@ -734,8 +882,8 @@ bool ReadText(const std::string& path, std::string& text, std::string& why) {
 
 // ---------------------------------------------------------------- JsonTemplate
 
-JsonTemplate::JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc)
-    : m_data(std::move(data)), m_file(std::move(fileName)), m_doc(std::move(doc)) {}
+JsonTemplate::JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc, JsonPositions positions)
+    : m_data(std::move(data)), m_file(std::move(fileName)), m_doc(std::move(doc)), m_positions(std::move(positions)) {}
 
 GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
     auto data = m_data.lock();
@@ -747,7 +895,7 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
     std::vector<std::string> errors;
     GameObject* go = BuildTemplate(
         world, *data, m_doc, m_file, [n](const std::string& id) { return id + "@" + std::to_string(n); }, errors,
-        nullptr, parent);
+        nullptr, parent, &m_positions);
     // Templates are checked when first named, so this only reports what slipped past.
     for (auto& e : errors) Diag::Error(e);
     return go;
@@ -758,9 +906,10 @@ GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
 namespace {
 
 // A level file's document; a file that is no JSON gets its one error line.
-bool ParseFile(const std::string& text, const std::string& fileName, Json& doc, std::vector<std::string>& errors) {
+bool ParseFile(const std::string& text, const std::string& fileName, Json& doc, std::vector<std::string>& errors,
+               JsonPositions* positions = nullptr) {
     std::string err;
-    if (ParseLevelJson(text, doc, err)) return true;
+    if (ParseLevelJson(text, doc, err, positions)) return true;
     errors.push_back(fileName + ": " + err);
     return false;
 }
@@ -780,10 +929,11 @@ std::vector<LevelLoader::SceneCheck>& SceneChecks() {
     return checks;
 }
 
-std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName) {
+std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, const std::string& fileName,
+                                            const JsonPositions* positions) {
     std::vector<std::string> errors;
     World scratch(World::Staging{});  // checked by building it for real, out of sight
-    BuildScene(scratch, data, doc, fileName, errors);
+    BuildScene(scratch, data, doc, fileName, errors, positions);
     // What a run would refuse once the scene stands, so that a check and a run agree.
     if (errors.empty())
         for (const auto& check : SceneChecks())
@@ -791,12 +941,24 @@ std::vector<std::string> CheckSceneDocument(GameData& data, const Json& doc, con
     return errors;
 }
 
-std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, const std::string& fileName) {
+std::vector<std::string> CheckTemplateDocument(GameData& data, const Json& doc, const std::string& fileName,
+                                               const JsonPositions* positions) {
     std::vector<std::string> errors;
     if (!OneRootObject(doc, fileName, errors)) return errors;
     World scratch(World::Staging{});
-    BuildTemplate(scratch, data, doc, fileName, OwnId, errors, nullptr, nullptr);
+    BuildTemplate(scratch, data, doc, fileName, OwnId, errors, nullptr, nullptr, positions);
     return errors;
+}
+
+// The errors of a file that has some, checked once more with the place of every value known, so
+// that each line names its line and column. (Finding the places costs a tenth of a load, which
+// a file without errors need not pay.)
+std::vector<std::string> LocatedErrors(GameData& data, const std::string& text, const std::string& fileName, bool scene) {
+    std::vector<std::string> errors;
+    Json doc;
+    JsonPositions positions;
+    if (!ParseFile(text, fileName, doc, errors, &positions)) return errors;
+    return scene ? CheckSceneDocument(data, doc, fileName, &positions) : CheckTemplateDocument(data, doc, fileName, &positions);
 }
 
 }  // namespace
@@ -812,7 +974,8 @@ std::vector<std::string> CheckScene(GameData& data, const std::string& text, con
     std::vector<std::string> errors;
     Json doc;
     if (!ParseFile(text, fileName, doc, errors)) return errors;
-    return CheckSceneDocument(data, doc, fileName);
+    errors = CheckSceneDocument(data, doc, fileName, nullptr);
+    return errors.empty() ? errors : LocatedErrors(data, text, fileName, true);
 }
 
 SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text, const std::string& fileName,
@@ -828,8 +991,12 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
     const auto* counted = world.GetService<TemplateCopyCounters>();
     const long long countedBefore = counted ? counted->next : 0;
     if (counted) staging->SetService(std::make_shared<TemplateCopyCounters>(*counted));
-    std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors);
-    if (!r.ok()) return r;
+    std::vector<GameObject*> roots = BuildScene(*staging, data, doc, fileName, r.errors, nullptr);
+    if (!r.ok()) {
+        staging.reset();
+        r.errors = LocatedErrors(data, text, fileName, true);
+        return r;
+    }
 
     if (beforeBuild) beforeBuild();
     counted = world.GetService<TemplateCopyCounters>();
@@ -844,7 +1011,7 @@ SceneLoadResult LoadScene(World& world, GameData& data, const std::string& text,
         // The old scene's last handlers placed template copies of their own, so the staged copies'
         // numbers are taken: build it again where it belongs.
         staging.reset();
-        r.roots = BuildScene(world, data, doc, fileName, r.errors);
+        r.roots = BuildScene(world, data, doc, fileName, r.errors, nullptr);
     }
     staging.reset();
     world.Activate(r.roots);
@@ -855,7 +1022,8 @@ std::vector<std::string> CheckTemplate(GameData& data, const std::string& text, 
     std::vector<std::string> errors;
     Json doc;
     if (!ParseFile(text, fileName, doc, errors)) return errors;
-    return CheckTemplateDocument(data, doc, fileName);
+    errors = CheckTemplateDocument(data, doc, fileName, nullptr);
+    return errors.empty() ? errors : LocatedErrors(data, text, fileName, false);
 }
 
 void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEntry& entry) {
@@ -867,11 +1035,13 @@ void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEnt
         return;
     }
     Json doc;
-    if (!ParseFile(text, file, doc, entry.errors) || !OneRootObject(doc, file, entry.errors)) return;
-    entry.tmpl = std::make_shared<JsonTemplate>(data.weak_from_this(), file, std::move(doc));
+    JsonPositions positions;
+    if (!ParseFile(text, file, doc, entry.errors, &positions) || !OneRootObject(doc, file, entry.errors)) return;
+    entry.tmpl = std::make_shared<JsonTemplate>(data.weak_from_this(), file, std::move(doc), std::move(positions));
     entry.tmpl->name = name.substr(std::string("templates/").size());
     World scratch(World::Staging{});
-    BuildTemplate(scratch, data, entry.tmpl->doc(), file, OwnId, entry.errors, &entry.requiredErrors, nullptr);
+    BuildTemplate(scratch, data, entry.tmpl->doc(), file, OwnId, entry.errors, &entry.requiredErrors, nullptr,
+                  &entry.tmpl->positions());
 }
 
 std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
@@ -899,8 +1069,9 @@ std::vector<std::string> CheckFile(GameData& data, const std::string& path) {
         if (doc.is_object() && doc.contains("$schema")) doc.erase("$schema");
         return db.Load(doc, path);
     }
-    if (doc.is_object() && doc.contains("objects")) return CheckSceneDocument(data, doc, path);
-    return CheckTemplateDocument(data, doc, path);
+    const bool scene = doc.is_object() && doc.contains("objects");
+    errors = scene ? CheckSceneDocument(data, doc, path, nullptr) : CheckTemplateDocument(data, doc, path, nullptr);
+    return errors.empty() ? errors : LocatedErrors(data, text, path, scene);
 }
 
 }  // namespace LevelLoader

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/data/GameData.h"
+#include "engine/data/JsonPositions.h"
 #include "engine/reflect/FieldCodec.h"
 #include "engine/scene/Template.h"
 
@@ -17,15 +18,17 @@ class Transform;
 // references point inside the new copy.
 class JsonTemplate : public Template {
 public:
-    JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc);
+    JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc, JsonPositions positions = {});
     GameObject* Build(World& world, Transform* parent) const override;
     const Json& doc() const { return m_doc; }
     const std::string& fileName() const { return m_file; }
+    const JsonPositions& positions() const { return m_positions; }
 
 private:
     std::weak_ptr<GameData> m_data;
     std::string m_file;
     Json m_doc;
+    JsonPositions m_positions;
 };
 
 struct SceneLoadResult {

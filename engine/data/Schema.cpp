@@ -159,9 +159,13 @@ Json ObjectSchema(bool fileRoot, const Json& templateName) {
                                       {"items", {{"type", "number"}, {"minimum", -Mathf::WorldLimit}, {"maximum", Mathf::WorldLimit}}}},
                                      "Local position [x, y, z], within the world's edge on each axis")},
                    {"rotation", with(vec3, "Local rotation, Euler angles [x, y, z] in degrees")},
-                   {"scale", with(vec3, "Local scale [x, y, z]")}};
+                   {"scale", with(vec3, "Local scale [x, y, z]")},
+                   {"source", {{"type", "string"}, {"description", "What wrote this object (a generator's module and line); error messages name it"}}}};
     Json plain = common;
-    if (fileRoot) plain["$schema"] = {{"type", "string"}, {"description", "The schema an editor checks this file against"}};
+    if (fileRoot) {
+        plain["$schema"] = {{"type", "string"}, {"description", "The schema an editor checks this file against"}};
+        plain["$comment"] = {{"type", "string"}, {"description", "A note for the file's readers"}};
+    }
     plain["components"] = {{"type", "array"}, {"description", "The object's components, in order"},
                            {"items", {{"$ref", "#/$defs/Component"}}}};
     plain["children"] = {{"type", "array"}, {"description", "Child objects"}, {"items", {{"$ref", "#/$defs/SceneObject"}}}};
@@ -244,6 +248,7 @@ Json LevelSchema(const SchemaNames* names) {
                   {"required", {"objects"}},
                   {"properties",
                    {{"$schema", {{"type", "string"}, {"description", "The schema an editor checks this file against"}}},
+                    {"$comment", {{"type", "string"}, {"description", "A note for the file's readers (what wrote it)"}}},
                     {"objects", {{"type", "array"}, {"description", "The scene's root objects"},
                                  {"items", {{"$ref", "#/$defs/SceneObject"}}}}}}}};
     return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},

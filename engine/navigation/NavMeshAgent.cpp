@@ -1,5 +1,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 
+#include <cstring>
+
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/scene/World.h"
 
@@ -45,15 +47,23 @@ void NavMeshAgent::OnDestroy() {
 
 bool NavMeshAgent::SetDestination(const Vector3& target) {
     if (!m_nav) return false;
+    // The very point it walks to, or stands at, already (callers often repeat it every frame).
+    if ((m_mode == Mode::Path || (m_mode == Mode::Idle && m_arrived)) && m_nav->hasNavMesh() &&
+        std::memcmp(&target, &m_target, sizeof target) == 0)
+        return true;
     Vector3 p = target;
+    unsigned int ref = 0;
     if (m_nav->hasNavMesh()) {
-        unsigned int ref = 0;
-        if (!m_nav->Nearest(target, ref, p)) return false;
+        if (!m_nav->NearestFrom(target, m_destinationRef, ref, p)) return false;
         // Already standing at this very destination: nothing to do (callers often repeat it
         // every frame).
         if (m_mode == Mode::Idle && m_arrived && (p - m_destination).sqrMagnitude() < 0.05f * 0.05f) return true;
+        // Walking there already: the path stands.
+        if (m_mode == Mode::Path && ref == m_destinationRef && (p - m_destination).sqrMagnitude() < 1e-8f) return true;
     }
     m_destination = p;
+    m_destinationRef = ref;
+    m_target = target;
     m_mode = Mode::Path;
     m_arrived = false;
     m_requestPending = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/reflect/TypeBuilder.h"
 #include "engine/scene/Component.h"
@@ -6,7 +7,7 @@
 class NavigationWorld;
 
 // Walks its object over the navigation mesh to a destination, along Detour paths, steering
-// around other agents (Detour's crowd), and stops within `stoppingDistance` of the destination.
+// around other agents (the navigation's Crowd), and stops within `stoppingDistance` of the destination.
 // The object turns toward its motion at `angularSpeed`. Agents move in the navigation phase of
 // the frame, after the scheduled work.
 //
@@ -57,6 +58,8 @@ private:
     int m_crowdIndex = -1;
     Mode m_mode = Mode::Idle;
     Vector3 m_destination;
+    unsigned int m_destinationRef = 0;  // its polygon, found by SetDestination
+    Vector3 m_target;                   // the point SetDestination was last given
     bool m_requestPending = false;  // the destination waits to be handed to the crowd
     bool m_velocityPending = false;
     Vector3 m_requestedVelocity;
@@ -66,5 +69,9 @@ private:
     bool m_wasStopped = false;
     float m_applied[4] = {-1, -1, -1, -1};  // speed, acceleration, radius, height in the crowd
     Vector3 m_lastPosition;  // where the agent last put the transform
+    // The direction it last turned toward, the rotation it left, and whether that faced it.
+    Vector3 m_facing;
+    Quaternion m_facedRotation;
+    bool m_faced = false;
     bool m_placed = false;
 };

@@ -18,10 +18,6 @@
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
-#include "third_party/detourcrowd/Include/DetourCrowd.h"
-
-// The crowd is our own build of Detour's (third_party/detourcrowd), in a namespace of its own.
-using namespace swcrowd;
 
 static_assert(std::is_same_v<dtPolyRef, unsigned int>, "polygon references are 32-bit");
 
@@ -33,7 +29,6 @@ static const bool NavigationWorld_registered_ = [] {
 namespace {
 
 constexpr float kArriveEpsilon = 0.05f;
-constexpr int kInitialCapacity = 64;
 
 Vector3 V(const float* p) { return {p[0], p[1], p[2]}; }
 
@@ -115,15 +110,17 @@ void NavigationWorld::ForgetNearest() const {
 
 void NavigationWorld::FreeMesh() {
     ForgetNearest();
-    if (m_crowd) dtFreeCrowd(m_crowd);
+    m_crowd.reset();
+    m_flat.reset();
     if (m_query) dtFreeNavMeshQuery(m_query);
     if (m_mesh) dtFreeNavMesh(m_mesh);
-    m_crowd = nullptr;
     m_query = nullptr;
     m_mesh = nullptr;
-    m_capacity = 0;
     for (NavMeshAgent* a : m_agents)
-        if (a) a->m_crowdIndex = -1;
+        if (a) {
+            a->m_crowdIndex = -1;
+            a->m_destinationRef = 0;  // a polygon of the mesh that went
+        }
 }
 
 // ---------------------------------------------------------------- agents
@@ -142,27 +139,13 @@ void NavigationWorld::Unregister(NavMeshAgent* a) {
 }
 
 void NavigationWorld::RemoveFromCrowd(NavMeshAgent* a) {
-    if (m_crowd && a->m_crowdIndex >= 0) m_crowd->removeAgent(a->m_crowdIndex);
+    if (m_crowd && a->m_crowdIndex >= 0) m_crowd->Remove(a->m_crowdIndex);
     a->m_crowdIndex = -1;
     a->m_placed = false;
 }
 
-void NavigationWorld::ResetCrowd(int capacity) {
-    if (m_crowd) dtFreeCrowd(m_crowd);
-    m_crowd = dtAllocCrowd();
-    m_capacity = capacity;
-    if (!m_crowd || !m_crowd->init(capacity, kMaxAgentRadius, m_mesh)) {
-        dtFreeCrowd(m_crowd);
-        m_crowd = nullptr;
-        m_capacity = 0;
-    }
-    if (m_crowd) {
-        m_crowd->setSkipKnownWork(m_skipKnownWork);
-        // The mesh is ours alone and is never changed once built (a new one comes with a new
-        // crowd), and the crowd's filters are never edited: there is nothing to tell, so the
-        // crowd need not compare the mesh and its filters with the last frame's every frame.
-        m_crowd->setChangesTold(true);
-    }
+void NavigationWorld::ResetCrowd() {
+    m_crowd = std::make_unique<Crowd>(*m_query, m_flat.get());
     for (NavMeshAgent* a : m_agents)
         if (a) {
             a->m_crowdIndex = -1;
@@ -193,6 +176,19 @@ bool NavigationWorld::Nearest(const Vector3& p, unsigned int& ref, Vector3& out,
     if (wrote) memo.point = out;
     memo.used = true;
     return found;
+}
+
+bool NavigationWorld::NearestFrom(const Vector3& p, unsigned int hint, unsigned int& ref, Vector3& out) const {
+    // Over a level polygon, its point below (or above) is the nearest of the mesh: the mesh is
+    // one layer, no other polygon lies over or under it.
+    float y = 0;
+    if (hint && m_flat && std::isfinite(p.y) && m_flat->Height(hint, y) && std::fabs(p.y - y) < 2.0f &&
+        m_flat->Over(hint, p.x, p.z)) {
+        ref = hint;
+        out = Vector3(p.x, y, p.z);
+        return true;
+    }
+    return Nearest(p, ref, out);
 }
 
 namespace {
@@ -268,13 +264,11 @@ bool NavigationWorld::NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3
 }
 
 // The crowd's view of an agent's size and pace, kept within what the crowd can hold.
-void NavigationWorld::SetAgentShape(dtCrowdAgentParams& params, const NavMeshAgent& a) {
+void NavigationWorld::SetAgentShape(Crowd::Agent& params, const NavMeshAgent& a) {
     params.radius = std::clamp(a.radius, 0.01f, kMaxAgentRadius);
     params.height = std::max(a.height, 0.01f);
     params.maxAcceleration = std::max(a.acceleration, 0.0f);
     params.maxSpeed = std::max(a.speed, 0.0f);
-    params.collisionQueryRange = params.radius * 12.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
 }
 
 // What the crowd was last given, so that only a change is passed on.
@@ -290,17 +284,10 @@ bool NavigationWorld::AddToCrowd(NavMeshAgent* a, const Vector3& position) {
     unsigned int ref = 0;
     Vector3 p;
     if (!Nearest(position, ref, p)) return false;
-    dtCrowdAgentParams params;
-    std::memset(&params, 0, sizeof params);
-    SetAgentShape(params, *a);
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                         DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    params.obstacleAvoidanceType = 0;
-    params.separationWeight = 2.0f;
     const float pos[3] = {p.x, p.y, p.z};
-    int idx = m_crowd->addAgent(pos, &params);
-    if (idx < 0) return false;
+    int idx = m_crowd->Add(ref, pos);
     a->m_crowdIndex = idx;
+    SetAgentShape(m_crowd->agent(idx), *a);
     RememberApplied(*a);
     if (a->updatePosition) a->transform()->SetPosition(p);
     a->m_lastPosition = a->transform()->position();
@@ -316,100 +303,88 @@ void NavigationWorld::ApplyParams(NavMeshAgent* a) {
     if (a->m_applied[0] == a->speed && a->m_applied[1] == a->acceleration && a->m_applied[2] == a->radius &&
         a->m_applied[3] == a->height)
         return;
-    dtCrowdAgentParams params = m_crowd->getAgent(a->m_crowdIndex)->params;
-    SetAgentShape(params, *a);
-    m_crowd->updateAgentParameters(a->m_crowdIndex, &params);
+    SetAgentShape(m_crowd->agent(a->m_crowdIndex), *a);
     RememberApplied(*a);
 }
 
 void NavigationWorld::Stop(NavMeshAgent* a) {
     if (!m_crowd || a->m_crowdIndex < 0) return;
-    m_crowd->resetMoveTarget(a->m_crowdIndex);
-    dtCrowdAgent* ag = m_crowd->getEditableAgent(a->m_crowdIndex);
-    for (int i = 0; i < 3; ++i) ag->vel[i] = ag->nvel[i] = ag->dvel[i] = 0;
+    m_crowd->Halt(a->m_crowdIndex);
 }
 
 void NavigationWorld::ApplyVelocity(NavMeshAgent* a) {
     if (!m_crowd || a->m_crowdIndex < 0) return;
-    const float v[3] = {a->m_requestedVelocity.x, a->m_requestedVelocity.y, a->m_requestedVelocity.z};
-    m_crowd->requestMoveVelocity(a->m_crowdIndex, v);
-    dtCrowdAgent* ag = m_crowd->getEditableAgent(a->m_crowdIndex);
-    for (int i = 0; i < 3; ++i) ag->vel[i] = v[i];
+    const float v[3] = {a->m_requestedVelocity.x, 0, a->m_requestedVelocity.z};
+    m_crowd->RequestVelocity(a->m_crowdIndex, v);
+    Crowd::Agent& ag = m_crowd->agent(a->m_crowdIndex);
+    ag.braking = false;
+    ag.vel[0] = v[0];  // at that velocity at once
+    ag.vel[2] = v[2];
     a->m_velocityPending = false;
 }
 
 void NavigationWorld::RequestPath(NavMeshAgent* a) {
     a->m_requestPending = false;
-    unsigned int ref = 0;
-    Vector3 p;
-    if (!Nearest(a->m_destination, ref, p)) {
+    // SetDestination found the destination's polygon; only a path handed over again (the agent
+    // came back into the crowd) looks for it anew.
+    unsigned int ref = a->m_destinationRef;
+    Vector3 p = a->m_destination;
+    if (!ref && !Nearest(a->m_destination, ref, p)) {
         a->m_mode = NavMeshAgent::Mode::Idle;
         return;
     }
     a->m_destination = p;
-    dtCrowdAgent* ag = m_crowd->getEditableAgent(a->m_crowdIndex);
+    a->m_destinationRef = ref;
+    Crowd::Agent& ag = m_crowd->agent(a->m_crowdIndex);
+    ag.braking = false;
     const float pos[3] = {p.x, p.y, p.z};
-    // A target that only slid a little (a followed character) moves the end of the current path
-    // instead of planning anew, which would restart the search every frame.
-    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->partial && (p - V(ag->targetPos)).magnitude() < 1.0f) {
-        if (ag->corridor.moveTargetPosition(pos, m_query, m_crowd->getFilter(ag->params.queryFilterType))) {
-            const float* t = ag->corridor.getTarget();
-            if ((V(t) - p).sqrMagnitude() < 1e-4f) {
-                std::memcpy(ag->targetPos, t, sizeof ag->targetPos);
-                ag->targetRef = ag->corridor.getLastPoly();
-                return;
-            }
-        }
+    if (!m_crowd->RequestTarget(a->m_crowdIndex, ref, pos)) {
+        a->m_mode = NavMeshAgent::Mode::Idle;
+        a->m_remaining = 0;
     }
-    m_crowd->requestMoveTarget(a->m_crowdIndex, ref, pos);
 }
 
 void NavigationWorld::Turn(NavMeshAgent* a, const Vector3& velocity, float dt) {
     if (!a->updateRotation) return;
     Vector3 flat(velocity.x, 0, velocity.z);
-    if (flat.sqrMagnitude() < 1e-4f) return;
+    const float len = flat.magnitude();
+    if (len < 1e-2f) return;
+    flat /= len;
     Transform* t = a->transform();
-    Quaternion want = Quaternion::LookRotation(flat);
-    t->SetRotation(Quaternion::RotateTowards(t->rotation(), want, a->angularSpeed * dt));
+    // Facing this way already (turned here, and nobody turned it since): nothing to do.
+    const Quaternion now = t->rotation();
+    if (a->m_faced && Vector3::Dot(flat, a->m_facing) > 1 - 1e-7f &&
+        std::memcmp(&now, &a->m_facedRotation, sizeof now) == 0)
+        return;
+    const Quaternion want = Quaternion::LookRotation(flat);
+    t->SetRotation(Quaternion::RotateTowards(now, want, a->angularSpeed * dt));
+    a->m_facedRotation = t->rotation();
+    a->m_facing = flat;
+    a->m_faced = a->m_facedRotation == want;
 }
 
 void NavigationWorld::AfterCrowdUpdate(NavMeshAgent* a, float dt) {
-    const dtCrowdAgent* ag = m_crowd->getAgent(a->m_crowdIndex);
-    Vector3 pos = V(ag->npos);
-    a->m_velocity = V(ag->vel);
-    if (a->updatePosition) a->transform()->SetPosition(pos);
-    a->m_lastPosition = a->transform()->position();
-    Turn(a, a->m_velocity, dt);
+    const Crowd::Agent& ag = m_crowd->agent(a->m_crowdIndex);
+    a->m_velocity = V(ag.vel);
+    if (ag.moved) {
+        if (a->updatePosition) a->transform()->SetPosition(V(ag.position()));
+        a->m_lastPosition = a->transform()->position();
+    }
+    if (ag.vel[0] != 0 || ag.vel[2] != 0) Turn(a, a->m_velocity, dt);
 
     if (a->m_mode != NavMeshAgent::Mode::Path || a->isStopped) return;
-    switch (ag->targetState) {
-        case DT_CROWDAGENT_TARGET_VALID: {
-            // Along the corners of the path, then straight on to its end.
-            const float* end = ag->corridor.getTarget();
-            float rem = 0;
-            Vector3 from = pos;
-            for (int i = 0; i < ag->ncorners; ++i) {
-                Vector3 c = V(&ag->cornerVerts[i * 3]);
-                rem += (c - from).magnitude();
-                from = c;
-            }
-            if (ag->ncorners == 0 || !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) rem += (V(end) - from).magnitude();
-            a->m_remaining = rem;
-            if (rem <= std::max(a->stoppingDistance, kArriveEpsilon)) {
-                Stop(a);
-                a->m_mode = NavMeshAgent::Mode::Idle;
-                a->m_arrived = true;
-                a->m_velocity = Vector3::zero();
-            }
-            break;
-        }
-        case DT_CROWDAGENT_TARGET_FAILED:
-            a->m_mode = NavMeshAgent::Mode::Idle;
-            a->m_remaining = 0;
-            break;
-        default:  // still planning
-            a->m_remaining = (a->m_destination - pos).magnitude();
-            break;
+    if (ag.goal != Crowd::Agent::Goal::Target) {
+        a->m_mode = NavMeshAgent::Mode::Idle;
+        a->m_remaining = 0;
+        return;
+    }
+    const float rem = ag.corridor.Remaining();
+    a->m_remaining = rem;
+    if (rem <= std::max(a->stoppingDistance, kArriveEpsilon)) {
+        Stop(a);
+        a->m_mode = NavMeshAgent::Mode::Idle;
+        a->m_arrived = true;
+        a->m_velocity = Vector3::zero();
     }
 }
 
@@ -453,14 +428,6 @@ void NavigationWorld::Navigate(float dt) {
             if (a && a->isActiveAndEnabled()) MoveWithoutMesh(a, dt);
         return;
     }
-    int live = 0;
-    for (NavMeshAgent* a : m_agents) live += a && a->isActiveAndEnabled();
-    if (live > m_capacity) {
-        int cap = std::max(m_capacity, kInitialCapacity);
-        while (cap < live) cap *= 2;
-        ResetCrowd(cap);
-        if (!m_crowd) return;
-    }
     for (NavMeshAgent* a : m_agents) {
         if (!a || !a->isActiveAndEnabled()) continue;
         Vector3 pos = a->transform()->position();
@@ -471,14 +438,14 @@ void NavigationWorld::Navigate(float dt) {
         ApplyParams(a);
         if (a->isStopped) {
             if (!a->m_wasStopped) {
-                const float zero[3] = {0, 0, 0};
-                m_crowd->requestMoveVelocity(a->m_crowdIndex, zero);  // brakes at its acceleration
+                m_crowd->agent(a->m_crowdIndex).braking = true;  // brakes at its acceleration
                 a->m_wasStopped = true;
             }
             continue;
         }
         if (a->m_wasStopped) {
             a->m_wasStopped = false;
+            m_crowd->agent(a->m_crowdIndex).braking = false;
             if (a->m_mode == NavMeshAgent::Mode::Path) a->m_requestPending = true;
             else if (a->m_mode == NavMeshAgent::Mode::Velocity) a->m_velocityPending = true;
             else Stop(a);
@@ -486,31 +453,26 @@ void NavigationWorld::Navigate(float dt) {
         if (a->m_requestPending && a->m_mode == NavMeshAgent::Mode::Path) RequestPath(a);
         if (a->m_velocityPending && a->m_mode == NavMeshAgent::Mode::Velocity) ApplyVelocity(a);
     }
-    m_crowd->update(dt, nullptr);
+    m_crowd->Update(dt);
     for (NavMeshAgent* a : m_agents)
-        if (a && a->m_crowdIndex >= 0 && a->isActiveAndEnabled()) AfterCrowdUpdate(a, dt);
+        if (a && a->m_crowdIndex >= 0 && a->isActiveAndEnabled()) {
+            // Off the mesh's polygons: into the crowd again next frame, at the nearest point of
+            // the mesh, with its path planned anew from there.
+            if (m_crowd->agent(a->m_crowdIndex).lost) RemoveFromCrowd(a);
+            else AfterCrowdUpdate(a, dt);
+        }
 }
-
-void NavigationWorld::SetSkipKnownWork(bool on) {
-    m_skipKnownWork = on;
-    if (m_crowd) m_crowd->setSkipKnownWork(on);
-}
-
-int NavigationWorld::stillAgentCount() const { return m_crowd ? m_crowd->getStillAgentCount() : 0; }
 
 // ---------------------------------------------------------------- agent queries
 
 bool NavMeshAgent::pathPending() const {
     if (m_requestPending) return true;
-    if (!m_nav || !m_nav->m_crowd || m_crowdIndex < 0) return false;
-    unsigned char s = m_nav->m_crowd->getAgent(m_crowdIndex)->targetState;
-    return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
-           s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+    return false;  // the crowd plans a path as soon as it is handed over
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
     if (!m_nav || !m_nav->m_crowd || m_crowdIndex < 0) return false;
-    return m_nav->m_crowd->getAgent(m_crowdIndex)->state == DT_CROWDAGENT_STATE_WALKING;
+    return !m_nav->m_crowd->agent(m_crowdIndex).corridor.empty();
 }
 
 // ---------------------------------------------------------------- the mesh
@@ -623,16 +585,8 @@ bool NavigationWorld::BuildNavMesh() {
         std::memcpy(m_meshLo, lo, sizeof m_meshLo);
         std::memcpy(m_meshHi, hi, sizeof m_meshHi);
     }
-    int live = 0;
-    for (NavMeshAgent* a : m_agents) live += a != nullptr;
-    int cap = kInitialCapacity;
-    while (cap < live) cap *= 2;
-    ResetCrowd(cap);
-    if (!m_crowd) {
-        m_error = "out of memory for the crowd";
-        FreeMesh();
-        return false;
-    }
+    m_flat = std::make_unique<FlatPolygons>(*m_mesh);
+    ResetCrowd();
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Vector3.h"
+#include "engine/navigation/Crowd.h"
 #include "engine/navigation/NavMeshBuilder.h"
 #include "engine/scene/World.h"
 
@@ -11,10 +13,6 @@ class NavMeshAgent;
 class dtNavMesh;
 class dtNavMeshQuery;
 class dtQueryFilter;
-namespace swcrowd {
-class dtCrowd;
-struct dtCrowdAgentParams;
-}  // namespace swcrowd
 
 // The navigation mesh of the scene and the crowd of agents walking it.
 //
@@ -37,6 +35,8 @@ public:
     // exists afterwards; lastError() tells why not.
     bool BuildNavMesh();
     bool hasNavMesh() const { return m_mesh != nullptr; }
+    // The baked mesh (null without one), for tools that walk it with Detour's own queries.
+    const dtNavMesh* navMesh() const { return m_mesh; }
     bool builtFromCache() const { return m_fromCache; }
     const std::string& lastError() const { return m_error; }
     int polygonCount() const;
@@ -65,12 +65,8 @@ public:
 
     static constexpr float kMaxAgentRadius = 2.0f;
 
-    // The crowd skips the parts of its update whose results it knows without computing them,
-    // most of what an agent standing still would cost (see the crowd's update). On by default;
-    // turning it off is for comparing the two in tests and benchmarks, and gives the same motion.
-    void SetSkipKnownWork(bool on);
-    // Agents that did not need the avoidance sampling in the last frame.
-    int stillAgentCount() const;
+    // Agents that moved in the last frame (the others cost next to nothing).
+    int walkingAgentCount() const { return m_crowd ? m_crowd->walkingCount() : 0; }
 
 private:
     friend class NavMeshAgent;
@@ -78,9 +74,11 @@ private:
     void Unregister(NavMeshAgent* a);
     void RemoveFromCrowd(NavMeshAgent* a);
     bool AddToCrowd(NavMeshAgent* a, const Vector3& position);
-    void ResetCrowd(int capacity);
+    void ResetCrowd();
     void FreeMesh();
     bool Nearest(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance = -1) const;
+    // Nearest(), answered without a search when `p` lies over the level polygon `hint`.
+    bool NearestFrom(const Vector3& p, unsigned int hint, unsigned int& ref, Vector3& out) const;
     bool NearestOnMesh(const Vector3& p, unsigned int& ref, Vector3& out, float maxDistance, bool& wrote) const;
     // Nearest polygon to a point far from the mesh: the search box is cut down to the mesh bounds
     // (a box around the point itself would walk a tile grid as wide as the distance).
@@ -89,7 +87,7 @@ private:
     void RequestPath(NavMeshAgent* a);
     void ApplyVelocity(NavMeshAgent* a);
     void ApplyParams(NavMeshAgent* a);
-    static void SetAgentShape(swcrowd::dtCrowdAgentParams& params, const NavMeshAgent& a);
+    static void SetAgentShape(Crowd::Agent& params, const NavMeshAgent& a);
     static void RememberApplied(NavMeshAgent& a);
     void Stop(NavMeshAgent* a);
     void AfterCrowdUpdate(NavMeshAgent* a, float dt);
@@ -114,12 +112,11 @@ private:
     World& m_world;
     dtNavMesh* m_mesh = nullptr;
     dtNavMeshQuery* m_query = nullptr;
-    swcrowd::dtCrowd* m_crowd = nullptr;
-    int m_capacity = 0;
+    std::unique_ptr<FlatPolygons> m_flat;
+    std::unique_ptr<Crowd> m_crowd;
     float m_meshExtent = 0;  // largest side of the mesh bounds, for "any distance" queries
     float m_meshLo[3] = {0, 0, 0}, m_meshHi[3] = {0, 0, 0};  // the mesh bounds
     std::vector<NavMeshAgent*> m_agents;  // creation order; null once gone
-    bool m_skipKnownWork = true;
     bool m_needsBuild = true;
     bool m_fromCache = false;
     std::string m_error;

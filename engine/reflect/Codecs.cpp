@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "engine/core/DataPath.h"
+#include "engine/core/DidYouMean.h"
 #include "engine/core/Format.h"
 
 std::string JsonTypeName(const Json& j) {
@@ -430,7 +431,10 @@ void RecordCodecBase::Read(const Json& j, void* f, ReadContext& ctx) const {
         const FieldInfo* fi = info->FindField(key);
         PathScope p(ctx, key);
         if (!fi) {
-            ctx.Error("unknown field");
+            std::vector<std::string> names;
+            for (const FieldInfo* f : info->AllFields())
+                if (f->role == FieldRole::Config) names.push_back(f->name);
+            ctx.Error("unknown field" + DidYouMean(key, names));
             continue;
         }
         if (fi->role == FieldRole::State) {

@@ -1,9 +1,10 @@
 """A level in the order its file lists it: field, cameras, match, sound, the two characters,
 the bases, the middle of the field, purchases, signs, scripts and the HUD."""
 
+import sys
 from dataclasses import dataclass
 
-from . import bases, characters, field, hud, match, scripts, world
+from . import bases, characters, checks, field, hud, match, scripts, source, world
 from .pieces import LayoutError
 from .writer import scene_text
 
@@ -63,33 +64,82 @@ class Level:
     wait_for_attack_building: int
     opponent_names: list
 
-    def objects(self):
+    def __post_init__(self):
+        # The module that wrote this Level(...), and the line of each of its keywords, for the
+        # messages and for the objects' "source".
+        frame = source.level_frame(source_frames())
+        self._module = frame.f_code.co_filename if frame else None
+        line = frame.f_lineno if frame else 0
+        self._call_line, self._keyword_lines, self._item_lines = (
+            source.call_lines(self._module, line, "Level") if self._module else (0, {}, {}))
+        if self._module:
+            checks.check_level(self, self._module, self._call_line, self._keyword_lines,
+                               self._item_lines)
+
+    def _line(self, field, index=None):
+        """file:line of a keyword of this Level(...), or of one item of its list."""
+        if not self._module:
+            return None
+        items = self._item_lines.get(field)
+        line = (items[index] if index is not None and items and index < len(items)
+                else self._keyword_lines.get(field, self._call_line))
+        return source.shown(self._module, line)
+
+    def _groups(self):
+        """The objects in file order, in groups: (the Level field they are made from, or None
+        for the pieces every level shares; objects)."""
         sites = self.sites
         spawn = self.spawn
         return [
-            field.ground(self.width, self.depth),
-            *field.fences(self.width, self.depth),
-            *field.spawns(spawn),
-            *field.base_grounds(self.base_z),
-            *field.cameras(spawn),
-            match.match(self.next_level, self.wait_for_attack_building),
-            *match.audio(),
-            characters.player(spawn),
-            characters.leader(spawn, self.leader_speed, self.leader_damage,
-                              world.brain_resources(self.nodes), self.plan,
-                              [f"p.{s.key}" for s in sites], [f"e.{s.key}" for s in sites]),
-            *bases.buildings(sites, self.progression_effect),
-            *world.nodes_objects(self.nodes),
-            *self.middle,
-            *world.catapult(self.catapult),
-            *bases.troop_zones(self.troops),
-            *bases.towers(self.towers, self.enemy_towers),
-            *bases.sword_zone(self.sword),
-            *bases.tool_stations(*self.stations),
-            *self.signs,
-            *scripts.scripts(self.title, spawn, self.enemy_view_z),
-            hud.hud(self.opponent_names),
+            (None, [field.ground(self.width, self.depth)]),
+            (None, field.fences(self.width, self.depth)),
+            (None, field.spawns(spawn)),
+            (None, field.base_grounds(self.base_z)),
+            (None, field.cameras(spawn)),
+            (None, [match.match(self.next_level, self.wait_for_attack_building)]),
+            (None, match.audio()),
+            (None, [characters.player(spawn)]),
+            (None, [characters.leader(spawn, self.leader_speed, self.leader_damage,
+                                      world.brain_resources(self.nodes), self.plan,
+                                      [f"p.{s.key}" for s in sites], [f"e.{s.key}" for s in sites])]),
+            ("sites", bases.buildings(sites, self.progression_effect)),
+            ("nodes", world.nodes_objects(self.nodes)),
+            ("middle", self.middle),
+            ("catapult", world.catapult(self.catapult)),
+            ("troops", bases.troop_zones(self.troops)),
+            ("towers", bases.towers(self.towers, self.enemy_towers)),
+            ("sword", bases.sword_zone(self.sword)),
+            ("stations", bases.tool_stations(*self.stations)),
+            ("signs", self.signs),
+            (None, scripts.scripts(self.title, spawn, self.enemy_view_z)),
+            (None, [hud.hud(self.opponent_names)]),
         ]
+
+    def _source(self, group, o):
+        """Where an object comes from: the level module's line that made it or the keyword it
+        is made from; for the shared pieces, the line of the piece."""
+        level_line, shared_line = source.of(o)
+        if level_line:
+            return level_line
+        if group is None:
+            return shared_line
+        id = o.get("id", "")
+        if group == "sites":
+            for i, site in enumerate(self.sites):
+                if any(id == f"{side}.{site.key}" or id.startswith(f"{side}.{site.key}.")
+                       for side in ("p", "e")):
+                    return self._line("sites", i)
+        if group == "nodes":
+            for n in self.nodes:
+                if n.id == id and getattr(n, "source", None):
+                    return n.source
+        if group == "towers" and id.startswith("e.tower"):
+            return self._line("enemy_towers")
+        return self._line(group) or shared_line
+
+    def objects(self):
+        return [source.stamped(o, self._source(group, o))
+                for group, objects in self._groups() for o in objects]
 
     def file_name(self):
         return f"data/scenes/{self.number}.json"
@@ -102,6 +152,20 @@ class Level:
             if id in seen:
                 raise LayoutError(f'{self.file_name()}: two objects have the id "{id}"')
             seen.add(id)
-        first_line = (f'Level {self.number} "{self.title}" - written by scripts/gen-levels, '
-                      "do not edit; see docs/levels.md, The level generator.")
-        return scene_text(first_line, objects)
+        comment = (f'Level {self.number} "{self.title}" - written by scripts/gen-levels from '
+                   f"{self._source_name()}, do not edit; see docs/levels.md, The level generator.")
+        return scene_text(comment, objects)
+
+    def _source_name(self):
+        if not self._module:
+            return "scripts/levelgen"
+        return source.shown(self._module, 0).rsplit(":", 1)[0]
+
+
+def source_frames():
+    frames, frame = [], sys._getframe(1)
+    while frame is not None:
+        frames.append(frame)
+        frame = frame.f_back
+    frames.reverse()
+    return frames

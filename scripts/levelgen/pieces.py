@@ -1,6 +1,8 @@
 """Small builders for the parts every level is made of: objects, components, hooks, shapes and
 texts. Each returns plain dicts in the key order the level files use."""
 
+from . import source
+
 WORLD_OFFSET = [0, 0, 0]
 
 
@@ -19,7 +21,7 @@ def obj(id=None, components=(), children=None, *, name=None, tag=None, active=No
     o["components"] = list(components)
     if children is not None:
         o["children"] = list(children)
-    return o
+    return source.note(o)
 
 
 def placed(template, id, position, *, name=None, override=None):
@@ -30,7 +32,7 @@ def placed(template, id, position, *, name=None, override=None):
     o["position"] = position
     if override is not None:
         o["override"] = override
-    return o
+    return source.note(o)
 
 
 def comp(type_, **fields):

@@ -1,8 +1,10 @@
 """What lies between the bases: resource nodes, walls and boulders, the fallen log, the bridge
 sign, loose pickups, the catapult and the hint signs."""
 
+import difflib
 from collections import namedtuple
 
+from . import source
 from .bases import SFX, zone
 from .pieces import (LayoutError, box_collider, call, comp, health_bar, mirrored, obj, placed, ref,
                      set_active, shape, world_text)
@@ -14,14 +16,18 @@ NODE_TEMPLATES = {"rock": "rock", "tree": "tree", "gold": "gold_vein", "iron": "
 BRAIN_KINDS = ("rock", "tree", "gold")
 
 
-Node = namedtuple("Node", "id kind position")
+# `source`: the level module's line that placed the node.
+Node = namedtuple("Node", "id kind position source", defaults=(None,))
 
 
 def node(id, kind, position):
     if kind not in NODE_TEMPLATES:
+        close = difflib.get_close_matches(str(kind), NODE_TEMPLATES, n=1)
         raise LayoutError(f'node "{id}": unknown kind "{kind}" '
-                          f'(one of {", ".join(NODE_TEMPLATES)})')
-    return Node(id, kind, position)
+                          + (f'(did you mean "{close[0]}"?)' if close
+                             else f'(one of {", ".join(NODE_TEMPLATES)})'))
+    frame = source.level_frame(source._stack())
+    return Node(id, kind, position, frame and source.shown(frame.f_code.co_filename, frame.f_lineno))
 
 
 def paired_nodes(kinds_and_points, first=None):

@@ -28,6 +28,7 @@ def _dump(value, indent):
     return json.dumps(value)
 
 
-def scene_text(first_line, objects):
-    """The whole file: the comment line, then {"objects": [...]}."""
-    return "// " + first_line + "\n" + _dump({"objects": objects}, 0) + "\n"
+def scene_text(comment, objects):
+    """The whole file: {"$comment": ..., "objects": [...]}. The note is a field rather than a
+    comment line, so that any JSON reader (a stock schema validator among them) takes the file."""
+    return _dump({"$comment": comment, "objects": objects}, 0) + "\n"

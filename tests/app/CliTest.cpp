@@ -148,3 +148,30 @@ TEST(Cli, SchemaOfAFolderWithATemplateNamedInNoTextLeavesItOut) {
 }
 
 }  // namespace cli_test
+
+namespace cli_game_data_test {
+
+// Where the game data is taken from: the current folder's data/ when it holds a build.json (a
+// checkout the designer stands in), else the game's own; every message names the folder read
+// by its absolute path.
+TEST(Cli, GameDataComesFromTheCurrentFolderFirst) {
+    TempDir here;
+    here.Write("data/build.json", R"({"scenes": ["elsewhere"]})");
+    TempDir empty;  // no data/ at all
+    struct Case {
+        std::string cwd;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {here.path, "no file " + here.path + "/data/scenes/elsewhere.json"},
+        {empty.path, std::string("no scene \"elsewhere\" in ") + STONEWOOD_SOURCE_DATA + "/build.json (it lists startup"},
+    };
+    for (const Case& c : cases) {
+        ProcessResult r = RunProcess({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" sim --level elsewhere --seconds 1",
+                                      c.cwd, STONEWOOD_BINARY});
+        EXPECT_EQ(r.code, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.cwd << ": " << r.err;
+    }
+}
+
+}  // namespace cli_game_data_test

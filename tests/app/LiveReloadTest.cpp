@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/LiveReload.h"
 #include "engine/core/Log.h"
@@ -93,6 +95,35 @@ TEST(LiveReload, ABrokenFileKeepsTheRunningLevelAndNamesFileObjectAndField) {
     EXPECT_TRUE(reload.Reload());
     EXPECT_TRUE(reload.errors().empty());
     EXPECT_EQ(level.world.FindById("crate")->name, "Crate");
+}
+
+// A designer watching the terminal sees every reload: one line for a good one, one for a
+// refused one with the count and the first error.
+TEST(LiveReload, EachReloadSaysOneLineOnStderr) {
+    Level level;
+    LiveReload reload(level.world, level.data);
+    struct Case {
+        const char* scene;
+        bool ok;
+        std::vector<std::string> fragments;
+    };
+    const std::string bad = std::string(kScene).replace(std::string(kScene).find("[1, 1, 1]"), 9, "\"big\"");
+    const Case cases[] = {
+        {kScene, true, {"reload: one reloaded from ", "scenes/one.json (reload 1)"}},
+        {bad.c_str(), false, {"reload: not reloaded, the running level stays: 1 error; the first: ", "BoxCollider > size"}},
+        {kScene, true, {"(reload 2)"}},
+    };
+    for (const Case& c : cases) {
+        level.dir.Write("scenes/one.json", c.scene);
+        Diag::SetQuiet(true);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(reload.Reload(), c.ok);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        Diag::SetQuiet(false);
+        Diag::Take();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        for (auto& f : c.fragments) EXPECT_NE(err.find(f), std::string::npos) << err;
+    }
 }
 
 TEST(LiveReload, TheWatcherSeesASavedFileOnce) {

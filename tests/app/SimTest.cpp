@@ -309,8 +309,9 @@ TEST(Sim, CorruptedPrefsAreSetAsideAndTheRunGoesOn) {
     EXPECT_EQ(Json::parse(dir.Read("user/prefs.json"))["TestSimMarker"], "kept");
 }
 
-// The child half of the restart test: does one step in a process of its own.
-TEST(PrefsRestart, Child) {
+// The child half of the restart test: does one step in a process of its own. It is no test of
+// its own: ctest does not list it (CMakeLists.txt), and run alone it skips.
+TEST(PrefsRestartChild, OneStep) {
     const char* dir = std::getenv("STONEWOOD_TEST_PREFS_CHILD");
     if (!dir) GTEST_SKIP() << "run by PrefsRestart.ValueSurvivesARestartOfTheProcess";
     World w;
@@ -330,10 +331,10 @@ TEST(PrefsRestart, ValueSurvivesARestartOfTheProcess) {
     TempDir dir;
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::map<std::string, std::string> env = {{"STONEWOOD_TEST_PREFS_CHILD", dir.path}};
-    auto first = RunProcess({self, "--gtest_filter=PrefsRestart.Child"}, env);
+    auto first = RunProcess({self, "--gtest_filter=PrefsRestartChild.OneStep"}, env);
     ASSERT_EQ(first.code, 0) << first.out << first.err;
     EXPECT_NE(first.out.find("wrote"), std::string::npos) << first.out;
-    auto second = RunProcess({self, "--gtest_filter=PrefsRestart.Child"}, env);
+    auto second = RunProcess({self, "--gtest_filter=PrefsRestartChild.OneStep"}, env);
     ASSERT_EQ(second.code, 0) << second.out << second.err;
     EXPECT_NE(second.out.find("read 002 1"), std::string::npos) << second.out;
 }

@@ -64,8 +64,9 @@ TEST(Balance, SeedsPlayAsInSimWithOneWorkerOrSeveral) {
         const auto& row = rows[i + 1];
         ASSERT_GE(row.size(), 9u) << csv[0];
         EXPECT_EQ(row[0], seeds[i]);
-        // A won match of 000 completed all four of the player's stages.
-        EXPECT_EQ(row[3], "4") << csv[0];
+        // A won match of 000 completed all four of the player's stages (one more for every
+        // building it lost and built again).
+        EXPECT_GE(std::stoi(row[3]), 4) << csv[0];
         auto sim = RunStonewood({"sim", "--level", "000", "--seed", seeds[i], "--autopilot", "--until-outcome", "--data-dir",
                                  dir.path + "/user" + seeds[i]});
         ASSERT_EQ(sim.code, 0) << sim.err;
@@ -91,6 +92,37 @@ TEST(Balance, BadInputStopsAtOnceWithOneMessage) {
     size_t first = unknown.err.find("nowhere");
     ASSERT_NE(first, std::string::npos) << unknown.err;
     EXPECT_EQ(unknown.err.find("seed ", unknown.err.find("seed ") + 1), std::string::npos) << unknown.err;
+}
+
+// A run against a baseline: the CSV of an earlier run of the same level differs by nothing, and
+// an idle player against the autopilot by everything; a level by name is played on the same seeds.
+TEST(Balance, CompareSaysWhetherADifferenceIsBeyondNoise) {
+    TempDir dir;
+    const std::string base = dir.path + "/base.csv", idle = dir.path + "/idle.csv";
+    ASSERT_EQ(RunStonewood({"balance", "--level", "000", "--seeds", "1-6", "--autopilot", "--jobs", "4", "--csv", base}).code, 0);
+    ASSERT_EQ(RunStonewood({"balance", "--level", "000", "--seeds", "1-6", "--jobs", "4", "--seconds", "60", "--csv", idle}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {{"--compare", base},
+         {"compare: level 000 (6 matches) against the baseline " + base + " (6 matches)",
+          "win rate      100.0 % -> 100.0 %  (+0.0 points)  within noise for 6 and 6 matches (p = 1.000)", "won at       p10 "}},
+        {{"--compare", idle}, {"win rate      0.0 % -> 100.0 %  (+100.0 points)  beyond noise (p < 0.001)", "no won matches in the baseline"}},
+        {{"--compare", "001"}, {"balance: the baseline level 001, the same seeds", "against the baseline level 001 (6 matches)"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"balance", "--level", "000", "--seeds", "1-6", "--autopilot", "--jobs", "4"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = RunStonewood(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        for (auto& f : c.fragments) EXPECT_NE(r.out.find(f), std::string::npos) << f << "\n" << r.out;
+    }
+    dir.Write("bad.csv", "seed,outcome,time\n1,won,280\n2,flew,3\n");
+    auto bad = RunStonewood({"balance", "--level", "000", "--seeds", "1-2", "--compare", dir.path + "/bad.csv"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("bad.csv:3: unknown outcome \"flew\""), std::string::npos) << bad.err;
 }
 
 // Without --seconds, --until-outcome plays the match to its end.

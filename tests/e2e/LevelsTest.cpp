@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,16 +106,38 @@ TEST(Levels, EveryDataFileValidates) {
     EXPECT_EQ(r.code, 0) << r.out << r.err;
 }
 
+// The levels as the generator lists them (scripts/gen-levels --list): number and next level.
+std::vector<std::pair<std::string, std::string>> GeneratorLevels() {
+    fs::path script = GameData().parent_path() / "scripts" / "gen-levels";
+    ProcessResult r = RunProcess({script.string(), "--list"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream in(r.out);
+    for (std::string number, next, title; in >> number >> next && std::getline(in, title);) out.push_back({number, next});
+    return out;
+}
+
 TEST(Levels, BuildOrderStartsAtStartupAndChainsTheLevels) {
+    auto levels = GeneratorLevels();
+    ASSERT_FALSE(levels.empty());
+    Json expected = Json::array({"startup"});
+    for (auto& [number, next] : levels) expected.push_back(number);
     Json build = ReadJson((GameData() / "build.json").string());
-    ASSERT_EQ(build["scenes"], Json::parse(R"(["startup", "000", "001", "002"])"));
-    // sceneToLoad of each level names the next one, and the last leads back to the first.
-    const std::pair<const char*, const char*> chain[] = {{"000", "001"}, {"001", "002"}, {"002", "000"}};
-    for (const auto& [level, next] : chain) {
-        std::ifstream in(GameData() / "scenes" / (std::string(level) + ".json"));
+    ASSERT_EQ(build["scenes"], expected);
+    // sceneToLoad of each level names the next one, and following them from the first level
+    // visits every level before it comes back.
+    std::set<std::string> seen;
+    std::string at = levels.front().first;
+    for (size_t step = 0; step < levels.size(); ++step) {
+        seen.insert(at);
+        std::ifstream in(GameData() / "scenes" / (at + ".json"));
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find(std::string("\"sceneToLoad\": \"") + next + "\""), std::string::npos) << level;
+        auto next = std::find_if(levels.begin(), levels.end(), [&](auto& l) { return l.first == at; })->second;
+        EXPECT_NE(text.find("\"sceneToLoad\": \"" + next + "\""), std::string::npos) << at;
+        at = next;
     }
+    EXPECT_EQ(seen.size(), levels.size()) << "a level no other level leads to";
+    EXPECT_EQ(at, levels.front().first);
 }
 
 // Each level, with nobody at the stick: the intro ends, the match starts, the opponent gathers

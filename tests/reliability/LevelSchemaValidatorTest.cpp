@@ -100,6 +100,21 @@ TEST_F(LevelSchemaValidator, AcceptsEveryShippedSceneAndTemplate) {
     }
 }
 
+// The generated levels are plain JSON: the validator's own command reads them as they are, with
+// no comment taken out first.
+TEST_F(LevelSchemaValidator, StockCommandReadsTheGeneratedLevelsAsTheyAre) {
+    TempDir dir;
+    const std::string schema = dir.Write("schema.json", Schema());
+    int levels = 0;
+    for (auto& e : fs::directory_iterator(fs::path(STONEWOOD_SOURCE_DATA) / "scenes")) {
+        if (e.path().extension() != ".json") continue;
+        ++levels;
+        ProcessResult r = RunProcess({kPython, "-m", "jsonschema", "-i", e.path().string(), schema});
+        EXPECT_EQ(r.code, 0) << e.path() << ": " << r.out << r.err;
+    }
+    EXPECT_GT(levels, 0);
+}
+
 TEST_F(LevelSchemaValidator, RefusesTheBrokenFilesWhoseFaultItCanState) {
     std::vector<std::string> files;
     std::set<std::string> broken;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/viewer/CardLayout.h"
+#include "game/construction/Building.h"
 #include "tests/support/SceneFixture.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
@@ -48,13 +49,58 @@ TEST(CardLayout, OnePlaceIsOneCardWithItsTitleFirstAndEachRowOnce) {
     const CardLayout::Card& c = cards.cards()[0];
     ASSERT_EQ(c.lines.size(), 2u);
     EXPECT_EQ(c.lines[0].text, "Arrow tower - 15 gold");  // the highest first
-    EXPECT_EQ(c.lines[1].text, "Build here");
+    EXPECT_EQ(c.lines[1].text, "Build");  // what happens there, not where
     ASSERT_EQ(c.rows.size(), 1u);  // "Gold 0/15" twice is shown once
     EXPECT_EQ(c.rows[0].name, "Gold");
     EXPECT_EQ(c.rows[0].count, "0/15");
     EXPECT_TRUE(c.hasTag);
     EXPECT_TRUE(c.shown);
     EXPECT_TRUE(c.box.Inside(1280, 720));
+}
+
+// Two building sites, the player's and the opponent's, each with its panel: a title, what to do,
+// and a wood row whose text says more than has been paid.
+std::string Sites() {
+    auto site = [](const std::string& id, int team, float x) {
+        std::string at = "[" + std::to_string(x) + ", 0, 0]";
+        return R"({ "id": ")" + id + R"(", "position": )" + at + R"(, "components": [ { "type": "Building", "teamId": )" + std::to_string(team) +
+               R"(, "healthbar": "#)" + id + R"(.hp:HealthBar", "buildingRequirementsUi": "#)" + id + R"(.panel:BuildingRequirements",
+          "upgrades": [ { "requiredWood": 20, "recievedWoods": 5 } ] } ] },
+      { "id": ")" + id + R"(.hp", "components": [ { "type": "Slider" }, { "type": "HealthBar", "healthSlider": "#)" + id + R"(.hp:Slider" } ] },
+      { "id": ")" + id + R"(.panel", "position": )" + at + R"(, "components": [ { "type": "BuildingRequirements", "_woods": "#)" + id +
+               R"(.wood:Text", "_stones": "#)" + id + R"(.wood:Text" } ], "children": [ )" + Text(id + ".name", 2.4f, "Town Hall") + "," +
+               Text(id + ".todo", 2.0f, "Build here") + "," + Text(id + ".woodLabel", 1.6f, "Wood") + "," + Text(id + ".wood", 1.6f, "20/20") +
+               " ] }";
+    };
+    return R"({ "objects": [ { "id": "player", "tag": "Player", "position": [0, 0, -3] }, )" + site("mine", 0, -3) + "," +
+           site("theirs", 1, 3) + " ] }";
+}
+
+TEST(CardLayout, OnlyThePlayersSitesHaveCardsAndTheyTellWhatIsStillToPay) {
+    SceneFixture f(Sites());
+    CardLayout cards;
+    auto build = [&] {
+        cards.Build(f.world, 1280, 720, Camera(1280, 720), {}, Measure);
+        return cards.cards();
+    };
+    auto first = build();
+    ASSERT_EQ(first.size(), 1u) << "the opponent's site has a card";
+    const CardLayout::Card& c = first[0];
+    ASSERT_EQ(c.lines.size(), 2u);
+    EXPECT_EQ(c.lines[0].text, "Town Hall");
+    EXPECT_EQ(c.lines[1].text, "Build");
+    ASSERT_EQ(c.rows.size(), 1u);
+    EXPECT_EQ(c.rows[0].count, "5/20");  // the stage, not the panel's stale text
+    // Built, then brought down: the site is a ruin, and its card says so.
+    Building* mine = f.Get<Building>("mine");
+    mine->upgrades[0].done = true;
+    build();
+    mine->upgrades[0] = PurchaseAble{};
+    mine->upgrades[0].requiredWood = 20;
+    auto after = build();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].lines[1].text, "Rebuild");
+    EXPECT_EQ(after[0].rows[0].count, "0/20");
 }
 
 std::string Signs(float nearX, float farX, float z) {

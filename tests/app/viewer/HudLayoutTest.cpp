@@ -38,7 +38,7 @@ const char* kTopRow = R"({ "objects": [ { "id": "ui", "children": [
     { "id": "menu.label", "components": [ { "type": "Text", "anchor": [1, 1], "offset": [-110, -100], "size": [160, 90], "text": "Menu", "fontSize": 46 } ] } ] }
 ] } ] })";
 
-TEST(HudLayout, EveryWindowShapeFitsTheTopRowWithoutOverlapWhileTheCornerKeepsItsPlace) {
+TEST(HudLayout, EveryWindowShapeFitsTheTopRowWithoutOverlapWhileTheBarHoldsTheTop) {
     SceneFixture f(kTopRow);
     struct Case {
         float width, height;
@@ -54,12 +54,15 @@ TEST(HudLayout, EveryWindowShapeFitsTheTopRowWithoutOverlapWhileTheCornerKeepsIt
         EXPECT_NE(bar->text.find("0%"), std::string::npos);  // label, bar and value are one block
         for (const HudLayout::Block* b : {bar, menu}) EXPECT_TRUE(b->bounds.Inside(c.width, c.height)) << b->text;
         EXPECT_FALSE(bar->bounds.Overlaps(menu->bounds));
-        // The corner button stands where the level put it.
+        // The bar along the top keeps its place; the corner button stands where the level put
+        // it where there is room beside the bar, and clear under it where there is not.
+        EXPECT_LE(bar->bounds.y, menu->bounds.y);
         Widget::Rect design = f.Get<Button>("menu")->ScreenRect(c.width, c.height);
         for (auto& item : menu->items)
             if (dynamic_cast<Button*>(item.widget)) {
                 EXPECT_FLOAT_EQ(item.box.x, design.x);
-                EXPECT_FLOAT_EQ(item.box.y, design.y);
+                if (c.width == 1280) EXPECT_FLOAT_EQ(item.box.y, design.y);
+                else EXPECT_TRUE(item.box.y == design.y || item.box.y >= bar->bounds.bottom());
             }
     }
 }
@@ -98,6 +101,15 @@ TEST(HudLayout, ABoxIsDrawnAroundTheRowsShownAndNotAtAllWithoutThem) {
     EXPECT_LE(b.bounds.y, row.y);
     EXPECT_GE(b.bounds.bottom(), row.y + row.height);
     EXPECT_GT(b.bounds.y, f.Obj("bag.bg")->GetComponent<Image>()->ScreenRect(1280, 720).y + 1);
+    // Its place is kept for every row it can show, whichever are shown: nothing around it
+    // moves as the backpack fills.
+    HudLayout both = build(true, true);
+    ASSERT_EQ(both.blocks().size(), 1u);
+    const ScreenBox& s1 = b.slot;
+    const ScreenBox& s2 = both.blocks()[0].slot;
+    EXPECT_FLOAT_EQ(s1.y, s2.y);
+    EXPECT_FLOAT_EQ(s1.bottom(), s2.bottom());
+    EXPECT_GE(s1.bottom(), row.y + row.height);
 }
 
 TEST(HudLayout, PanelsHintsAndBackdropsAreToldApart) {

@@ -107,3 +107,66 @@ TEST(WorldLook, OutlinesTakeTheColourOfTheSideTheyBelongTo) {
 }
 
 }  // namespace world_look_test
+
+namespace world_look_test {
+
+// The work on a site follows what has been paid: nothing before the first unit, then poles
+// and walls rising with every unit, planks for each level reached; a completed stage puffs
+// dust, a building brought down throws debris and smokes.
+TEST(WorldLook, TheWorkOnASiteShowsWhatHasBeenPaid) {
+    SceneFixture f(R"({"objects": [{"template": "templates/building", "id": "hall"}]})");
+    f.Step();
+    auto* b = f.Get<Building>("hall");
+    ASSERT_TRUE(b && !b->upgrades.empty());
+    PurchaseAble& stage = b->upgrades[0];
+    stage.requiredStone = 20;
+    stage.requiredWood = 20;
+    WorldLook look;
+    struct Seen {
+        size_t pieces;
+        float wall;  // height of the tallest box that is not a plank
+    };
+    auto see = [&](int stones, int woods, double clock) {
+        stage.recievedStones = stones;
+        stage.recievedWoods = woods;
+        look.Update(f.world, clock);
+        Seen s{0, 0};
+        for (auto& item : look.Effects(f.world)) {
+            ++s.pieces;
+            // A box's height is the length of its model's Y column.
+            float h = std::sqrt(item.model.at(0, 1) * item.model.at(0, 1) + item.model.at(1, 1) * item.model.at(1, 1) +
+                                item.model.at(2, 1) * item.model.at(2, 1));
+            if (item.mesh == MeshKind::Box && h > 0.1f) s.wall = std::max(s.wall, h);
+        }
+        return s;
+    };
+    EXPECT_EQ(see(0, 0, 0).pieces, 0u) << "an unpaid site shows its foundation alone";
+    Seen last{0, 0};
+    for (int paid : {4, 10, 20, 30, 39}) {
+        SCOPED_TRACE(paid);
+        Seen s = see(std::min(paid, 20), std::max(0, paid - 20), 0);
+        EXPECT_GT(s.wall, last.wall) << "the walls rise with each unit paid";
+        EXPECT_GE(s.pieces, last.pieces);
+        last = s;
+    }
+    EXPECT_GT(last.pieces, see(4, 0, 0).pieces) << "planks mark the levels reached";
+    // Completed: the scaffolding goes, dust puffs for a moment, then nothing.
+    stage.done = true;
+    Seen done = see(20, 20, 1.0);
+    EXPECT_GT(done.pieces, 0u);
+    EXPECT_EQ(see(20, 20, 3.0).pieces, 0u);
+    // Standing, it is seen through while the player stands on its ground.
+    const Shape* walls = ShapeOf(f.Obj("hall"), "Stage1");
+    ASSERT_TRUE(walls);
+    Vector3 at = b->transform()->position();
+    EXPECT_TRUE(look.Encloses(*walls, at + Vector3(1, 0, 0)));
+    EXPECT_FALSE(look.Encloses(*walls, at + Vector3(6, 0, 0)));
+    // Brought down: debris at once, smoke a while after, both gone in the end.
+    stage = PurchaseAble{};
+    size_t fell = see(0, 0, 4.0).pieces;
+    EXPECT_GT(fell, 10u);
+    EXPECT_GT(see(0, 0, 6.0).pieces, 0u);
+    EXPECT_EQ(see(0, 0, 9.0).pieces, 0u);
+}
+
+}  // namespace world_look_test

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/JsonPositions.h"
 #include "engine/data/JsonReader.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
@@ -82,3 +83,26 @@ TEST(JsonReader, AVeryWideObjectKeepsEveryKeyInOrder) {
 }  // namespace
 
 }  // namespace json_reader_test
+
+namespace json_reader_positions_test {
+
+// Each value is found at its key (members) or its first character (list items), also when the
+// object holding it grows afterwards and moves its members.
+TEST(JsonReader, RecordsWhereEachValueStands) {
+    const std::string text =
+        "{\"a\": {\"deep\": [1,\n  \"two\", {\"x\": true}]},\n"
+        " \"b\": 2, \"c\": 3, \"d\": 4, \"e\": 5, \"f\": 6, \"g\": 7, \"h\": 8, \"i\": 9, \"j\": [10]}";
+    JsonPositions positions;
+    Json doc = JsonReader::Parse(text, false, &positions);
+    const Json& deep = doc["a"]["deep"];
+    const std::pair<const Json*, const char*> cases[] = {
+        {&doc["a"], "line 1, column 2"},  {&deep, "line 1, column 8"},
+        {&deep[0], "line 1, column 17"},   {&deep[1], "line 2, column 3"},
+        {&deep[2], "line 2, column 10"},   {&deep[2]["x"], "line 2, column 11"},
+        {&doc["j"][0], "line 3, column 72"},
+    };
+    for (auto& [value, expected] : cases) EXPECT_EQ(positions.Describe(value), expected) << value->dump();
+    EXPECT_EQ(positions.Describe(&doc), "");
+}
+
+}  // namespace json_reader_positions_test

@@ -449,7 +449,23 @@ INSTANTIATE_TEST_SUITE_P(
                 {"objects[0] \"a\": unknown key \"positon\"", "did you mean \"position\""}},
         BadCase{"override of a missing component", R"({"objects": [ { "template": "templates/pair", "override": { "TestOther": {} } } ]})",
                 {"override > TestOther: the template's root object has no TestOther"}},
-        BadCase{"not a scene", R"([1, 2])", {"scene.json: expected a scene"}}),
+        BadCase{"not a scene", R"([1, 2])", {"scene.json: expected a scene"}},
+        BadCase{"unknown field of a record", ONE(R"({ "type": "TestProbe", "count": 1, "record": { "cuont": 1, "target": "#t:TestTarget" } })"),
+                {"TestProbe > record > cuont: unknown field", "did you mean \"count\""}},
+        // Every line ends with where the value stands, the object's id and what wrote the object.
+        BadCase{"error with its line, column, id and source",
+                "{\"objects\": [\n { \"id\": \"a\", \"source\": \"levels/x.py:7\", \"components\": [\n"
+                "  { \"type\": \"TestProbe\", \"count\": \"four\" } ] } ]}",
+                {"count: expected int, got \"four\" (line 3, column 26, object #a, made by levels/x.py:7)"}},
+        BadCase{"error in a list item without an id of its own",
+                "{\"objects\": [ { \"id\": \"a\", \"children\": [ { \"components\": [\n"
+                "  { \"type\": \"TestProbe\", \"count\": 1,\n    \"numbers\": [1,\n      true] } ] } ] } ]}",
+                {"numbers[1]: expected int, got true (line 4, column 7, object #a)"}},
+        BadCase{"dangling reference at its line", "{\"objects\": [ { \"id\": \"a\", \"components\": [\n"
+                "  { \"type\": \"TestProbe\", \"count\": 1, \"target\": \"#b:TestTarget\" } ] } ]}",
+                {"dangling reference \"#b:TestTarget\"", "(line 2, column 38, object #a)"}},
+        BadCase{"source that is no text", R"({"objects": [ { "id": "a", "source": 3 } ]})",
+                {"objects[0] \"a\" > source: expected text, got 3"}}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return CaseName(info.param.what); });
 
 TEST(LevelLoader, HookPassesAnEnumerationArgumentByNameOrNumber) {
@@ -472,6 +488,16 @@ TEST(LevelLoader, FilesMayNameTheSchemaAnEditorChecksThemAgainst) {
     auto errors = LoadErrors(R"({ "objects": [ { "id": "a", )" + schema + " } ] }");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("unknown key \"$schema\""), std::string::npos) << errors[0];
+}
+
+TEST(LevelLoader, AMissingTemplateIsTheOnlyErrorOfThePlacement) {
+    auto errors = LoadErrors(R"({"objects": [ { "template": "templates/nothing", "id": "n" },
+        { "id": "a", "components": [ { "type": "TestProbe", "count": 1, "target": "#n:TestTarget",
+                                       "object": "#n.inner" } ] } ]})");
+    std::string joined;
+    for (auto& e : errors) joined += "\n  " + e;
+    ASSERT_EQ(errors.size(), 1u) << joined;
+    EXPECT_NE(errors[0].find("no file data/templates/nothing.json"), std::string::npos) << errors[0];
 }
 
 TEST(LevelLoader, EveryErrorOfAFileIsListed) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -299,78 +298,4 @@ TEST_F(NavMeshCache, DamagedFilesAndUnwritableDirectoriesFallBackToBaking) {
 
 }  // namespace
 
-}  // namespace nav_mesh_agent_test
-
-namespace nav_mesh_agent_test {
-namespace {
-
-// Agents that stand still skip the parts of the crowd's update whose results are known (the
-// avoidance sampling among them); the motion must come out bit for bit as with the full update. Two copies of one scene, one with the shortcut and one without,
-// walked side by side: agents walk to their places and stand there (one against a wall), others
-// brake by the flag or a zero velocity; then a crowd crosses right through the standing ones,
-// one of them is sent off again, and a last one walks into the side of another.
-struct StillScene {
-    World world;
-    NavigationWorld* nav = world.GetSystem<NavigationWorld>();
-    std::vector<NavMeshAgent*> agents;
-
-    explicit StillScene(bool skip) {
-        nav->SetCacheDirectory({});
-        nav->SetSkipKnownWork(skip);
-        GameObject* ground = world.CreateObject("Ground");
-        auto* s = ground->AddComponent<NavMeshSurface>();
-        s->size = {30, 0, 30};
-        s->agentRadius = 0.4f;
-        s->cellSize = 0.2f;
-        GameObject* wall = world.CreateObject("Wall");
-        wall->transform()->SetPosition({0, 1, 4});
-        wall->AddComponent<BoxCollider>()->SetSize({8, 2, 1});
-        wall->AddComponent<NavMeshObstacle>();
-        nav->BuildNavMesh();
-        const Vector3 places[][2] = {{{-3, 0, -6}, {-3, 0, 0}}, {{0, 0, -6}, {0, 0, 0.2f}},   {{3, 0, -6}, {3, 0, -0.3f}},
-                                     {{1, 0, -4}, {1, 0, 3.6f}}, {{-6, 0, -8}, {6, 0, -8}}, {{6, 0, 8}, {-6, 0, 8}}};
-        for (auto& p : places) Add(p[0])->SetDestination(p[1]);
-    }
-    NavMeshAgent* Add(const Vector3& p) {
-        GameObject* go = world.CreateObject("Agent");
-        go->transform()->SetPosition(p);
-        auto* a = go->AddComponent<NavMeshAgent>();
-        a->radius = 0.4f;
-        agents.push_back(a);
-        return a;
-    }
-    void Frame(int f) {
-        if (f == 60) agents[4]->isStopped = true;
-        if (f == 70) agents[5]->SetVelocity(Vector3::zero());
-        if (f == 240)
-            for (int i = 0; i < 4; ++i)
-                Add({-10.0f, 0, -1.5f + static_cast<float>(i)})->SetDestination({10, 0, 1.0f - static_cast<float>(i)});
-        if (f == 300) agents[4]->isStopped = false;
-        if (f == 600) agents[1]->SetDestination({-6, 0, 8});
-        if (f == 700) Add({8, 0, -3})->SetDestination(agents[2]->transform()->position() + Vector3(0.5f, 0, 0));  // into its side
-        world.Step(1.0f / 60);
-    }
-};
-
-TEST(NavigationStillAgents, SkippingTheirAvoidanceLeavesEveryMotionBitForBit) {
-    StillScene with(true), without(false);
-    int skipped = 0;
-    for (int f = 0; f < 1200; ++f) {
-        with.Frame(f);
-        without.Frame(f);
-        skipped += with.nav->stillAgentCount();
-        EXPECT_EQ(without.nav->stillAgentCount(), 0);
-        ASSERT_EQ(with.agents.size(), without.agents.size());
-        for (size_t i = 0; i < with.agents.size(); ++i) {
-            const Vector3 p = with.agents[i]->transform()->position(), q = without.agents[i]->transform()->position();
-            const Vector3 v = with.agents[i]->velocity(), w = without.agents[i]->velocity();
-            ASSERT_TRUE(std::memcmp(&p, &q, sizeof p) == 0 && std::memcmp(&v, &w, sizeof v) == 0)
-                << "agent " << i << " at frame " << f;
-        }
-    }
-    // Most agents stand most of the time, and the shortcut took them.
-    EXPECT_GT(skipped, 1200 * 2);
-}
-
-}  // namespace
 }  // namespace nav_mesh_agent_test
