@@ -3,21 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
-namespace {
+#include "engine/core/EditDistance.h"
 
-// Edits (insert, delete, replace, swap two neighbours) that turn a into b.
-size_t SpellingDistance(const std::string& a, const std::string& b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i)
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    return d[a.size()][b.size()];
-}
+namespace {
 
 std::string Bare(const std::string& s) {
     size_t start = s.find_first_not_of('-');
@@ -34,7 +22,7 @@ std::string NearestWord(const std::string& given, const std::vector<std::string>
     size_t bestDistance = 0;
     for (const std::string& k : known) {
         const std::string candidate = Bare(k);
-        size_t distance = SpellingDistance(word, candidate);
+        size_t distance = EditDistance(word, candidate);
         // A prefix ("--auto" for "--autopilot") is as near as one slip.
         if (candidate.size() > word.size() && word.size() >= 3 && candidate.compare(0, word.size(), word) == 0) distance = 1;
         if (best.empty() || distance < bestDistance) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/MatchDriver.h"
+#include "engine/core/Percentile.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void HeadlessMatch(benchmark::State& state, const std::string& level) {
     }
     if (frames == 0) return;
     std::sort(frameUs.begin(), frameUs.end());
-    auto pct = [&](double p) { return frameUs[std::min(frameUs.size() - 1, static_cast<size_t>(p * static_cast<double>(frameUs.size() - 1)))]; };
+    auto pct = [&](double p) { return PercentileOfSorted(frameUs, p); };
     double agents = agentSamples > 0 ? agentSum / agentSamples : 0;
     state.counters["realtime_factor"] = frames / kFps / wall;
     state.counters["cpu_realtime_factor"] = frames / kFps / cpu;

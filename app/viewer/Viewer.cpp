@@ -30,6 +30,7 @@
 #include "app/viewer/ScriptedPlay.h"
 #include "app/viewer/ViewerWindow.h"
 #include "app/viewer/WorldView.h"
+#include "engine/core/Percentile.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
 #include "engine/reflect/FieldCodec.h"
@@ -65,13 +66,6 @@ void ImGuiInPixels(float scale) {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     if (io.MousePos.x > -1e30f && io.MousePos.y > -1e30f) io.MousePos = ImVec2(io.MousePos.x * scale, io.MousePos.y * scale);
     io.FontGlobalScale = scale;
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(std::clamp(p * static_cast<double>(v.size() - 1), 0.0, static_cast<double>(v.size() - 1)));
-    return v[i];
 }
 
 // One run of the window over a world. Setup takes the sound device, the recording and the

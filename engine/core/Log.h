@@ -3,8 +3,14 @@
 #include <string>
 #include <vector>
 
-// The game log holds only the game's own lines; engine diagnostics go to stderr with a
-// "stonewood:" prefix. Both are captured for tests.
+// Two channels, one rule for which to use:
+// - Diag (stderr, "stonewood: error: ...", captured for tests): what is wrong in a level's data,
+//   found by the loader or by a component as it starts or is named in a call - a missing stage,
+//   an index out of range, a method that does not exist. Written as "<object> > <Type> >
+//   <field>: <problem>", the same shape as load errors, so a designer reads both alike.
+// - GameLog (the world's log, stamped with game time and copied to the events file): what goes
+//   wrong while a match runs - a call that failed and was contained, a call refused or dropped
+//   because too many wait, a service flow that failed. The game's own lines go here too.
 struct LogLine {
     double time = 0;
     bool error = false;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/DataPath.h"
 #include "engine/core/TextFile.h"
 #include "engine/data/JsonPositions.h"
 #include "engine/data/JsonReader.h"
@@ -96,24 +97,7 @@ GameData::GameData(fs::path root, std::string displayRoot) : m_root(std::move(ro
 
 void GameData::AddFile(const std::string& rel, std::string text) { m_memory[rel] = std::move(text); }
 
-std::string GameData::CheckName(const std::string& name) {
-    if (name.empty()) return "is empty";
-    for (char ch : name) {
-        if (ch == '\\') return "contains a backslash";
-        if (static_cast<unsigned char>(ch) < 0x20) return "contains a control character";
-    }
-    if (name[0] == '/' || name[0] == '~' || (name.size() > 1 && name[1] == ':')) return "is an absolute path outside data/";
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        std::string seg = name.substr(start, end - start);
-        if (seg == "..") return "leaves data/";
-        if (seg.empty() || seg == ".") return "is not a plain name (empty or \".\" part)";
-        start = end + 1;
-    }
-    return "";
-}
+std::string GameData::CheckName(const std::string& name) { return DataPathFaultText(CheckDataPath(name)); }
 
 std::optional<fs::path> GameData::Resolve(const std::string& rel, std::string& error) const {
     std::string why = CheckName(rel);

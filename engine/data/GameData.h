@@ -30,8 +30,7 @@ public:
     // Files held in memory in front of the folder (tests): "templates/rock.json" -> text.
     void AddFile(const std::string& rel, std::string text);
 
-    // Checks a name that level data uses for a file or an asset. Returns "" when it stays inside
-    // the data folder, else why not.
+    // The data-path rule (engine/core/DataPath.h) in the loader's words: "" or why `name` is refused.
     static std::string CheckName(const std::string& name);
     // Reads a file by its path inside the folder.
     bool ReadFile(const std::string& rel, std::string& text, std::string& error) const;

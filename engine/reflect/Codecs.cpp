@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 
+#include "engine/core/DataPath.h"
 #include "engine/core/DidYouMean.h"
 #include "engine/core/Format.h"
 
@@ -67,16 +68,8 @@ Json IntSchema() { return {{"type", "integer"}, {"minimum", -kLevelIntLimit}, {"
 
 Json FloatSchema() { return {{"type", "number"}, {"minimum", -kLevelFloatLimit}, {"maximum", kLevelFloatLimit}}; }
 
-std::string DataNamePattern(const std::string& prefix) {
-    // The rules of GameData::CheckName: parts that are neither empty, "." nor "..", no
-    // backslash or control character, and (without a prefix) no absolute start.
-    const std::string part = R"((?!\.\.?(?:/|$))[^/\\\x00-\x1f]+)";
-    std::string head = prefix.empty() ? R"(^(?![/~])(?!.:))" : "^" + prefix;
-    return head + part + "(?:/" + part + ")*$";
-}
-
 Json codec::AssetNameSchema(const std::string& kind, SchemaContext& ctx) {
-    if (!ctx.names) return {{"type", {"string", "null"}}, {"pattern", DataNamePattern("")}};
+    if (!ctx.names) return {{"type", {"string", "null"}}, {"pattern", DataPathPattern("")}};
     Json names = Json::array();
     if (auto it = ctx.names->assets.find(kind); it != ctx.names->assets.end())
         for (auto& n : it->second) names.push_back(n);
@@ -351,7 +344,7 @@ Json TemplateCodec::Write(const void* f) const {
     return t ? Json("templates/" + t->name) : Json(nullptr);
 }
 Json TemplateCodec::Schema(SchemaContext& ctx) const {
-    if (!ctx.names) return {{"type", {"string", "null"}}, {"pattern", DataNamePattern("templates/")}};
+    if (!ctx.names) return {{"type", {"string", "null"}}, {"pattern", DataPathPattern("templates/")}};
     Json names = Json::array();
     for (auto& n : ctx.names->templates) names.push_back(n);
     names.push_back(nullptr);

@@ -47,8 +47,6 @@ std::string LevelNumberProblem(double v, bool whole, const std::string& where = 
 // Schemas of those numbers.
 Json IntSchema();
 Json FloatSchema();
-// The shape of a name that stays inside the data folder, with the prefix it must start with.
-std::string DataNamePattern(const std::string& prefix);
 
 namespace codec {
 

@@ -11,7 +11,7 @@ GameObject::~GameObject() {
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &m_transform; t; t = t->parent())
         if (!t->gameObject()->m_activeSelf) return false;
-    return m_destroyAt != -2;
+    return m_life != Life::Dead;
 }
 
 void GameObject::SetActive(bool on) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -63,7 +64,12 @@ public:
 
     // Path from the root, "Player/Sensor".
     std::string Path() const;
-    bool IsDestroying() const { return m_destroyAt >= 0; }
+    // The object's end of life: alive, destruction due at a game time (Destroy with a delay, or
+    // due at the end of this frame), dead (torn down, waiting to be freed).
+    enum class Life : uint8_t { Alive, DestroyDue, Dead };
+    Life life() const { return m_life; }
+    // True from the moment a destruction is asked for, and still once the object is dead.
+    bool IsDestroying() const { return m_life != Life::Alive; }
     bool dontDestroyOnLoad = false;
 
 private:
@@ -75,7 +81,8 @@ private:
     Transform m_transform;
     World* m_world;
     bool m_activeSelf = true;
-    double m_destroyAt = -1;  // game time at which it is due; -1 while alive
+    Life m_life = Life::Alive;
+    double m_destroyAt = 0;  // game time the destruction is due; meaningful while DestroyDue
     uint64_t m_order = 0;
     std::vector<Component*> m_triggerListeners;  // kept with m_components, in its order
     std::vector<std::unique_ptr<Component>> m_components;

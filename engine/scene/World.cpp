@@ -147,7 +147,7 @@ void World::RefreshActivation(std::span<GameObject* const> roots) {
     if (m_deferActivation > 0) return;
     std::vector<GameObject*> objs;
     for (GameObject* root : roots)
-        if (root && root->m_destroyAt != -2) CollectSubtree(root, objs);
+        if (root && root->m_life != GameObject::Life::Dead) CollectSubtree(root, objs);
     std::vector<Component*> comps;
     for (GameObject* o : objs)
         for (auto& c : o->m_components) comps.push_back(c.get());
@@ -175,10 +175,14 @@ void World::RefreshActivation(std::span<GameObject* const> roots) {
 }
 
 void World::Destroy(GameObject* go, float delay) {
-    if (!go || go->m_destroyAt == -2) return;
+    if (!go || go->m_life == GameObject::Life::Dead) return;
     double due = m_time + std::max(0.0f, delay);
-    if (go->m_destroyAt >= 0 && go->m_destroyAt <= due) return;  // already due earlier
-    if (go->m_destroyAt < 0) m_pendingDestroy.push_back(go);
+    if (go->m_life == GameObject::Life::DestroyDue) {
+        if (go->m_destroyAt <= due) return;  // already due earlier
+    } else {
+        m_pendingDestroy.push_back(go);
+        go->m_life = GameObject::Life::DestroyDue;
+    }
     go->m_destroyAt = due;
 }
 
@@ -190,10 +194,10 @@ void World::Destroy(Component* c) {
 }
 
 void World::DestroyNow(GameObject* go) {
-    if (go->m_destroyAt == -2) return;
+    if (go->m_life == GameObject::Life::Dead) return;
     std::vector<GameObject*> objs;
     CollectSubtree(go, objs);
-    for (GameObject* o : objs) o->m_destroyAt = -2;  // dead: no more activation or scheduling
+    for (GameObject* o : objs) o->m_life = GameObject::Life::Dead;  // no more activation or scheduling
     m_deadObjects.insert(m_deadObjects.end(), objs.begin(), objs.end());
     for (GameObject* o : objs)
         for (auto& c : o->m_components)
@@ -270,7 +274,7 @@ void World::Compact() {
     RemoveSorted(m_lateUpdaters, dead, order);
     RemoveSorted(m_pendingStart, dead, order);
     m_pendingDestroy.erase(std::remove_if(m_pendingDestroy.begin(), m_pendingDestroy.end(),
-                                          [](GameObject* g) { return g->m_destroyAt == -2; }),
+                                          [](GameObject* g) { return g->m_life == GameObject::Life::Dead; }),
                            m_pendingDestroy.end());
     // Free destroyed components of surviving objects, then the destroyed objects.
     std::vector<GameObject*> trim = std::move(m_trimObjects);
@@ -278,7 +282,7 @@ void World::Compact() {
     std::sort(trim.begin(), trim.end(), byOrder);
     trim.erase(std::unique(trim.begin(), trim.end()), trim.end());
     for (GameObject* o : trim) {
-        if (o->m_destroyAt == -2) continue;
+        if (o->m_life == GameObject::Life::Dead) continue;
         auto& cs = o->m_components;
         // The listeners first: the components are freed by the second erase.
         std::erase_if(o->m_triggerListeners, [](Component* c) { return c->m_destroyed; });
@@ -318,39 +322,39 @@ GameObject* World::Instantiate(const Template& t, Transform* parent) {
 std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> out;
     for (auto& o : m_objects)
-        if (!o->transform()->parent() && o->m_destroyAt != -2) out.push_back(o.get());
+        if (!o->transform()->parent() && o->m_life != GameObject::Life::Dead) out.push_back(o.get());
     return out;
 }
 
 GameObject* World::FindWithTag(const std::string& tag) const {
     for (auto& o : m_objects)
-        if (o->m_destroyAt != -2 && o->tag == tag && o->activeInHierarchy()) return o.get();
+        if (o->m_life != GameObject::Life::Dead && o->tag == tag && o->activeInHierarchy()) return o.get();
     return nullptr;
 }
 
 GameObject* World::FindById(const std::string& id) const {
     for (auto& o : m_objects)
-        if (o->m_destroyAt != -2 && o->id == id) return o.get();
+        if (o->m_life != GameObject::Life::Dead && o->id == id) return o.get();
     return nullptr;
 }
 
 GameObject* World::FindByName(const std::string& name) const {
     for (auto& o : m_objects)
-        if (o->m_destroyAt != -2 && o->name == name && o->activeInHierarchy()) return o.get();
+        if (o->m_life != GameObject::Life::Dead && o->name == name && o->activeInHierarchy()) return o.get();
     return nullptr;
 }
 
 void World::ClearScene() {
     std::vector<GameObject*> roots;
     for (auto& o : m_objects)
-        if (!o->transform()->parent() && !o->dontDestroyOnLoad && o->m_destroyAt != -2) roots.push_back(o.get());
+        if (!o->transform()->parent() && !o->dontDestroyOnLoad && o->m_life != GameObject::Life::Dead) roots.push_back(o.get());
     for (GameObject* r : roots) DestroyNow(r);
     // Objects created by OnDestroy handlers of the old scene go too.
     for (int pass = 0; pass < 4; ++pass) {
         bool more = false;
         for (size_t i = 0; i < m_objects.size(); ++i) {
             GameObject* o = m_objects[i].get();
-            if (!o->transform()->parent() && !o->dontDestroyOnLoad && o->m_destroyAt != -2) {
+            if (!o->transform()->parent() && !o->dontDestroyOnLoad && o->m_life != GameObject::Life::Dead) {
                 DestroyNow(o);
                 more = true;
             }
@@ -447,7 +451,7 @@ void World::RunFixedSteps(float dt) {
 void World::EndFrame() {
     std::vector<GameObject*> due;
     for (GameObject* g : m_pendingDestroy)
-        if (g->m_destroyAt >= 0 && g->m_destroyAt <= m_time + 1e-9) due.push_back(g);
+        if (g->m_life == GameObject::Life::DestroyDue && g->m_destroyAt <= m_time + 1e-9) due.push_back(g);
     for (GameObject* g : due) DestroyNow(g);
     auto comps = std::move(m_pendingComponentDestroy);
     m_pendingComponentDestroy.clear();
@@ -475,6 +479,8 @@ void World::Invoke(Component* c, const std::string& method, float seconds) {
         Diag::Error("Invoke: " + c->TypeName() + " has no method \"" + method + "\"");
         return;
     }
+    // A missing method is a fault in the data (Diag); a full queue is met while the match runs,
+    // so it goes to the game log (the rule is in Log.h).
     if (PendingCalls() >= kMaxDelayedCalls) {
         if (!m_callsFull)
             log.Error(c->gameObject()->Path() + " " + c->TypeName() + ": delayed call \"" + method + "\" dropped: " +
@@ -627,7 +633,7 @@ std::suspend_always Routine::promise_type::await_transform(std::shared_ptr<Async
 // ---------------------------------------------------------------- messages
 
 void World::SendMessage(GameObject* go, const std::string& method, const Arg& arg) {
-    if (!go || go->m_destroyAt == -2) return;
+    if (!go || go->m_life == GameObject::Life::Dead) return;
     std::vector<Ref<Component>> targets;
     for (auto& c : go->m_components)
         if (!c->m_destroyed && c->type() && c->type()->FindMethod(method)) targets.emplace_back(c.get());

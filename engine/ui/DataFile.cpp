@@ -3,17 +3,20 @@
 #include <cmath>
 #include <cctype>
 
+#include "engine/core/DataPath.h"
 #include "engine/scene/Asset.h"
 
 std::string CheckDataFileName(const std::string& name) {
-    if (name.empty()) return "empty file name";
-    if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos)
-        return "file name \"" + name + "\" has characters that are not allowed";
-    std::filesystem::path p(name);
-    if (p.is_absolute() || p.has_root_name() || p.has_root_directory())
-        return "file name \"" + name + "\" must be relative to the data folder";
-    for (auto& part : p)
-        if (part == "..") return "file name \"" + name + "\" leaves the data folder";
+    const std::string quoted = "file name \"" + name + "\" ";
+    switch (CheckDataPath(name)) {
+        case DataPathFault::None: return "";
+        case DataPathFault::Empty: return "empty file name";
+        case DataPathFault::Absolute: return quoted + "must be relative to the data folder";
+        case DataPathFault::LeavesFolder: return quoted + "leaves the data folder";
+        case DataPathFault::Backslash:
+        case DataPathFault::ControlCharacter: return quoted + "has characters that are not allowed";
+        case DataPathFault::NotPlain: return quoted + "is not a plain name (empty or \".\" part)";
+    }
     return "";
 }
 

@@ -7,8 +7,8 @@
 
 // Helpers for asset entries of data/assets.json that name files or colours.
 
-// Checks a file name given in an asset entry: relative, inside the data folder ("audio/hit.wav"),
-// no "..", no absolute path. Returns "" or the reason it is refused.
+// Checks a file name given in an asset entry against the data-path rule (DataPath.h): relative,
+// inside the data folder ("audio/hit.wav"). Returns "" or the reason it is refused.
 std::string CheckDataFileName(const std::string& name);
 
 // The file an asset entry names, inside the folder of the assets file being read

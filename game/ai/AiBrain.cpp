@@ -103,10 +103,7 @@ void AiBrain::Start() {
     m_controller = GetComponent<EnemyController>();
     // Nobody above the engine's start step could take a failure; the brain simply starts
     // without a task and the timers draw one later.
-    try {
-        AddNewGatheringTask();
-    } catch (const AiBrainFailure&) {
-    }
+    (void)Attempt([&] { AddNewGatheringTask(); });
 }
 
 EnemyController& AiBrain::Leader() const {
@@ -180,11 +177,7 @@ void AiBrain::TaskDone() {
         auto it = std::find_if(tasks.begin(), tasks.end(), [id](const AiTasks& t) { return t.id == id; });
         if (it != tasks.end()) tasks.erase(it);
         // The finished behaviour becomes the previous one and is not drawn at once.
-        try {
-            DrawAfresh();
-            drew = true;
-        } catch (const AiBrainFailure&) {
-        }
+        drew = Attempt([&] { DrawAfresh(); }).ok();
     }
     // Without a task in progress, or after a failed draw: draw behind what is left. A failure
     // here goes to the caller.
@@ -303,31 +296,23 @@ void AiBrain::Update() {
         const Vector3 here = transform()->position();
         if (Vector3::Distance(here, m_lastPosition) <= kStuckDistance) {
             // Not absorbed: a failed draw leaves the check due, so it runs again next frame.
-            try {
-                DrawAfresh();
-            } catch (const AiBrainFailure&) {
-                return;
-            }
+            if (!Attempt([&] { DrawAfresh(); }).ok()) return;
         }
         m_lastPosition = here;
         m_checkIfAiStuckDelay = now + kStuckCheckInterval;
     }
 
     if (m_timeToChange <= 0) {
-        try {
-            if (!m_hasInProgressTask) {
-                DrawAfresh();
-            } else if (inProgressTask.behaviourFunctions != BehaviourFunctions::AttackPlayerBuildings) {
-                try {
-                    DrawAfresh();
-                } catch (const AiBrainFailure&) {
-                    DrawAfresh();
-                }
-            }
-        } catch (const AiBrainFailure&) {
-            // The timer stays due and the next frame tries again.
-            return;
+        AiOutcome drawn;
+        if (!m_hasInProgressTask) {
+            drawn = Attempt([&] { DrawAfresh(); });
+        } else if (inProgressTask.behaviourFunctions != BehaviourFunctions::AttackPlayerBuildings) {
+            // A failed draw is tried once more at once.
+            drawn = Attempt([&] { DrawAfresh(); });
+            if (!drawn.ok()) drawn = Attempt([&] { DrawAfresh(); });
         }
+        // After a failure the timer stays due and the next frame tries again.
+        if (!drawn.ok()) return;
         m_timeToChange = kRedrawInterval;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/Vector3.h"
@@ -16,11 +17,18 @@ class Resource;
 
 // Raised when a behaviour needs a scene object that is not there: no catapult, no player
 // character, no leader, no backpack, an empty entry in one of the lists. It ends the operation
-// that met it and travels up to whoever absorbs it (see Update and TaskDone); callers from other
-// components that cannot live with it catch it.
+// that met it and travels up inside the brain. It leaves the brain in one of two ways only: as
+// an AiOutcome from AiBrain::Attempt (every caller in game code), or, for a method called by
+// name from level data, through the engine's contained-call report in the game log.
 class AiBrainFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What a brain operation came to: `failure` is empty when it went through, else the reason.
+struct AiOutcome {
+    std::string failure;
+    bool ok() const { return failure.empty(); }
 };
 
 // The opponent's task list. The front task is the one in progress; running it mostly means
@@ -44,7 +52,20 @@ public:
 
     bool HasTaskInProgress() const { return m_hasInProgressTask; }
 
-    // Every one of these may throw AiBrainFailure.
+    // Runs `op` (calls on a brain) and hands back what it came to; no AiBrainFailure gets past
+    // it. The brain's own absorbing steps and every component that calls into a brain use it,
+    // and each says in place what a failure means for it.
+    template <class F>
+    [[nodiscard]] static AiOutcome Attempt(F&& op) {
+        try {
+            op();
+            return {};
+        } catch (const AiBrainFailure& failure) {
+            return {failure.what()};
+        }
+    }
+
+    // Every one of these may throw AiBrainFailure; call them through Attempt.
     void AddNewGatheringTask();
     void AddHighPriorityTask(BehaviourFunctions behaviour);
     // `behaviourToIgnore` is accepted for the callers' sake and not used.

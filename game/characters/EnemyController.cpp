@@ -59,11 +59,8 @@ void EnemyController::Update() {
     if (!match.started || match.won || match.lost) return;
 
     if (!m_target && !m_startFlag) {
-        // A brain that cannot run its task (see AiBrainFailure) must not stop the leader.
-        if (auto* brain = GetComponent<AiBrain>()) try {
-                brain->AddNewGatheringTask();
-            } catch (const AiBrainFailure&) {
-            }
+        // A brain that cannot run its task must not stop the leader: the failure is dropped.
+        if (auto* brain = GetComponent<AiBrain>()) (void)AiBrain::Attempt([&] { brain->AddNewGatheringTask(); });
         m_startFlag = true;
     }
     Movement();
@@ -105,11 +102,9 @@ void EnemyController::Movement() {
 
 void EnemyController::TakeDamage(int damage) {
     if (m_shielded || dead) return;
-    // A brain that cannot run the attack (see AiBrainFailure) must not cost the hit.
-    if (AiBrain::Instance) try {
-            AiBrain::Instance->AddHighPriorityTask(BehaviourFunctions::AttackPlayer);
-        } catch (const AiBrainFailure&) {
-        }
+    // A brain that cannot run the attack must not cost the hit: the failure is dropped.
+    if (AiBrain* brain = AiBrain::Instance.get())
+        (void)AiBrain::Attempt([&] { brain->AddHighPriorityTask(BehaviourFunctions::AttackPlayer); });
     if (LoseHealth(static_cast<float>(damage))) Death();
 }
 

@@ -113,11 +113,8 @@ void PlayerMovement::TakeDamage(int damage) {
 void PlayerMovement::Death() {
     if (dead) return;
     remainRespawn = respawnTime;
-    // A brain that cannot draw its next task (see AiBrainFailure) must not stop the death.
-    if (AiBrain::Instance) try {
-            AiBrain::Instance->TaskDone();
-        } catch (const AiBrainFailure&) {
-        }
+    // A brain that cannot draw its next task must not stop the death: the failure is dropped.
+    if (AiBrain* brain = AiBrain::Instance.get()) (void)AiBrain::Attempt([&] { brain->TaskDone(); });
     if (_animator && !DeathMotion.empty()) {
         // The last name is never drawn when there are two or more.
         const int i = Random::Range(0, static_cast<int>(DeathMotion.size()) - 1);

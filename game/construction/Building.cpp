@@ -172,11 +172,8 @@ void Building::CompleteStage(Collider& builder) {
     u->done = true;
     if (AiBrain* brain = builder.gameObject()->GetComponent<AiBrain>()) {
         if (GameProgress::Instance) GameProgress::Instance->IncreaseEnemyProgress(progressionEffect);
-        // A brain that cannot draw its next task (see AiBrainFailure) must not stop the stage.
-        try {
-            brain->TaskDone();
-        } catch (const AiBrainFailure&) {
-        }
+        // A brain that cannot draw its next task must not stop the stage: the failure is dropped.
+        (void)AiBrain::Attempt([&] { brain->TaskDone(); });
     } else if (GameProgress::Instance) {
         GameProgress::Instance->IncreasePlayerProgress(progressionEffect);
     }

@@ -205,12 +205,12 @@ void PurchasingTrigger::SetSwordDamage(Collector& c, int level) {
 
 void PurchasingTrigger::HandOverToAi(Collector& c) {
     if (!c.enemyController || !AiBrain::Instance) return;
-    // A brain that cannot draw its next task (see AiBrainFailure) must not undo the purchase.
-    try {
+    // A brain that cannot draw its next task must not undo the purchase: the failure is dropped
+    // (and a failed TaskDone skips the fresh draw).
+    (void)AiBrain::Attempt([] {
         AiBrain::Instance->TaskDone();
         if (AiBrain::Instance) AiBrain::Instance->NewTask(true, BehaviourFunctions::Build);
-    } catch (const AiBrainFailure&) {
-    }
+    });
 }
 
 void PurchasingTrigger::SpawnGoldVisual(BackPack& b) {

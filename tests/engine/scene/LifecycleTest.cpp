@@ -118,6 +118,47 @@ TEST_F(Lifecycle, DelayedDestroyAndChildren) {
     EXPECT_EQ(w.LiveObjectCount(), 0u);
 }
 
+// Notes how its object's end of life looks from inside the teardown (the object is freed
+// right after).
+GameObject::Life g_lifeAtDestroy = GameObject::Life::Alive;
+bool g_destroyingAtDestroy = false;
+class LifeWatch : public Component {
+public:
+    void OnDestroy() override {
+        g_lifeAtDestroy = gameObject()->life();
+        g_destroyingAtDestroy = gameObject()->IsDestroying();
+    }
+    static void Describe(TypeBuilder<LifeWatch>&) {}
+};
+STONEWOOD_COMPONENT(LifeWatch, "LifecycleTestWatch");
+
+TEST_F(Lifecycle, AnObjectGoesFromAliveToDueToDeadAndStaysDestroyingOnceDead) {
+    using Life = GameObject::Life;
+    World w;
+    GameObject* go = w.CreateObject("x");
+    Ref<LifeWatch> watch = go->AddComponent<LifeWatch>();
+    struct Step {
+        const char* what;
+        float destroyDelay;  // < 0: no Destroy call
+        Life expected;
+    };
+    const Step steps[] = {
+        {"created", -1, Life::Alive},
+        {"asked to go in a second", 1.0f, Life::DestroyDue},
+        {"a later time does not put it off", 5.0f, Life::DestroyDue},
+    };
+    for (const Step& st : steps) {
+        if (st.destroyDelay >= 0) Destroy(go, st.destroyDelay);
+        w.Step(0.1f);
+        EXPECT_EQ(go->life(), st.expected) << st.what;
+        EXPECT_EQ(go->IsDestroying(), st.expected != Life::Alive) << st.what;
+    }
+    w.Step(1.0f);  // the first delay runs out
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(g_lifeAtDestroy, Life::Dead);
+    EXPECT_TRUE(g_destroyingAtDestroy) << "a dead object is still one being destroyed";
+}
+
 class FixedProbe : public WorldSystem {
 public:
     std::vector<double> clocks;

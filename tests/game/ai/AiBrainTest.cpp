@@ -549,6 +549,55 @@ TEST(AiBrainFailures, DrawsThatKeepDrawingAgainEndAsAFailureInsteadOfOverflowing
     EXPECT_THROW(s.brain->NewTask(true, BF::Build), AiBrainFailure);
 }
 
+TEST(AiBrainFailures, AttemptHandsTheReasonBackAndLetsNothingThrough) {
+    AiScene s;
+    s.pack->golds = 81;
+    s.Step();
+    const AiOutcome failed = AiBrain::Attempt([&] { s.brain->AddHighPriorityTask(BF::HireCatapult); });
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.failure, "no catapult in the level");
+    EXPECT_TRUE(AiBrain::Attempt([&] { s.brain->AddHighPriorityTask(BF::Escape); }).ok());
+}
+
+// Callers in other components drop a brain's failure and finish their own work.
+TEST(AiBrainFailures, CallersFinishTheirOwnWorkWhenTheBrainFails) {
+    // Each case runs the caller against a brain whose draws all fail and says whether the
+    // caller's own work was done.
+    struct Case {
+        const char* caller;
+        bool (*run)(AiScene&);
+    };
+    const Case cases[] = {
+        {"a hit on the leader still costs health (no player to attack)",
+         [](AiScene& s) {
+             s.leader->TakeDamage(30);
+             return FieldOf<Ref<HealthBar>>(s.leader, "_heathSlider")->healthSlider->value() == 70.0f;
+         }},
+        {"the player's death still happens (no catapult for the next draw)",
+         [](AiScene& s) {
+             s.pack->golds = 81;
+             PlayerMovement* p = s.Player();
+             s.brain->AddHighPriorityTask(BF::Escape);
+             p->Death();
+             return p->dead;
+         }},
+        {"the leader still starts moving (a gathering list entry is missing)",
+         [](AiScene& s) {
+             s.brain->resources.push_back(Ref<Resource>());
+             s.Start();
+             s.Step();
+             return FieldOf<bool>(s.leader, "m_startFlag");
+         }},
+    };
+    for (const Case& c : cases) {
+        AiScene s({BF::HireCatapult, BF::Escape});
+        s.Step();
+        bool done = false;
+        EXPECT_NO_THROW(done = c.run(s)) << c.caller;
+        EXPECT_TRUE(done) << c.caller;
+    }
+}
+
 // --- level data ---
 
 TEST(AiBrainLevelData, AMenuOfFewerThanTwoEntriesIsRejectedAtLoad) {
