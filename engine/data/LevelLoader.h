@@ -10,16 +10,24 @@
 #include "engine/scene/Template.h"
 
 class World;
+class DecodedTemplate;
 class GameObject;
 class Transform;
 
 // A template read from data/templates/NAME.json: one root object in the level format. Every
-// instantiation reads the description again into fresh objects, so the template's own `#id`
-// references point inside the new copy.
+// instantiation makes fresh objects, so the template's own `#id` references point inside the
+// new copy: from the decoded template when it has one (one that read cleanly), else by reading
+// the description again.
 class JsonTemplate : public Template {
 public:
     JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc, JsonPositions positions = {});
+    ~JsonTemplate() override;
     GameObject* Build(World& world, Transform* parent) const override;
+    // A copy read from the description, decoded or not.
+    GameObject* BuildFromDocument(World& world, Transform* parent) const;
+    // Decodes the description for the copies to come (once it has read without errors).
+    void Decode();
+    bool decoded() const { return m_decoded != nullptr; }
     const Json& doc() const { return m_doc; }
     const std::string& fileName() const { return m_file; }
     const JsonPositions& positions() const { return m_positions; }
@@ -29,6 +37,7 @@ private:
     std::string m_file;
     Json m_doc;
     JsonPositions m_positions;
+    std::unique_ptr<DecodedTemplate> m_decoded;
 };
 
 struct SceneLoadResult {
