@@ -235,7 +235,11 @@ void PhysicsWorld::Gather() {
         }
         // Whether anyone hears its contacts with its like changes only with the components of
         // its object (which tell the collider); its pairs are searched again then.
-        const uint8_t unheard = m_objects[i]->TriggersAmongThemselvesUnheard() ? kUnheard : 0;
+        if (!c->m_unheardKnown) {
+            c->m_unheard = m_objects[i]->TriggersAmongThemselvesUnheard();
+            c->m_unheardKnown = true;
+        }
+        const uint8_t unheard = c->m_unheard ? kUnheard : 0;
         if (!(now & kMoved) && (was & kUnheard) != unheard) {
             if (was & kInStatic) ++m_staticStale;
             now = static_cast<uint8_t>(kLive | trigger | kMoved);
