@@ -888,10 +888,16 @@ JsonTemplate::JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, J
 
 JsonTemplate::~JsonTemplate() = default;
 
-void JsonTemplate::Decode() { m_decoded = DecodedTemplate::Decode(m_doc, m_file); }
+bool JsonTemplate::decoded() const {
+    if (m_decodable && !m_decodeTried) {
+        m_decodeTried = true;
+        m_decoded = DecodedTemplate::Decode(m_doc, m_file);
+    }
+    return m_decoded != nullptr;
+}
 
 GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
-    if (!m_decoded) return BuildFromDocument(world, parent);
+    if (!decoded()) return BuildFromDocument(world, parent);
     auto data = m_data.lock();
     if (!data) {
         Diag::Error("template \"" + name + "\": its game data is gone");
@@ -1060,7 +1066,7 @@ void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEnt
     World scratch(World::Staging{});
     BuildTemplate(scratch, data, entry.tmpl->doc(), file, OwnId, entry.errors, &entry.requiredErrors, nullptr,
                   &entry.tmpl->positions());
-    if (entry.errors.empty() && entry.requiredErrors.empty()) entry.tmpl->Decode();
+    if (entry.errors.empty() && entry.requiredErrors.empty()) entry.tmpl->AllowDecoding();
 }
 
 std::vector<std::string> CheckFile(GameData& data, const std::string& path) {

@@ -25,9 +25,11 @@ public:
     GameObject* Build(World& world, Transform* parent) const override;
     // A copy read from the description, decoded or not.
     GameObject* BuildFromDocument(World& world, Transform* parent) const;
-    // Decodes the description for the copies to come (once it has read without errors).
-    void Decode();
-    bool decoded() const { return m_decoded != nullptr; }
+    // Lets the copies to come be made from the decoded description (once it has read without
+    // errors). It is decoded with the first copy, so templates only placed by levels never are.
+    void AllowDecoding() { m_decodable = true; }
+    // Whether copies are made from the decoded description (decoding it now if need be).
+    bool decoded() const;
     const Json& doc() const { return m_doc; }
     const std::string& fileName() const { return m_file; }
     const JsonPositions& positions() const { return m_positions; }
@@ -37,7 +39,9 @@ private:
     std::string m_file;
     Json m_doc;
     JsonPositions m_positions;
-    std::unique_ptr<DecodedTemplate> m_decoded;
+    bool m_decodable = false;
+    mutable bool m_decodeTried = false;
+    mutable std::unique_ptr<DecodedTemplate> m_decoded;
 };
 
 struct SceneLoadResult {
