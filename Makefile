@@ -4,7 +4,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build configure deps clean
+WEB_BUILD ?= build-web
+PORT ?= 8080
+
+.PHONY: play test build configure deps clean web web-serve
 
 deps:
 	@bash scripts/install-deps
@@ -23,5 +26,16 @@ play: configure
 test: build
 	@python3 scripts/test-summary $(BUILD) $(JOBS)
 
+# The phone-browser build: scripts/web-deps installs the compiler and builds the libraries once
+# into $(WEB_BUILD)/deps; then the game for WebAssembly with its page.
+web:
+	@bash scripts/web-deps $(WEB_BUILD)
+	@emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WEB_CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "web: $(WEB_BUILD)/index.html is built; make web-serve serves it"
+
+web-serve: web
+	@python3 web/serve $(WEB_BUILD) $(PORT)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

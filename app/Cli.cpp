@@ -117,6 +117,7 @@ int RunCli(int argc, char** argv) {
         a->add_option("--dump", play.dump, "Write the final state as JSON to this file (as sim --dump)");
         a->add_option("--layout", play.layout, "Write what the last frame drew (screen rectangles, kinds, texts) as JSON");
         a->add_option("--seed", play.seed, "Random seed (default 1)");
+        a->add_flag("--autopilot", play.autopilot, "The scripted player plays (as sim --autopilot); the stick still steers too");
     };
     addPlayOptions(&app);
     CLI::App* playCmd = app.add_subcommand("play", "Play in a window, from the start-up scene or a level");

@@ -24,6 +24,7 @@ struct PlayOptions {
     std::string input;              // an input script, played as `sim --input` plays it
     std::string dump;               // the final state, as `sim --dump` writes it
     std::string layout;             // what the last frame drew, as screen rectangles (JSON)
+    bool autopilot = false;         // the scripted player plays (as `sim --autopilot`)
     uint64_t seed = 1;
 };
 // The game window, provided by the viewer when it is part of the build. Returns the exit code.

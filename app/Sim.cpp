@@ -162,6 +162,11 @@ int RunSim(const SimOptions& o) {
             while (nextLine <= world.time() + 1e-9) nextLine += 10;
         }
         bool stop = o.untilOutcome && watch.decided() && world.time() >= watch.outcomeAt() + 3;
+        // A level whose navigation mesh could not be built is refused below: no match is
+        // played over it first.
+        if (auto* nav = world.GetSystem<NavigationWorld>(); nav && !nav->lastError().empty() &&
+                                                          world.FindObjectOfType<NavMeshSurface>(true))
+            stop = true;
         if (o.dumpEvery > 0 && world.time() + 1e-9 >= nextDump) {
             dump << StateDump::World(world).dump() << "\n";
             lastDumpTime = world.time();

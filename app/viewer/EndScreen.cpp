@@ -58,7 +58,7 @@ void EndScreen::Arrange(HudLayout::Block& panel, float width, float height) {
     panel.bounds = m_window;
 }
 
-void EndScreen::Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block& panel, bool victory, const MatchFigures& figures, float width,
+void EndScreen::Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block& panel, bool victory, const EndScreenTally& figures, float width,
                      float height, double clock, ScreenLayout* layout) const {
     using namespace ui_style;
     float u = Unit(width, height);

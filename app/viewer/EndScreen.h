@@ -1,6 +1,6 @@
 #pragma once
 #include "app/viewer/HudLayout.h"
-#include "app/viewer/MatchFigures.h"
+#include "app/viewer/EndScreenTally.h"
 
 class ScreenLayout;
 struct ImDrawList;
@@ -13,7 +13,7 @@ struct ImFont;
 class EndScreen {
 public:
     void Arrange(HudLayout::Block& panel, float width, float height);
-    void Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block& panel, bool victory, const MatchFigures& figures, float width, float height,
+    void Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block& panel, bool victory, const EndScreenTally& figures, float width, float height,
               double clock, ScreenLayout* layout) const;
 
 private:

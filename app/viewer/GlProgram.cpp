@@ -1,8 +1,10 @@
 #include "app/viewer/GlProgram.h"
 
-#include <epoxy/gl.h>
+#include "app/viewer/GlApi.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 const char* const kInstancedVertexInputs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -28,7 +30,22 @@ bool Succeeded(unsigned id, unsigned status, GetIv getIv, GetLog getLog, const c
     return false;
 }
 
-unsigned CompileShader(unsigned kind, const char* src) {
+// The shaders are written in GLSL 3.30 core. In a browser they are compiled as GLSL ES 3.00,
+// which reads the same code once its version line says so and it is told the precisions that
+// ES leaves to the shader.
+std::string Dialect(const char* src) {
+#ifdef __EMSCRIPTEN__
+    const char* desktop = "#version 330 core";
+    if (std::strncmp(src, desktop, std::strlen(desktop)) == 0)
+        return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;") +
+               (src + std::strlen(desktop));
+#endif
+    return src;
+}
+
+unsigned CompileShader(unsigned kind, const char* source) {
+    std::string text = Dialect(source);
+    const char* src = text.c_str();
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);

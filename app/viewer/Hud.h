@@ -57,7 +57,7 @@ private:
         int since;
     };
     std::vector<HintSeen> m_hintsSeen;
-    MatchFigures m_figures;
+    EndScreenTally m_figures;
     EndScreen m_end;
     int m_sinceScene = 1 << 20;  // frames drawn since the scene began: it fades in from black
     CardLayout m_cards;

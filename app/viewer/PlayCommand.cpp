@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/Autopilot.h"
 #include "app/Cli.h"
 #include "app/CommandLineRules.h"
 #include "app/LiveReload.h"
@@ -120,7 +121,11 @@ int PlayInWindow(const PlayOptions& o) {
     vo.restart = [&world] {
         if (world.sceneLoader) world.sceneLoader(world, world.sceneName);
     };
-    int rc = RunViewer(world, vo, [&world](float dt) { world.Step(dt); });
+    std::unique_ptr<Autopilot> pilot = o.autopilot ? std::make_unique<Autopilot>() : nullptr;
+    int rc = RunViewer(world, vo, [&world, &pilot](float dt) {
+        if (pilot) pilot->Tick(world);
+        world.Step(dt);
+    });
     if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
 
     if (dump.is_open()) {

@@ -1,6 +1,6 @@
 #include "app/viewer/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "app/viewer/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +65,9 @@ void main() {
         // Four compared taps (each one a bilinear blend of four texels) in a small rotated
         // square, three quarters of a texel of the 1024-texel map out: a soft edge, no steps.
         const float t = 0.75 / 1024.0;
-        float z = vShadowPos.z - 0.0008;
+        // Beyond the map's far side nothing is in shadow: the depth compared is clamped, as
+        // desktop GL clamps it on its own and WebGL's may not.
+        float z = min(vShadowPos.z - 0.0008, 1.0);
         vec2 p = vShadowPos.xy;
         lit = 0.25 * (texture(uShadowMap, vec3(p + vec2(-t, -0.35 * t), z)) + texture(uShadowMap, vec3(p + vec2(t, 0.35 * t), z)) +
                       texture(uShadowMap, vec3(p + vec2(-0.35 * t, t), z)) + texture(uShadowMap, vec3(p + vec2(0.35 * t, -t), z)));

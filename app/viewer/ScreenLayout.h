@@ -17,6 +17,7 @@ public:
     const std::vector<LayoutItem>& items() const { return m_items; }
     // {"width", "height", "paused", "items": [{"kind", "text", "rect": [x, y, w, h]}]}
     bool Write(const std::string& path, int width, int height, bool paused, std::string& error) const;
+    std::string Json(int width, int height, bool paused) const;  // what Write writes
 
 private:
     std::vector<LayoutItem> m_items;

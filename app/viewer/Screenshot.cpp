@@ -1,6 +1,6 @@
 #include "app/viewer/Screenshot.h"
 
-#include <epoxy/gl.h>
+#include "app/viewer/GlApi.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "app/viewer/ShadowMap.h"
 
-#include <epoxy/gl.h>
+#include "app/viewer/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +103,12 @@ void ShadowMap::Begin() {
     glViewport(0, 0, m_size, m_size);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+#ifdef __EMSCRIPTEN__
+    // WebGL has no border colour: the map's outermost texels stay cleared (far away), and a
+    // texture that clamps to its edge reads them wherever a point falls outside the map.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, m_size - 2, m_size - 2);
+#endif
     glUseProgram(m_program);
     glUniformMatrix4fv(m_locLightViewProj, 1, GL_FALSE, m_lightViewProj.m);
     glEnable(GL_DEPTH_TEST);
@@ -115,6 +121,9 @@ void ShadowMap::Begin() {
 }
 
 void ShadowMap::End() {
+#ifdef __EMSCRIPTEN__
+    glDisable(GL_SCISSOR_TEST);
+#endif
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -1,7 +1,7 @@
 #include "app/viewer/Viewer.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "app/viewer/GlApi.h"
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -11,6 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "app/viewer/browser/BrowserPage.h"
+#endif
 
 #include "app/viewer/AudioOut.h"
 #include "app/viewer/DebugOverlay.h"
@@ -49,6 +55,18 @@ std::string KeyName(SDL_Keycode k) {
     }
 }
 
+// The HUD and the panels draw in the drawable's pixels. On a high-density screen (a phone's
+// browser, a scaled desktop) SDL's window coordinates are larger units than those: ImGui is told
+// to work in pixels too, with its own panels' text scaled up to match.
+void ImGuiInPixels(float scale) {
+    if (scale == 1.0f) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(io.DisplaySize.x * scale, io.DisplaySize.y * scale);
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    if (io.MousePos.x > -1e30f && io.MousePos.y > -1e30f) io.MousePos = ImVec2(io.MousePos.x * scale, io.MousePos.y * scale);
+    io.FontGlobalScale = scale;
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -72,11 +90,15 @@ public:
     void Teardown();
     void PrintFrameTimes() const;
     int exitCode() const { return m_exitCode; }  // 1 once an asked-for file could not be written
+    // The next frame's time starts now (after a pause of the frame loop itself).
+    void Resync() { m_last = std::chrono::steady_clock::now(); }
+    std::string LayoutJson() const { return m_layout.Json(m_width, m_height, m_menu.IsOpen(m_world)); }
 
 private:
     void HandleEvents();
     void HandleKey(SDL_Keycode k);
     void HandleMouseDown(const SDL_MouseButtonEvent& b);
+    void HandleFinger(const SDL_TouchFingerEvent& f);
     void Tap(float x, float y, bool secondary, bool canDrag);
     bool Press(float x, float y);  // a press on a HUD button or toggle; false when none is there
     void ReadStick();
@@ -106,6 +128,7 @@ private:
     ReviewCard m_review;
     bool m_running = true, m_paused = false, m_screenshotNow = false, m_reloadNow = false;
     bool m_dragging = false;
+    SDL_FingerID m_dragFinger = -1;  // the finger on the joystick; -1: the mouse (or none)
     float m_dragX = 0, m_dragY = 0, m_curX = 0, m_curY = 0;
     int m_width = 0, m_height = 0;  // drawable pixels this frame
     std::vector<double> m_frameMs, m_wallMs;  // rendering alone; whole frames (input, step, render, swap)
@@ -137,6 +160,9 @@ void ViewerSession::Setup() {
     if (m_opt.services) {
         if (m_opt.services->haptics)
             m_opt.services->haptics->onImpact = [this](HapticImpact strength) {
+#ifdef __EMSCRIPTEN__
+                BrowserVibrate(strength == HapticImpact::Heavy ? 120 : (strength == HapticImpact::Medium ? 60 : 30));
+#endif
                 if (!m_pad) return;
                 Uint16 power = strength == HapticImpact::Heavy ? 0xC000 : (strength == HapticImpact::Medium ? 0x8000 : 0x4000);
                 SDL_GameControllerRumble(m_pad, power, power, strength == HapticImpact::Heavy ? 120 : 60);
@@ -205,12 +231,22 @@ void ViewerSession::HandleEvents() {
             case SDL_KEYDOWN:
                 if (!e.key.repeat) HandleKey(e.key.keysym.sym);
                 break;
-            case SDL_MOUSEBUTTONDOWN: HandleMouseDown(e.button); break;
+            // A touch screen's fingers come as finger events; the mouse SDL makes of the first
+            // one is left to the interface layer.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID) HandleMouseDown(e.button);
+                break;
             case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 m_curX = static_cast<float>(e.motion.x) * pxScale;
                 m_curY = static_cast<float>(e.motion.y) * pxScale;
                 break;
-            case SDL_MOUSEBUTTONUP: m_dragging = false; break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && m_dragFinger < 0) m_dragging = false;
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: HandleFinger(e.tfinger); break;
             default: break;
         }
     }
@@ -234,8 +270,27 @@ void ViewerSession::HandleMouseDown(const SDL_MouseButtonEvent& b) {
     Tap(static_cast<float>(b.x) * pxScale, static_cast<float>(b.y) * pxScale, b.button == SDL_BUTTON_RIGHT, true);
 }
 
+// Fingers: the first to land on the lower half holds the joystick until it lifts; any other
+// finger, meanwhile, only presses buttons.
+void ViewerSession::HandleFinger(const SDL_TouchFingerEvent& f) {
+    float x = f.x * static_cast<float>(m_width), y = f.y * static_cast<float>(m_height);
+    bool mine = m_dragging && f.fingerId == m_dragFinger;
+    if (f.type == SDL_FINGERDOWN) {
+        if (ImGui::GetIO().WantCaptureMouse) return;
+        bool free = !m_dragging;
+        Tap(x, y, false, free);
+        if (free && m_dragging) m_dragFinger = f.fingerId;
+    } else if (f.type == SDL_FINGERMOTION && mine) {
+        m_curX = x;
+        m_curY = y;
+    } else if (f.type == SDL_FINGERUP && mine) {
+        m_dragging = false;
+        m_dragFinger = -1;
+    }
+}
+
 // A press of the window, by mouse or by a --tap: the pause menu, the HUD, the inspector's pick,
-// or the start of a joystick drag (a mouse press only).
+// or the start of a joystick drag (a mouse press or a finger only).
 void ViewerSession::Tap(float x, float y, bool secondary, bool canDrag) {
     if (m_review.Visible(m_frame)) {
         m_review.Tap(x, y);
@@ -256,6 +311,7 @@ void ViewerSession::Tap(float x, float y, bool secondary, bool canDrag) {
     if (m_debug.visible) m_debug.Select(m_world, x, y, w, h, m_view.ViewProj());
     if (y > h * 0.5f && canDrag) {
         m_dragging = true;
+        m_dragFinger = -1;
         m_dragX = m_curX = x;
         m_dragY = m_curY = y;
     }
@@ -332,6 +388,7 @@ void ViewerSession::Draw() {
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ImGuiInPixels(m_win.PixelScale());
     ImGui::NewFrame();
     m_layout.Clear();
     m_hud.SetHits(&m_view.hits().numbers());
@@ -414,6 +471,56 @@ bool ViewerAvailable(std::string& why) {
     }
     return true;
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+class BrowserSession : public BrowserViewer {
+public:
+    BrowserSession(World& world, const ViewerOptions& opt, const std::function<void(float)>& step) : m_session(world, opt, step, m_win) {}
+    bool Open(int width, int height) {
+        if (!m_win.Open(width, height, true)) return false;
+        m_session.Setup();
+        // The browser's animation frames pace the loop (0: at the display's rate).
+        emscripten_set_main_loop_arg(&BrowserSession::Tick, this, 0, 0);
+        return true;
+    }
+    std::string Layout() const override { return m_session.LayoutJson(); }
+    void SetHidden(bool hidden) override {
+        if (hidden == m_hidden || m_ended) return;
+        m_hidden = hidden;
+        if (hidden) {
+            emscripten_pause_main_loop();
+        } else {
+            m_session.Resync();  // the time away is not game time
+            emscripten_resume_main_loop();
+        }
+    }
+
+private:
+    static void Tick(void* self) {
+        auto* me = static_cast<BrowserSession*>(self);
+        if (me->m_session.Frame()) return;
+        me->m_ended = true;
+        emscripten_cancel_main_loop();
+        me->m_session.Teardown();
+        BrowserGameEnded();
+    }
+
+    ViewerWindow m_win;  // before the session, which draws through it
+    ViewerSession m_session;
+    bool m_hidden = false, m_ended = false;
+};
+
+}  // namespace
+
+BrowserViewer* StartViewerInBrowser(World& world, const ViewerOptions& opt, const std::function<void(float)>& step) {
+    auto* viewer = new BrowserSession(world, opt, step);  // lives as long as the page
+    if (viewer->Open(opt.width > 0 ? opt.width : 720, opt.height > 0 ? opt.height : 1280)) return viewer;
+    delete viewer;
+    return nullptr;
+}
+#endif
 
 int RunViewer(World& world, const ViewerOptions& opt, const std::function<void(float)>& step) {
     ViewerWindow win;

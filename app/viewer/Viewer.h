@@ -37,3 +37,16 @@ bool ViewerAvailable(std::string& why);
 // plays until the window closes or the frame budget runs out. `step` advances the world by one
 // frame time. Returns the exit code.
 int RunViewer(World& world, const ViewerOptions& options, const std::function<void(float)>& step);
+
+#ifdef __EMSCRIPTEN__
+// In a browser the page owns the frame loop: the window opens, the session is set up and its
+// frames are handed to the browser's animation frames, and the call returns at once. The world,
+// the options and `step` must live as long as the page. nullptr when the window cannot open.
+class BrowserViewer {
+public:
+    virtual ~BrowserViewer() = default;
+    virtual std::string Layout() const = 0;   // the last frame's screen layout, as --layout writes it
+    virtual void SetHidden(bool hidden) = 0;  // a hidden page runs no frames and no game time
+};
+BrowserViewer* StartViewerInBrowser(World& world, const ViewerOptions& options, const std::function<void(float)>& step);
+#endif

@@ -1,6 +1,6 @@
 #include "app/viewer/ViewerWindow.h"
 
-#include <epoxy/gl.h>
+#include "app/viewer/GlApi.h"
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -21,9 +21,18 @@ bool WindowFails(const char* what) {
 bool ViewerWindow::Open(int width, int height, bool vsync) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return WindowFails("cannot start the window");
     m_sdl = true;
+#ifdef __EMSCRIPTEN__
+    // WebGL 2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    const char* glslVersion = "#version 300 es";
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const char* glslVersion = "#version 330 core";
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // Edges smoothed by four samples a pixel where a graphics card has them. A software
@@ -61,7 +70,7 @@ bool ViewerWindow::Open(int width, int height, bool vsync) {
     ImGui::StyleColorsDark();
     m_imguiSdl = ImGui_ImplSDL2_InitForOpenGL(m_window, m_gl);
     if (!m_imguiSdl) return WindowFails("the interface layer did not start");
-    m_imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+    m_imguiGl = ImGui_ImplOpenGL3_Init(glslVersion);
     if (!m_imguiGl) return WindowFails("the interface layer found no usable OpenGL");
 
     m_rendererUp = true;  // Shutdown frees whatever part of Init succeeded

@@ -4,7 +4,6 @@
 #include <cmath>
 
 namespace {
-constexpr float kAvoidPi = 3.14159265f;
 // Weights of the score's parts (in shares of the speed, and of the horizon for time).
 constexpr float kWeightDesired = 2.0f;
 constexpr float kWeightCurrent = 0.75f;
@@ -16,16 +15,26 @@ constexpr float kMargin = 0.1f;
 }  // namespace
 
 LocalAvoidance::LocalAvoidance() {
-    // Directions: straight on, then out to both sides, closer together near the desired one.
-    const float turns[kDirections] = {0,  15,  -15,  35,  -35,  60,  -60, 90,
-                                      -90, 120, -120, 150, -150, 180, 7};
+    // Directions: straight on, then out to both sides, closer together near the desired one:
+    // 0, 15, -15, 35, -35, 60, -60, 90, -90, 120, -120, 150, -150, 180 and 7 degrees. Their
+    // cosines and sines are written out (each the nearest float to the exact value for the
+    // float angle) rather than computed: the compiler folds std::cos/std::sin of constants
+    // exactly while the C library's sinf may be an ulp off, so a computed table made the
+    // motion depend on the optimisation level.
+    const float cosines[kDirections] = {1, 0.965925813f, 0.965925813f, 0.819151998f, 0.819151998f,
+                                        0.49999997f, 0.49999997f, -4.37113883e-08f, -4.37113883e-08f,
+                                        -0.50000006f, -0.50000006f, -0.866025507f, -0.866025507f,
+                                        -1, 0.992546141f};
+    const float sines[kDirections] = {0, 0.258819044f, -0.258819044f, 0.57357651f, -0.57357651f,
+                                      0.866025448f, -0.866025448f, 1, -1, 0.866025388f,
+                                      -0.866025388f, 0.499999821f, -0.499999821f, -8.74227766e-08f,
+                                      0.121869348f};
     const float shares[kSpeeds] = {1.0f, 0.66f, 0.33f};
     int k = 0;
     for (int s = 0; s < kSpeeds; ++s)
         for (int d = 0; d < kDirections; ++d, ++k) {
-            const float a = turns[d] * kAvoidPi / 180;
-            m_cos[k] = std::cos(a);
-            m_sin[k] = std::sin(a);
+            m_cos[k] = cosines[d];
+            m_sin[k] = sines[d];
             m_share[k] = shares[s];
         }
     // The padding: copies of the first. Standing still is no candidate: an agent blocked

@@ -208,8 +208,8 @@ TEST(SchemaEdgeValues, NumbersThatOverflowedThePlayAreRefused) {
     }
 }
 
-// A scene whose navigation mesh cannot be baked (sim plays it over nothing walkable and exits
-// 2) is refused by the check as well, with the bake's reason.
+// A scene whose navigation mesh cannot be baked (sim exits 2 on it) is refused by the check as
+// well, with the bake's reason.
 TEST(SchemaEdgeValues, TheCheckRefusesANavigationMeshThatCannotBeBaked) {
     auto data = MakeTestGameData();
     auto scene = [](const std::string& surface, bool active) {
@@ -236,6 +236,30 @@ TEST(SchemaEdgeValues, TheCheckRefusesANavigationMeshThatCannotBeBaked) {
             EXPECT_NE(errors[0].find("nav.json: " + c.error), std::string::npos) << errors[0];
         }
     }
+}
+
+// sim refuses such a level after its first frame instead of playing the whole run over it.
+TEST(SchemaEdgeValues, SimStopsAtOnceOnANavigationMeshThatCannotBeBaked) {
+    TempDir dir;
+    const fs::path data = fs::path(dir.path) / "data";
+    fs::copy(STONEWOOD_SOURCE_DATA, data, fs::copy_options::recursive);
+    Json level = JsonReader::Parse(ReadAll(data / "scenes/000.json"), true);
+    bool set = false;
+    for (auto& object : level["objects"]) {
+        if (!object.contains("components")) continue;
+        for (auto& component : object["components"])
+            if (component.value("type", "") == "NavMeshSurface") {
+                component["agentRadius"] = 50;
+                set = true;
+            }
+    }
+    ASSERT_TRUE(set);
+    std::ofstream(data / "scenes/000.json", std::ios::binary) << level.dump(1);
+    ProcessResult sim = RunBounded({"sim", "--level", "000", "--seconds", "604800", "--game-data", data.string(),
+                                    "--data-dir", dir.path + "/user"});
+    EXPECT_EQ(sim.code, 2) << sim.err;
+    EXPECT_NE(sim.err.find("nothing walkable"), std::string::npos) << sim.err;
+    EXPECT_NE(sim.out.find(", 1 frames at"), std::string::npos) << sim.out;
 }
 
 // The shipped level plays a short autopilot run without a word from the sanitizers (in the

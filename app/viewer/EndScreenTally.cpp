@@ -1,4 +1,4 @@
-#include "app/viewer/MatchFigures.h"
+#include "app/viewer/EndScreenTally.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "game/construction/Building.h"
 #include "game/match/ScoreManager.h"
 
-void MatchFigures::Update(World& world) {
+void EndScreenTally::Update(World& world) {
     const ScoreManager* score = ScoreManager::Instance.get();
     m_fresh = score != m_score;
     if (m_fresh) {

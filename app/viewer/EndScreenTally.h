@@ -10,7 +10,7 @@ class ScoreManager;
 // What the end screen tells about the match just played, read from the world frame by frame:
 // how long it lasted, how many stages of the player's buildings went up, how many of them were
 // brought down. A new scene (a new score keeper) starts the count again.
-class MatchFigures {
+class EndScreenTally {
 public:
     void Update(World& world);
     float seconds() const { return m_seconds; }
