@@ -14,6 +14,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
+// A namespace of its own: files are compiled in batches, and helpers elsewhere share names.
+namespace template_decoding {
 namespace {
 
 const Json* MemberOf(const Json& j, const char* key) {
@@ -154,6 +156,7 @@ bool DecodeObject(const Json& j, const std::string& seg, DecodedTemplate::Object
 }
 
 }  // namespace
+}  // namespace template_decoding
 
 // What the codecs of one copy read through: the path (for the hooks that keep it), the assets
 // and templates they name, and the references they leave until every object of the copy exists.
@@ -280,7 +283,7 @@ private:
 std::unique_ptr<DecodedTemplate> DecodedTemplate::Decode(const Json& root, const std::string& fileName) {
     auto t = std::make_unique<DecodedTemplate>();
     t->m_file = fileName;
-    if (!DecodeObject(root, "", t->m_root)) return nullptr;
+    if (!template_decoding::DecodeObject(root, "", t->m_root)) return nullptr;
     return t;
 }
 
