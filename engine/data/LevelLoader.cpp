@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/TextFile.h"
+#include "engine/data/DecodedTemplate.h"
 #include "engine/data/Schema.h"
 #include "engine/reflect/Codecs.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -885,7 +886,30 @@ bool ReadText(const std::string& path, std::string& text, std::string& why) {
 JsonTemplate::JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc, JsonPositions positions)
     : m_data(std::move(data)), m_file(std::move(fileName)), m_doc(std::move(doc)), m_positions(std::move(positions)) {}
 
+JsonTemplate::~JsonTemplate() = default;
+
+bool JsonTemplate::decoded() const {
+    if (m_decodable && !m_decodeTried) {
+        m_decodeTried = true;
+        m_decoded = DecodedTemplate::Decode(m_doc, m_file);
+    }
+    return m_decoded != nullptr;
+}
+
 GameObject* JsonTemplate::Build(World& world, Transform* parent) const {
+    if (!decoded()) return BuildFromDocument(world, parent);
+    auto data = m_data.lock();
+    if (!data) {
+        Diag::Error("template \"" + name + "\": its game data is gone");
+        return nullptr;
+    }
+    std::vector<std::string> errors;
+    GameObject* go = m_decoded->Build(world, *data, parent, NextCopy(world), errors);
+    for (auto& e : errors) Diag::Error(e);
+    return go;
+}
+
+GameObject* JsonTemplate::BuildFromDocument(World& world, Transform* parent) const {
     auto data = m_data.lock();
     if (!data) {
         Diag::Error("template \"" + name + "\": its game data is gone");
@@ -1042,6 +1066,7 @@ void ReadTemplate(GameData& data, const std::string& name, GameData::TemplateEnt
     World scratch(World::Staging{});
     BuildTemplate(scratch, data, entry.tmpl->doc(), file, OwnId, entry.errors, &entry.requiredErrors, nullptr,
                   &entry.tmpl->positions());
+    if (entry.errors.empty() && entry.requiredErrors.empty()) entry.tmpl->AllowDecoding();
 }
 
 std::vector<std::string> CheckFile(GameData& data, const std::string& path) {

@@ -10,16 +10,26 @@
 #include "engine/scene/Template.h"
 
 class World;
+class DecodedTemplate;
 class GameObject;
 class Transform;
 
 // A template read from data/templates/NAME.json: one root object in the level format. Every
-// instantiation reads the description again into fresh objects, so the template's own `#id`
-// references point inside the new copy.
+// instantiation makes fresh objects, so the template's own `#id` references point inside the
+// new copy: from the decoded template when it has one (one that read cleanly), else by reading
+// the description again.
 class JsonTemplate : public Template {
 public:
     JsonTemplate(std::weak_ptr<GameData> data, std::string fileName, Json doc, JsonPositions positions = {});
+    ~JsonTemplate() override;
     GameObject* Build(World& world, Transform* parent) const override;
+    // A copy read from the description, decoded or not.
+    GameObject* BuildFromDocument(World& world, Transform* parent) const;
+    // Lets the copies to come be made from the decoded description (once it has read without
+    // errors). It is decoded with the first copy, so templates only placed by levels never are.
+    void AllowDecoding() { m_decodable = true; }
+    // Whether copies are made from the decoded description (decoding it now if need be).
+    bool decoded() const;
     const Json& doc() const { return m_doc; }
     const std::string& fileName() const { return m_file; }
     const JsonPositions& positions() const { return m_positions; }
@@ -29,6 +39,9 @@ private:
     std::string m_file;
     Json m_doc;
     JsonPositions m_positions;
+    bool m_decodable = false;
+    mutable bool m_decodeTried = false;
+    mutable std::unique_ptr<DecodedTemplate> m_decoded;
 };
 
 struct SceneLoadResult {

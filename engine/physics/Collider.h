@@ -42,7 +42,10 @@ public:
     }
     void FieldsWritten() override { ShapeChanged(); }
     // Who hears the object's contacts may have changed: the physics world looks again.
-    void ComponentsChanged() override { ShapeChanged(); }
+    void ComponentsChanged() override {
+        m_unheardKnown = false;
+        ShapeChanged();
+    }
 
     static void Describe(TypeBuilder<Collider>& t);
 
@@ -102,6 +105,10 @@ private:
     uint32_t m_epoch = 0;   // bumped each time the collider stops being live
     uint16_t m_shapeOffsets[kShapeWords] = {};
     bool m_seenValid = false;
+    // GameObject::TriggersAmongThemselvesUnheard as last asked (it changes only with the
+    // object's components, which tell the collider).
+    bool m_unheardKnown = false;
+    bool m_unheard = false;
     uint32_t m_seenPose = 0;
     uint32_t m_seen[kSeenWords] = {};
 };

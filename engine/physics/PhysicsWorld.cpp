@@ -120,6 +120,7 @@ void PhysicsWorld::Compact() {
     m_staticStale = 0;
     m_staticValid = false;
     m_changed.clear();
+    m_dynamic.clear();  // of the old slot numbers; every slot is read next
     m_visitAll = true;
 }
 
@@ -147,9 +148,9 @@ bool SameBox(const Aabb& x, const Aabb& y) {
 
 void PhysicsWorld::Gather() {
     if (m_removed > 64 && m_removed * 4 > m_colliders.size() && !m_notifying) Compact();
-    // What to look at: the slots outside the static grid at the last detection and the changed
-    // ones. A member of the grid that told of no change is live, with the shape and trigger flag
-    // it had, so looking at it would change nothing.
+    // What to read: only the changed slots. A collider that told of no change is live, with the
+    // shape, trigger flag and listeners it had; one outside the static grid keeps its place in
+    // the outside list, looked at through the flat lists only (its own memory is not touched).
     const size_t n = m_colliders.size();
     m_visit.clear();
     for (uint32_t s : m_changed)
@@ -159,26 +160,47 @@ void PhysicsWorld::Gather() {
         m_visit.resize(n);
         for (size_t i = 0; i < n; ++i) m_visit[i] = static_cast<uint32_t>(i);
     } else {
-        // The ascending slots of either list, each once (the changed list may hold a slot twice:
-        // a collider removed after it was queued).
+        // Ascending, each once (the list may hold a slot twice: a collider removed after it was
+        // queued).
         std::sort(m_changed.begin(), m_changed.end());
-        m_visit.resize(m_dynamic.size() + m_changed.size());
-        const auto end = std::set_union(m_dynamic.begin(), m_dynamic.end(), m_changed.begin(), m_changed.end(), m_visit.begin());
-        m_visit.erase(std::unique(m_visit.begin(), end), m_visit.end());
+        m_visit.assign(m_changed.begin(), std::unique(m_changed.begin(), m_changed.end()));
     }
     m_changed.clear();
     m_visitAll = false;
     m_epochChanged = false;
+    m_outside.swap(m_dynamic);
     m_dynamic.clear();
     m_dynamicBoxes.clear();
     m_dynamicTags.clear();
+    bool copying = false;
+    auto keepOutside = [&](size_t i, uint8_t now) {
+        // While the slots outside the static grid are all the slots so far, m_boxes itself
+        // is the list of their boxes; it is copied from the first gap on.
+        if (!copying && m_dynamic.size() != i) {
+            m_dynamicBoxes.assign(m_boxes.begin(), m_boxes.begin() + static_cast<std::ptrdiff_t>(m_dynamic.size()));
+            copying = true;
+        }
+        if (copying) m_dynamicBoxes.push_back(m_boxes[i]);
+        m_dynamic.push_back(static_cast<uint32_t>(i));
+        m_dynamicTags.push_back(now & (kTrigger | kMoved));
+    };
     // Colliders and their transforms are scattered in memory: ask for the ones some places
     // ahead while this one is worked on (both addresses are at hand, so the requests overlap).
     constexpr size_t kAhead = 12;
-    bool copying = false;
-    const size_t visits = m_visit.size();
-    for (size_t v = 0; v < visits; ++v) {
-        const size_t i = m_visit[v];
+    const size_t visits = m_visit.size(), outside = m_outside.size();
+    size_t v = 0, o = 0;
+    while (v < visits || o < outside) {
+        if (v == visits || (o < outside && m_outside[o] < m_visit[v])) {
+            // Outside the grid at the last detection and unchanged since: still now.
+            const size_t i = m_outside[o++];
+            const uint8_t was = m_flags[i];
+            if (was & kInStatic) continue;  // taken into the grid after the last detection
+            const uint8_t now = static_cast<uint8_t>((was & ~kMoved) | kStill);
+            m_flags[i] = now;
+            keepOutside(i, now);
+            continue;
+        }
+        if (o < outside && m_outside[o] == m_visit[v]) ++o;
         if (v + kAhead < visits && m_colliders[m_visit[v + kAhead]]) {
             const char* c = reinterpret_cast<const char*>(m_colliders[m_visit[v + kAhead]]);
             const char* t = reinterpret_cast<const char*>(m_transforms[m_visit[v + kAhead]]);
@@ -187,6 +209,7 @@ void PhysicsWorld::Gather() {
             __builtin_prefetch(t);
             __builtin_prefetch(t + 64);
         }
+        const size_t i = m_visit[v++];
         Collider* c = m_colliders[i];
         const uint8_t was = m_flags[i];
         if (!c || !c->isActiveAndEnabled()) {
@@ -212,7 +235,11 @@ void PhysicsWorld::Gather() {
         }
         // Whether anyone hears its contacts with its like changes only with the components of
         // its object (which tell the collider); its pairs are searched again then.
-        const uint8_t unheard = m_objects[i]->TriggersAmongThemselvesUnheard() ? kUnheard : 0;
+        if (!c->m_unheardKnown) {
+            c->m_unheard = m_objects[i]->TriggersAmongThemselvesUnheard();
+            c->m_unheardKnown = true;
+        }
+        const uint8_t unheard = c->m_unheard ? kUnheard : 0;
         if (!(now & kMoved) && (was & kUnheard) != unheard) {
             if (was & kInStatic) ++m_staticStale;
             now = static_cast<uint8_t>(kLive | trigger | kMoved);
@@ -221,17 +248,7 @@ void PhysicsWorld::Gather() {
         m_flags[i] = now;
         m_epochChanged |= m_epochs[i] != c->m_epoch;
         m_epochs[i] = c->m_epoch;
-        if (!(now & kInStatic)) {
-            // While the slots outside the static grid are all the slots so far, m_boxes itself
-            // is the list of their boxes; it is copied from the first gap on.
-            if (!copying && m_dynamic.size() != i) {
-                m_dynamicBoxes.assign(m_boxes.begin(), m_boxes.begin() + static_cast<std::ptrdiff_t>(m_dynamic.size()));
-                copying = true;
-            }
-            if (copying) m_dynamicBoxes.push_back(m_boxes[i]);
-            m_dynamic.push_back(static_cast<uint32_t>(i));
-            m_dynamicTags.push_back(now & (kTrigger | kMoved));
-        }
+        if (!(now & kInStatic)) keepOutside(i, now);
     }
     m_dynamicBoxData = copying ? m_dynamicBoxes.data() : m_boxes.data();
 }

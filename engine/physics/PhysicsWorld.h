@@ -123,8 +123,8 @@ private:
     std::vector<uint32_t> m_epochs;
     std::vector<uint8_t> m_flags;
     // Slots of the colliders that told of a change since the last detection (they may repeat);
-    // only these and the ones outside the static grid are looked at. Until the first detection,
-    // and after the slots are compacted, every slot is.
+    // only these are read (the others outside the static grid are kept through the flat lists).
+    // Until the first detection, and after the slots are compacted, every slot is.
     std::vector<uint32_t> m_changed;
     bool m_visitAll = true;
     std::vector<uint32_t> m_visit;
@@ -152,6 +152,7 @@ private:
 
     // Per-step working sets, kept to reuse their memory.
     std::vector<uint32_t> m_dynamic;  // live slots outside the static grid, ascending
+    std::vector<uint32_t> m_outside;  // the last detection's m_dynamic, while the next is made
     std::vector<Aabb> m_dynamicBoxes;
     const Aabb* m_dynamicBoxData = nullptr;  // their boxes: m_dynamicBoxes, or m_boxes while they are all the slots
     std::vector<uint8_t> m_dynamicTags;  // their kTrigger and kMoved flags

@@ -226,6 +226,9 @@ void World::DestroyComponentNow(Component* c) {
     }
     if (c->m_awoken) RunContained(c, "OnDestroy", [c] { c->OnDestroy(); });
     c->m_destroyed = true;
+    // Which contacts of the object anyone hears may have changed with it (as when one is added).
+    for (auto& other : c->m_gameObject->m_components)
+        if (!other->m_destroyed) other->ComponentsChanged();
     m_deadComponents.push_back(c);
     m_trimObjects.push_back(c->m_gameObject);
     StopRoutines(c);
@@ -285,8 +288,11 @@ void World::Compact() {
         if (o->m_life == GameObject::Life::Dead) continue;
         auto& cs = o->m_components;
         // The listeners first: the components are freed by the second erase.
+        const size_t listeners = o->m_triggerListeners.size();
         std::erase_if(o->m_triggerListeners, [](Component* c) { return c->m_destroyed; });
         cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->m_destroyed; }), cs.end());
+        if (o->m_triggerListeners.size() != listeners)
+            for (auto& c : cs) c->ComponentsChanged();
     }
     std::vector<GameObject*> deadObjects = std::move(m_deadObjects);
     m_deadObjects.clear();

@@ -190,6 +190,19 @@ struct Scene {
             case 5: pick()->gameObject()->AddComponent<HeedsEveryone>(); break;
             default: break;
         }
+        if (round % 8 == 5) {
+            // A component whose going changes who hears the object's contacts: its badge, or a
+            // handler that heeds everyone. Its colliders may be still and outside any grid.
+            for (int tries = 0; tries < 30; ++tries) {
+                GameObject* go = pick()->gameObject();
+                Component* c = go->GetComponent<ContactBadge>();
+                if (!c) c = go->GetComponent<HeedsEveryone>();
+                if (!c) continue;
+                world.Destroy(c);
+                world.Step(0);  // destroys happen at the end of a frame
+                break;
+            }
+        }
     }
 };
 
