@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/FieldEdit.h"
 #include "engine/core/Format.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/scene/World.h"
@@ -18,18 +19,6 @@
 #include "game/match/GameProgress.h"
 
 namespace {
-
-// id -> "source" of the object or of the nearest object above it that names one.
-void CollectSources(const Json& objects, const std::string& inherited, std::map<std::string, std::string>& out) {
-    if (!objects.is_array()) return;
-    for (const Json& o : objects) {
-        if (!o.is_object()) continue;
-        std::string source = inherited;
-        if (auto s = o.find("source"); s != o.end() && s->is_string()) source = s->get<std::string>();
-        if (auto id = o.find("id"); id != o.end() && id->is_string() && !source.empty()) out[id->get<std::string>()] = source;
-        if (auto children = o.find("children"); children != o.end()) CollectSources(*children, source, out);
-    }
-}
 
 struct Field {
     float minX, maxX, minZ, maxZ;
@@ -59,8 +48,7 @@ void AddOwners(World& world, std::vector<GameObject*>& out) {
 
 std::vector<std::string> LevelWarnings(World& world, const Json& doc, const std::string& file) {
     std::vector<std::string> out;
-    std::map<std::string, std::string> sources;
-    if (auto objects = doc.find("objects"); objects != doc.end()) CollectSources(*objects, "", sources);
+    const std::map<std::string, std::string> sources = FieldEdit::Sources(doc);
     auto warn = [&](const std::string& text) { out.push_back(file + ": warning: " + text); };
 
     // The walkable field: the navigation mesh's rectangles (the fences stand on their edges).

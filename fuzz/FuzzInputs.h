@@ -1,6 +1,8 @@
 #pragma once
 // What the fuzz targets do with one input, shared with the test that replays the inputs kept
 // under tests/data/fuzz-regressions/, so a finding stays fixed in the ordinary suite too.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,18 @@
 #include "engine/ui/Button.h"
 
 namespace fuzzing {
+
+// A scratch folder of this fuzzing process (name and pid), made now and removed at exit.
+inline std::filesystem::path ScratchDir(const std::string& name) {
+    static std::filesystem::path dir;
+    dir = std::filesystem::temp_directory_path() / ("stonewood-fuzz-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
+    return dir;
+}
 
 // The bytes as a scene and as a template, against the real data folder. The same bytes are also
 // offered as data/templates/fuzz.json, so a scene that places "templates/fuzz" reaches the

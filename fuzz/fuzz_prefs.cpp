@@ -16,12 +16,7 @@ std::filesystem::path g_dir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Diag::SetQuiet(true);
-    g_dir = std::filesystem::temp_directory_path() / ("stonewood-fuzz-prefs-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(g_dir);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(g_dir, ec);
-    });
+    g_dir = fuzzing::ScratchDir("prefs");
     return 0;
 }
 
