@@ -83,9 +83,9 @@ void AudioOut::Pump(World& world) {
             for (auto& v : m_voices)
                 if (v.source == src && !v.oneShot) v.alive = false;
         }
-        if (e.kind == AudioEventKind::Stop || !e.clip || e.clip->samples.empty()) continue;
+        if (e.kind == AudioEventKind::Stop || !e.clip || e.clip->samples().empty()) continue;
         Voice v;
-        v.samples = std::shared_ptr<const std::vector<float>>(e.clip, &e.clip->samples);
+        v.samples = std::shared_ptr<const std::vector<float>>(e.clip, &e.clip->samples());
         v.rate = e.clip->sampleRate;
         v.volume = e.volume;
         v.loop = e.loop && e.kind == AudioEventKind::Play;

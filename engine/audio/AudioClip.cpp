@@ -16,8 +16,36 @@
 std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name, float seconds) {
     auto c = std::make_shared<AudioClip>();
     c->name = name;
-    c->samples.assign(static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(kSynthRate)), 0.0f);
+    c->SetSamples(std::vector<float>(static_cast<size_t>(std::max(0.0f, seconds) * static_cast<float>(kSynthRate)), 0.0f));
     return c;
+}
+
+void AudioClip::SetSamples(std::vector<float> samples) {
+    m_samples = std::move(samples);
+    m_frames = m_samples.size();
+}
+
+namespace {
+// Noise from a generator of its own, seeded by the clip's name, so every run sounds alike and
+// the game's random numbers are untouched. `fill` false only sizes `out` (see ClipSynth.h).
+bool SynthClip(const std::string& name, const Json& j, std::vector<float>& out, std::string& error, bool fill) {
+    uint32_t noise = static_cast<uint32_t>(StringToHash(name)) | 1u;
+    return j.contains("layers") ? SynthLayers(j, noise, out, error, fill)
+           : j.contains("parts") ? SynthScore(j, noise, out, error, fill)
+                                 : SynthTone(j, "", nullptr, noise, out, 0, error, 0, 1, fill);
+}
+}  // namespace
+
+const std::vector<float>& AudioClip::samples() const {
+    std::call_once(m_made, [this] {
+        if (m_synth.is_null()) return;
+        std::string error;  // the description was checked when the clip was read
+        std::vector<float> made;
+        SynthClip(name, m_synth, made, error, true);
+        m_samples = std::move(made);
+        m_synth = Json();
+    });
+    return m_samples;
 }
 
 namespace {
@@ -78,7 +106,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& 
     size_t frames = dataSize / frame;
     auto clip = std::make_shared<AudioClip>();
     clip->sampleRate = rate;
-    clip->samples.resize(frames);
+    std::vector<float> samples(frames);
     for (size_t i = 0; i < frames; ++i) {
         float sum = 0;
         for (int ch = 0; ch < channels; ++ch) {
@@ -100,8 +128,9 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<unsigned char>& 
             }
             sum += v;
         }
-        clip->samples[i] = Mathf::Clamp(sum / static_cast<float>(channels), -1.0f, 1.0f);
+        samples[i] = Mathf::Clamp(sum / static_cast<float>(channels), -1.0f, 1.0f);
     }
+    clip->SetSamples(std::move(samples));
     return clip;
 }
 
@@ -145,13 +174,11 @@ std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& name, const Json&
 
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
-    // Noise from a generator of its own, seeded by the clip's name, so every run sounds alike
-    // and the game's random numbers are untouched.
-    uint32_t noise = static_cast<uint32_t>(StringToHash(name)) | 1u;
-    bool ok = j.contains("layers") ? SynthLayers(j, noise, clip->samples, error)
-              : j.contains("parts") ? SynthScore(j, noise, clip->samples, error)
-                                    : SynthTone(j, "", nullptr, noise, clip->samples, 0, error);
-    if (!ok) return nullptr;
+    // Checked and measured now; the samples are made when first asked for.
+    std::vector<float> sized;
+    if (!SynthClip(name, j, sized, error, false)) return nullptr;
+    clip->m_frames = sized.size();
+    clip->m_synth = j;
     return clip;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,27 @@ public:
     static constexpr int kSynthRate = 22050;
 
     int sampleRate = kSynthRate;
-    std::vector<float> samples;  // -1 to 1
     std::string file;            // as written, for clips read from a file
     std::string path;            // resolved file
 
-    float length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0; }
+    // The samples, -1 to 1. A synthesised clip makes them on the first call (a headless run,
+    // which never plays a sound, never does; the composed music alone takes tens of ms).
+    const std::vector<float>& samples() const;
+    size_t frameCount() const { return m_frames; }
+    float length() const { return sampleRate > 0 ? static_cast<float>(m_frames) / static_cast<float>(sampleRate) : 0; }
 
     // A silent clip of a given length (tests).
     static std::shared_ptr<AudioClip> Silent(const std::string& name, float seconds);
     static std::shared_ptr<AudioClip> Parse(const std::string& name, const Json& j, std::string& error);
     // Reads a WAV file's bytes; nullptr with `error` on a file it cannot read.
     static std::shared_ptr<AudioClip> FromWav(const std::vector<unsigned char>& bytes, std::string& error);
+
+private:
+    void SetSamples(std::vector<float> samples);
+
+    mutable std::vector<float> m_samples;
+    size_t m_frames = 0;
+    // A synthesised clip's description, until its samples are made.
+    mutable std::once_flag m_made;
+    mutable Json m_synth;
 };

@@ -50,7 +50,7 @@ bool NoteFrequency(const std::string& note, double& hz) {
 }
 
 bool SynthTone(const Json& j, const std::string& where, const double* noteFrequency, uint32_t& noise, std::vector<float>& out, size_t offset,
-               std::string& error, double noteSeconds, double volumeScale) {
+               std::string& error, double noteSeconds, double volumeScale, bool fill) {
     bool note = noteFrequency != nullptr;
     if (!note && !AssetJson::OnlyKeys(j, {"wave", "frequency", "endFrequency", "duration", "volume", "envelope", "delay"}, where, error))
         return false;
@@ -100,6 +100,7 @@ bool SynthTone(const Json& j, const std::string& where, const double* noteFreque
     const double rate = AudioClip::kSynthRate;
     size_t n = static_cast<size_t>(duration * rate);
     if (out.size() < offset + n) out.resize(offset + n, 0.0f);
+    if (!fill) return true;
     double phase = 0;
     // The wave told apart once, not at every sample.
     const bool sine = wave == "sine", square = wave == "square", triangle = wave == "triangle", saw = wave == "saw";
@@ -129,7 +130,7 @@ bool SynthTone(const Json& j, const std::string& where, const double* noteFreque
     return true;
 }
 
-bool SynthLayers(const Json& j, uint32_t& noise, std::vector<float>& out, std::string& error) {
+bool SynthLayers(const Json& j, uint32_t& noise, std::vector<float>& out, std::string& error, bool fill) {
     if (!AssetJson::OnlyKeys(j, {"layers", "volume"}, "", error)) return false;
     double volume = 1;
     if (!SynthNumber(j, "volume", 0, 1, volume, "", error)) return false;
@@ -146,12 +147,12 @@ bool SynthLayers(const Json& j, uint32_t& noise, std::vector<float>& out, std::s
         }
         double delay = 0;
         if (!SynthNumber(layers[i], "delay", 0, 30, delay, where, error)) return false;
-        if (!SynthTone(layers[i], where, nullptr, noise, out, static_cast<size_t>(delay * AudioClip::kSynthRate), error, 0, volume)) return false;
+        if (!SynthTone(layers[i], where, nullptr, noise, out, static_cast<size_t>(delay * AudioClip::kSynthRate), error, 0, volume, fill)) return false;
     }
     return true;
 }
 
-bool SynthScore(const Json& j, uint32_t& noise, std::vector<float>& out, std::string& error) {
+bool SynthScore(const Json& j, uint32_t& noise, std::vector<float>& out, std::string& error, bool fill) {
     if (!AssetJson::OnlyKeys(j, {"tempo", "volume", "parts"}, "", error)) return false;
     double tempo = 0, volume = 1;
     if (!j.contains("tempo")) {
@@ -215,7 +216,7 @@ bool SynthScore(const Json& j, uint32_t& noise, std::vector<float>& out, std::st
                     return false;
                 }
                 size_t offset = static_cast<size_t>(std::llround(at * AudioClip::kSynthRate));
-                if (!n.rest && !SynthTone(part, where, &n.hz, noise, out, offset, error, seconds, volume)) return false;
+                if (!n.rest && !SynthTone(part, where, &n.hz, noise, out, offset, error, seconds, volume, fill)) return false;
                 at += seconds;
                 size_t end = static_cast<size_t>(std::llround(at * AudioClip::kSynthRate));
                 if (out.size() < end) out.resize(end, 0.0f);

@@ -137,14 +137,14 @@ TEST(AudioClip, SynthesisedFromADescription) {
     ASSERT_TRUE(tone) << error;
     EXPECT_NEAR(tone->length(), 0.5f, 1e-3);
     float peak = 0;
-    for (float v : tone->samples) peak = std::max(peak, std::fabs(v));
+    for (float v : tone->samples()) peak = std::max(peak, std::fabs(v));
     EXPECT_NEAR(peak, 0.5f, 0.01f);
-    EXPECT_NEAR(tone->samples.back(), 0.0f, 0.01f);  // released to silence
+    EXPECT_NEAR(tone->samples().back(), 0.0f, 0.01f);  // released to silence
 
     auto a = AudioClip::Parse("Hit", Json::parse(R"({"wave": "noise", "duration": 0.1})"), error);
     auto b = AudioClip::Parse("Hit", Json::parse(R"({"wave": "noise", "duration": 0.1})"), error);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->samples, b->samples);  // the same every run
+    EXPECT_EQ(a->samples(), b->samples());  // the same every run
 }
 
 TEST(AudioClip, RejectsBadDescriptions) {
@@ -180,9 +180,9 @@ TEST(AudioClip, ReadsWavFilesInsideTheDataFolder) {
     auto clip = db.Get<AudioClip>("Stereo");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->sampleRate, 8000);
-    ASSERT_EQ(clip->samples.size(), 4u);  // mixed down to mono
-    EXPECT_FLOAT_EQ(clip->samples[0], 0.25f);
-    EXPECT_FLOAT_EQ(clip->samples[1], -1.0f);
+    ASSERT_EQ(clip->samples().size(), 4u);  // mixed down to mono
+    EXPECT_FLOAT_EQ(clip->samples()[0], 0.25f);
+    EXPECT_FLOAT_EQ(clip->samples()[1], -1.0f);
     EXPECT_FLOAT_EQ(clip->length(), 4.0f / 8000);
     std::sort(errors.begin(), errors.end());
     std::string file = (dir / "assets.json").string();
@@ -199,7 +199,7 @@ TEST(AudioClip, CutOffWavPlaysWhatItHas) {
     std::string error;
     auto clip = AudioClip::FromWav(bytes, error);
     ASSERT_TRUE(clip) << error;
-    EXPECT_EQ(clip->samples.size(), 2u);
+    EXPECT_EQ(clip->samples().size(), 2u);
 }
 
 }  // namespace

@@ -90,18 +90,22 @@ TEST(ClipLoudness, TheGamesSoundsNeitherClipNorDrownEachOther) {
         SCOPED_TRACE(name);
         auto clip = db.Get<AudioClip>(name);
         ASSERT_TRUE(clip);
+        // The length known at load (before any sample is made) is the length made.
+        const size_t frames = clip->frameCount();
+        ASSERT_EQ(clip->samples().size(), frames);
+        EXPECT_GT(Peak(clip->samples()), 0.01f) << "made silent";
         // Through a file, as a sound editor would get it.
         auto path = dir / (std::string(name) + ".wav");
-        auto bytes = FloatWav(clip->samples, clip->sampleRate);
+        auto bytes = FloatWav(clip->samples(), clip->sampleRate);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         std::ifstream back(path, std::ios::binary);
         std::vector<unsigned char> read((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
         std::string error;
         auto heard = AudioClip::FromWav(read, error);
         ASSERT_TRUE(heard) << error;
-        ASSERT_EQ(heard->samples.size(), clip->samples.size());
-        EXPECT_LT(Peak(heard->samples), 0.98f) << "clips";
-        loudness[name] = LoudestDb(heard->samples, heard->sampleRate);
+        ASSERT_EQ(heard->samples().size(), clip->samples().size());
+        EXPECT_LT(Peak(heard->samples()), 0.98f) << "clips";
+        loudness[name] = LoudestDb(heard->samples(), heard->sampleRate);
     }
     auto [quiet, loud] = std::minmax_element(std::begin(effects), std::end(effects),
                                              [&](const char* a, const char* b) { return loudness[a] < loudness[b]; });
