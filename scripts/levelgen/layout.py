@@ -1,7 +1,6 @@
 """A level in the order its file lists it: field, cameras, match, sound, the two characters,
 the bases, the middle of the field, purchases, signs, scripts and the HUD."""
 
-import sys
 from dataclasses import dataclass
 
 from . import bases, characters, checks, field, hud, match, scripts, source, world
@@ -67,7 +66,7 @@ class Level:
     def __post_init__(self):
         # The module that wrote this Level(...), and the line of each of its keywords, for the
         # messages and for the objects' "source".
-        frame = source.level_frame(source_frames())
+        frame = source.level_frame(source._stack())
         self._module = frame.f_code.co_filename if frame else None
         line = frame.f_lineno if frame else 0
         self._call_line, self._keyword_lines, self._item_lines = (
@@ -161,11 +160,3 @@ class Level:
             return "scripts/levelgen"
         return source.shown(self._module, 0).rsplit(":", 1)[0]
 
-
-def source_frames():
-    frames, frame = [], sys._getframe(1)
-    while frame is not None:
-        frames.append(frame)
-        frame = frame.f_back
-    frames.reverse()
-    return frames
