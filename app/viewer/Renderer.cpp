@@ -105,8 +105,13 @@ const GLenum kFrontFace = GL_CW;
 constexpr int kShadowMapSize = 1024;  // the fragment shader's soft edge is set for this size
 constexpr float kShadowReach = 60;
 
-// Height between two layers of ground marks.
+// Height between two layers of ground marks, and how much smaller (in area) a mark is to lie
+// in a layer of its own above the last.
 constexpr float kLayerStep = 0.004f;
+constexpr float kLayerAreaStep = 0.99f;
+
+// A primitive whose bounding ball is smaller than this casts no shadow.
+constexpr float kSmallestCaster = 0.08f;
 
 // How much nearer the eye a silhouette is drawn than what it outlines: the model's own limbs in
 // front of each other do not count as hiding it, a tower or a tree does.
@@ -280,8 +285,21 @@ void Renderer::Queue(const Item& item, Pass pass, bool cull) {
 
 void Renderer::Flush() {
     static_assert(sizeof(Instance) == kInstanceStride, "instances are packed floats");
+    Sort();
+    Submit();
+}
+
+void Renderer::Sort() {
     m_instances.clear();
     m_batches.clear();
+    QueueOpaque();
+    QueueDecals();
+    for (const Item& it : m_translucent) Queue(it, Pass::Translucent, false);
+    for (const Item& it : m_silhouettes) Queue(it, Pass::Silhouette, Closed(it.mesh) && !Mirrors(it.model));
+    QueueCasters();
+}
+
+void Renderer::QueueOpaque() {
     for (MeshKind kind : kOpaqueOrder) {
         auto& list = m_opaque[static_cast<size_t>(kind)];
         m_sorted.clear();
@@ -290,6 +308,7 @@ void Renderer::Flush() {
             m_sorted.emplace_back(Vector3::Dot(d, d), &it);
         }
         std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        // The culled ones first, then those seen from either side.
         const bool closed = Closed(kind);
         for (int pass = 0; pass < 2; ++pass)
             for (const auto& [dist, it] : m_sorted) {
@@ -297,10 +316,13 @@ void Renderer::Flush() {
                 if (cull == (pass == 0) && InFrustum(m_viewProj, it->model)) Queue(*it, Pass::Opaque, cull);
             }
     }
-    // Marks of one size share a layer; a larger size lies lower. Each layer is laid flat at its
-    // own fixed height, a few millimetres above the one below it: far more than the depth
-    // buffer can tell apart across the level, far less than anyone sees. They are drawn top
-    // layer first, so that each pixel of ground is shaded about once.
+}
+
+// Marks of one size share a layer; a larger size lies lower. Each layer is laid flat at its own
+// fixed height, a few millimetres above the one below it: far more than the depth buffer can
+// tell apart across the level, far less than anyone sees. They are drawn top layer first, so
+// that each pixel of ground is shaded about once.
+void Renderer::QueueDecals() {
     m_sorted.clear();
     for (const Item& it : m_decals) m_sorted.emplace_back(-GroundArea(it.model), &it);
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -308,7 +330,7 @@ void Renderer::Flush() {
     int layer = -1;
     float lastArea = 0;
     for (const auto& [negArea, it] : m_sorted) {
-        if (layer < 0 || -negArea < lastArea * 0.99f) {
+        if (layer < 0 || -negArea < lastArea * kLayerAreaStep) {
             ++layer;
             lastArea = -negArea;
         }
@@ -319,29 +341,45 @@ void Renderer::Flush() {
         m_layered.push_back(flat);
     }
     for (auto it = m_layered.rbegin(); it != m_layered.rend(); ++it) Queue(*it, Pass::Decal, Closed(it->mesh) && !Mirrors(it->model));
-    for (const Item& it : m_translucent) Queue(it, Pass::Translucent, false);
-    for (const Item& it : m_silhouettes) Queue(it, Pass::Silhouette, Closed(it.mesh) && !Mirrors(it.model));
-    // The casters are what the sun's box holds; specks (a character's eyes) cast nothing worth
-    // the work.
+}
+
+// The casters are what the sun's box holds; specks (a character's eyes) cast nothing worth the
+// work.
+void Renderer::QueueCasters() {
     for (MeshKind kind : kOpaqueOrder)
         for (const Item& it : m_opaque[static_cast<size_t>(kind)])
-            if (BoundingRadius(it.model) >= 0.08f && InFrustum(m_shadow.Fitted(), it.model))
+            if (BoundingRadius(it.model) >= kSmallestCaster && InFrustum(m_shadow.Fitted(), it.model))
                 Queue(it, Pass::Caster, Closed(kind) && !Mirrors(it.model));
+}
 
+void Renderer::Submit() {
     m_drawCalls = 0;
     if (m_instances.empty()) return;
+    UploadInstances();
+    glFrontFace(kFrontFace);
+    // The map is drawn every other frame: at sixty frames a second a shadow a frame behind its
+    // caster cannot be seen, and a software rasteriser spends a third of a frame on it.
+    if (m_haveShadows && (m_frame++ % 2 == 0 || !m_shadow.drawn())) ShadowPass();
+    ScenePass();
+    // What the HUD and the overlay expect.
+    SetPass(Pass::Opaque);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+}
+
+void Renderer::UploadInstances() {
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
     if (m_instances.size() > m_instanceCapacity) {
         m_instanceCapacity = m_instances.size() + m_instances.size() / 2 + 64;
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceCapacity * kInstanceStride), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_instances.size() * kInstanceStride), m_instances.data());
+}
 
-    glFrontFace(kFrontFace);
-    // The map is drawn every other frame: at sixty frames a second a shadow a frame behind its
-    // caster cannot be seen, and a software rasteriser spends a third of a frame on it.
-    if (m_haveShadows && (m_frame++ % 2 == 0 || !m_shadow.drawn())) ShadowPass();
-
+void Renderer::ScenePass() {
     glUseProgram(m_program);
     glUniformMatrix4fv(m_locViewProj, 1, GL_FALSE, m_viewProj.m);
     glUniformMatrix4fv(m_locLightViewProj, 1, GL_FALSE, m_shadow.LightViewProj().m);
@@ -371,13 +409,6 @@ void Renderer::Flush() {
         }
         DrawBatch(b);
     }
-    // What the HUD and the overlay expect.
-    SetPass(Pass::Opaque);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glBindVertexArray(0);
 }
 
 void Renderer::SetPass(Pass pass) {

@@ -68,6 +68,15 @@ private:
     void DrawBatch(const Batch& b);
     void DrawColoured(unsigned mode, const void* vertices, size_t count);
     void Queue(const Item& item, Pass pass, bool cull);
+    // Flush in two halves: Sort orders the frame's items into batches of instances (no GL),
+    // Submit uploads the instances and draws the batches, the shadow map first.
+    void Sort();
+    void QueueOpaque();
+    void QueueDecals();
+    void QueueCasters();
+    void Submit();
+    void UploadInstances();
+    void ScenePass();
     void ShadowPass();
     void SetPass(Pass pass);
 
