@@ -19,6 +19,133 @@
 
 namespace {
 
+// A colour of the HUD's own palette, 8 bits a channel.
+struct Rgba {
+    int r, g, b, a = 255;
+    ImU32 U32() const { return IM_COL32(r, g, b, a); }
+    // With its alpha scaled by a fade.
+    ImU32 Faded(float alpha) const { return IM_COL32(r, g, b, static_cast<int>(a * alpha)); }
+};
+
+// A point of an icon's outline, in sides of the icon from its centre (y down).
+struct IconPoint {
+    float x, y;
+};
+
+// The HUD's look in one table. Lengths are fractions of what they belong to (a bar's height, an
+// icon's side, the window's width or height), or pixels where they say so.
+struct HudLook {
+    struct {
+        float offset = 1.5f;  // pixels down and right
+        int alpha = 140;
+    } textShadow;
+    // The loading screen's title card.
+    struct {
+        Rgba skyTop{46, 70, 128}, skyBottom{244, 178, 110};
+        Rgba hills[3] = {{92, 138, 80}, {70, 118, 64}, {52, 96, 52}};  // far to near
+        float hillTop = 0.72f, hillTopStep = 0.09f;  // of the height, nearer layers lower
+        float hillRadius = 0.22f, hillRadiusStep = 0.05f, hillSpacing = 0.25f, layerShift = 0.12f;  // of the width
+        float hillSink = 0.55f;  // of a hill's radius, its centre below the layer's top
+        float groundDrop = 0.05f;  // of the height, the layer's flat ground below its top
+        int hillSegments = 48;
+        int pines = 7;
+        float pineLeft = 0.06f, pineSpacing = 0.145f;  // of the width
+        float pineFoot = 0.86f, pineFootStep = 0.02f, pineHeight = 0.09f, pineHeightStep = 0.02f;  // of the height
+        float pineHalfWidth = 0.32f;  // of its height
+        Rgba pine{34, 78, 44};
+        float veil = 0.35f;  // the backdrop's colour over it all
+    } title;
+    // A resource's icon, drawn as the thing itself; shades scale the resource's colour.
+    struct {
+        Rgba edge{30, 22, 16, 200};
+        float edgeWidth = 0.04f;  // at least a pixel
+        struct {
+            IconPoint from{-0.42f, -0.2f}, to{0.3f, 0.2f};
+            float corner = 0.1f, shade = 0.85f;
+            float endX = 0.28f, endRadius = 0.21f, endShade = 1.25f, ringRadius = 0.13f, ringShade = 0.7f;
+            int segments = 20;
+        } log;
+        struct {
+            float radius = 0.38f, shade = 0.8f, faceShift = -0.03f, faceRadius = 0.3f, faceShade = 1.15f;
+            int segments = 24;
+        } coin;
+        float stoneShade = 1.0f, stoneFacetShade = 1.3f;
+        float ingotShade = 1.1f;
+        float gemShade = 1.0f, gemFacetShade = 1.4f, gemFacetTip = -0.05f;
+    } icon;
+    // Health bars and radial timers over the world.
+    struct {
+        float nearest = 0.05f;  // a clip-space w at or below this is at the eye or behind it
+        float largest = 0.5f;  // of the window, in either direction: larger is right at the eye
+        float minHeight = 4, maxHeight = 9;  // pixels
+        float nearPlayer = 1.5f;  // world units: always shown, over cards and blocks
+        float corner = 0.4f;  // of the height
+        Rgba track{20, 20, 24, 200};
+        float healthy = 0.5f, wounded = 0.25f;  // fractions of health where the colour turns
+        Rgba healthyFill{96, 214, 90}, woundedFill{236, 196, 60}, dyingFill{226, 74, 60};
+        float timerAlpha = 0.8f;
+        int timerSegments = 32;
+    } worldBar;
+    // A card over a world label.
+    struct {
+        Rgba face{20, 26, 40, 190};
+        float tag = 1.1f, tagCentre = 0.4f, tagRadius = 0.38f, loneTagRadius = 0.4f;  // of the font size
+        float icon = 0.7f, iconCorner = 0.25f, nameAt = 1.2f;  // of the rows' font size; the corner of the icon
+        float rowGap = 2;  // pixels
+    } card;
+    // A block of screen widgets.
+    struct {
+        float boxCorner = 1.5f;  // of the box padding
+        float imageCorner = 0.12f;  // of the image's shorter side
+        float tipMinFont = 16, tipFont = 0.035f;  // pixels; of the window's smaller side
+        float tipWidth = 0.9f, tipAt = 0.62f;  // of the window's width; of its height, the tip's centre
+        Rgba tipText{235, 235, 235};
+        float labelMinFont = 10, labelFont = 0.3f;  // pixels; of the image's height
+        Rgba labelText{40, 40, 40};
+        float minFont = 9;  // pixels
+        float sliderCorner = 0.4f, sliderInset = 2;  // of the height; pixels
+        Rgba sliderTrack{30, 30, 30, 180}, sliderFill{90, 220, 90};
+        float toggleKnob = 0.42f;  // of the height
+        Rgba toggleOn{70, 190, 90}, toggleOff{120, 120, 120}, toggleKnobColour{250, 250, 250};
+        float buttonCorner = 0.25f;  // of the height
+        Rgba button{250, 180, 40}, buttonOff{150, 150, 150};
+    } block;
+    // A hint or countdown, as a banner with an icon at its left end.
+    struct {
+        float alertRed = 0.9f, alertGreen = 0.5f;  // text redder and less green than these is an alert
+        IconPoint shadow{2, 4};  // pixels
+        Rgba shadowColour{0, 0, 0, 70};
+        Rgba alert{150, 40, 34, 235}, info{28, 44, 82, 235};
+        float icon = 0.36f, glyph = 1.5f;  // of the height; of the icon's radius
+        int iconSegments = 24;
+        Rgba alertIcon{255, 214, 90}, infoIcon{255, 200, 70}, glyphColour{60, 36, 16};
+    } banner;
+    // Damage numbers rising over the characters hit.
+    struct {
+        float rise = 1.2f;  // world units a second
+        float fadeFrom = 1.6f, fadeRate = 1.8f;  // alpha against age in seconds
+        float font = 0.045f;  // of the window's smaller side
+        float pop = 0.5f, settleRate = 10;  // larger by this at first, settling at this rate
+        float outline = 2;  // pixels
+        Rgba outlineColour{60, 10, 10, 200}, colour{255, 84, 60};
+    } hit;
+    Rgba dim{8, 10, 18, 150};  // the world behind a panel
+    Rgba fade{8, 10, 18};      // a new scene comes up out of this
+    int fadeFrames = 36;
+    struct {
+        float radius = 0.07f, knob = 0.45f;  // of the window's height; of the radius
+        float ringWidth = 4;  // pixels
+        int ringSegments = 40;
+        Rgba ring{255, 255, 255, 170}, knobColour{255, 255, 255, 200};
+    } stick;
+};
+constexpr HudLook kHud{};
+
+// The outlines of the resources drawn as polygons: a rock, an ingot, a cut gem.
+constexpr IconPoint kStoneOutline[] = {{-0.4f, 0.25f}, {-0.32f, -0.12f}, {-0.05f, -0.32f}, {0.3f, -0.2f}, {0.42f, 0.18f}, {0.1f, 0.3f}};
+constexpr IconPoint kIngotOutline[] = {{-0.42f, 0.2f}, {-0.26f, -0.16f}, {0.26f, -0.16f}, {0.42f, 0.2f}};
+constexpr IconPoint kGemOutline[] = {{0, 0.4f}, {-0.38f, -0.08f}, {-0.2f, -0.3f}, {0.2f, -0.3f}, {0.38f, -0.08f}};
+
 ImU32 ToU32(const Color& c, float alphaScale = 1) {
     auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alphaScale));
@@ -44,7 +171,8 @@ Color ImageColour(const Image& img) {
 }
 
 void ShadowedText(ImDrawList* dl, ImFont* font, float fs, ImVec2 p, ImU32 colour, const std::string& s, float alpha = 1) {
-    dl->AddText(font, fs, Pt(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, static_cast<int>(140 * alpha)), s.c_str());
+    const auto& shadow = kHud.textShadow;
+    dl->AddText(font, fs, Pt(p.x + shadow.offset, p.y + shadow.offset), IM_COL32(0, 0, 0, static_cast<int>(shadow.alpha * alpha)), s.c_str());
     dl->AddText(font, fs, p, colour, s.c_str());
 }
 
@@ -55,69 +183,74 @@ bool SameWords(const std::string& a, const std::string& b) {
 // The title card behind the loading screen: a sky darkening into the evening at the top, low
 // hills in the greens of the fields, and the backdrop's own colour as a veil over them.
 void DrawTitleBackdrop(ImDrawList* dl, float width, float height, const Color& veil, float alpha) {
-    auto a = [&](int v) { return static_cast<int>(static_cast<float>(v) * alpha); };
-    dl->AddRectFilledMultiColor(Pt(0, 0), Pt(width, height), IM_COL32(46, 70, 128, a(255)), IM_COL32(46, 70, 128, a(255)),
-                                IM_COL32(244, 178, 110, a(255)), IM_COL32(244, 178, 110, a(255)));
-    const ImU32 hills[] = {IM_COL32(92, 138, 80, a(255)), IM_COL32(70, 118, 64, a(255)), IM_COL32(52, 96, 52, a(255))};
+    const auto& k = kHud.title;
+    dl->AddRectFilledMultiColor(Pt(0, 0), Pt(width, height), k.skyTop.Faded(alpha), k.skyTop.Faded(alpha), k.skyBottom.Faded(alpha),
+                                k.skyBottom.Faded(alpha));
     for (int layer = 0; layer < 3; ++layer) {
-        float base = height * (0.72f + 0.09f * static_cast<float>(layer));
+        const ImU32 hill = k.hills[layer].Faded(alpha);
+        float base = height * (k.hillTop + k.hillTopStep * static_cast<float>(layer));
         for (int i = -1; i < 5; ++i) {
-            float r = width * (0.22f + 0.05f * static_cast<float>((i + layer) % 3));
-            float cx = width * (0.25f * static_cast<float>(i) + 0.12f * static_cast<float>(layer));
-            dl->AddCircleFilled(Pt(cx, base + r * 0.55f), r, hills[layer], 48);
+            float r = width * (k.hillRadius + k.hillRadiusStep * static_cast<float>((i + layer) % 3));
+            float cx = width * (k.hillSpacing * static_cast<float>(i) + k.layerShift * static_cast<float>(layer));
+            dl->AddCircleFilled(Pt(cx, base + r * k.hillSink), r, hill, k.hillSegments);
         }
-        dl->AddRectFilled(Pt(0, base + height * 0.05f), Pt(width, height), hills[layer]);
+        dl->AddRectFilled(Pt(0, base + height * k.groundDrop), Pt(width, height), hill);
     }
     // A few low-poly pines on the nearest hill.
-    for (int i = 0; i < 7; ++i) {
-        float x = width * (0.06f + 0.145f * static_cast<float>(i)), y = height * (0.86f + 0.02f * static_cast<float>(i % 2));
-        float h = height * (0.09f + 0.02f * static_cast<float>(i % 3));
-        dl->AddTriangleFilled(Pt(x, y - h), Pt(x - h * 0.32f, y), Pt(x + h * 0.32f, y), IM_COL32(34, 78, 44, a(255)));
+    for (int i = 0; i < k.pines; ++i) {
+        float x = width * (k.pineLeft + k.pineSpacing * static_cast<float>(i)), y = height * (k.pineFoot + k.pineFootStep * static_cast<float>(i % 2));
+        float h = height * (k.pineHeight + k.pineHeightStep * static_cast<float>(i % 3));
+        dl->AddTriangleFilled(Pt(x, y - h), Pt(x - h * k.pineHalfWidth, y), Pt(x + h * k.pineHalfWidth, y), k.pine.Faded(alpha));
     }
-    dl->AddRectFilled(Pt(0, 0), Pt(width, height), ToU32({veil.r, veil.g, veil.b, 0.35f}, alpha));
+    dl->AddRectFilled(Pt(0, 0), Pt(width, height), ToU32({veil.r, veil.g, veil.b, k.veil}, alpha));
 }
 
 // A resource's icon drawn as the thing itself (a log, a rock, a coin, an ingot, a gem) in its
 // colour, in place of a square with the word in it. False for anything else.
 bool DrawResourceIcon(ImDrawList* dl, const std::string& kind, const ScreenBox& r, const Color& colour, float alpha) {
+    const auto& k = kHud.icon;
     float s = std::min(r.w, r.h), cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    auto shade = [&](float k) { return ToU32({colour.r * k, colour.g * k, colour.b * k, 1}, alpha); };
-    ImU32 edge = IM_COL32(30, 22, 16, static_cast<int>(200 * alpha));
+    auto shade = [&](float f) { return ToU32({colour.r * f, colour.g * f, colour.b * f, 1}, alpha); };
+    auto at = [&](IconPoint p) { return Pt(cx + s * p.x, cy + s * p.y); };
+    ImU32 edge = k.edge.Faded(alpha);
+    float edgeWidth = std::max(1.0f, s * k.edgeWidth);
+    // A closed outline filled in the resource's colour, with a lighter facet from two of its
+    // corners to a point inside.
+    auto faceted = [&]<size_t N>(const IconPoint (&outline)[N], float fill, int facet, IconPoint tip, float facetShade) {
+        constexpr int n = static_cast<int>(N);
+        ImVec2 p[N];
+        for (int i = 0; i < n; ++i) p[i] = at(outline[i]);
+        dl->AddConvexPolyFilled(p, n, shade(fill));
+        if (facet >= 0) dl->AddTriangleFilled(p[facet], p[facet + 1], at(tip), shade(facetShade));
+        dl->AddPolyline(p, n, edge, ImDrawFlags_Closed, edgeWidth);
+    };
     if (kind == "Wood") {
         // A log lying across, its cut end showing rings.
-        RoundedBox(dl, Pt(cx - s * 0.42f, cy - s * 0.2f), Pt(cx + s * 0.3f, cy + s * 0.2f), shade(0.85f), s * 0.1f);
-        dl->AddCircleFilled(Pt(cx + s * 0.28f, cy), s * 0.21f, shade(1.25f), 20);
-        dl->AddCircle(Pt(cx + s * 0.28f, cy), s * 0.13f, shade(0.7f), 20, std::max(1.0f, s * 0.04f));
-        dl->AddCircle(Pt(cx + s * 0.28f, cy), s * 0.21f, edge, 20, std::max(1.0f, s * 0.04f));
+        const auto& l = k.log;
+        ImVec2 end = Pt(cx + s * l.endX, cy);
+        RoundedBox(dl, at(l.from), at(l.to), shade(l.shade), s * l.corner);
+        dl->AddCircleFilled(end, s * l.endRadius, shade(l.endShade), l.segments);
+        dl->AddCircle(end, s * l.ringRadius, shade(l.ringShade), l.segments, edgeWidth);
+        dl->AddCircle(end, s * l.endRadius, edge, l.segments, edgeWidth);
         return true;
     }
     if (kind == "Stone") {
-        ImVec2 p[6] = {Pt(cx - s * 0.4f, cy + s * 0.25f), Pt(cx - s * 0.32f, cy - s * 0.12f), Pt(cx - s * 0.05f, cy - s * 0.32f),
-                       Pt(cx + s * 0.3f, cy - s * 0.2f), Pt(cx + s * 0.42f, cy + s * 0.18f), Pt(cx + s * 0.1f, cy + s * 0.3f)};
-        dl->AddConvexPolyFilled(p, 6, shade(1.0f));
-        dl->AddTriangleFilled(p[1], p[2], Pt(cx, cy), shade(1.3f));
-        dl->AddPolyline(p, 6, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        faceted(kStoneOutline, k.stoneShade, 1, {0, 0}, k.stoneFacetShade);
         return true;
     }
     if (kind == "Gold") {
-        dl->AddCircleFilled(Pt(cx, cy), s * 0.38f, shade(0.8f), 24);
-        dl->AddCircleFilled(Pt(cx - s * 0.03f, cy - s * 0.03f), s * 0.3f, shade(1.15f), 24);
-        dl->AddCircle(Pt(cx, cy), s * 0.38f, edge, 24, std::max(1.0f, s * 0.04f));
+        const auto& c = k.coin;
+        dl->AddCircleFilled(Pt(cx, cy), s * c.radius, shade(c.shade), c.segments);
+        dl->AddCircleFilled(Pt(cx + s * c.faceShift, cy + s * c.faceShift), s * c.faceRadius, shade(c.faceShade), c.segments);
+        dl->AddCircle(Pt(cx, cy), s * c.radius, edge, c.segments, edgeWidth);
         return true;
     }
     if (kind == "Iron") {
-        ImVec2 p[4] = {Pt(cx - s * 0.42f, cy + s * 0.2f), Pt(cx - s * 0.26f, cy - s * 0.16f), Pt(cx + s * 0.26f, cy - s * 0.16f),
-                       Pt(cx + s * 0.42f, cy + s * 0.2f)};
-        dl->AddConvexPolyFilled(p, 4, shade(1.1f));
-        dl->AddPolyline(p, 4, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        faceted(kIngotOutline, k.ingotShade, -1, {0, 0}, 0);
         return true;
     }
     if (kind == "Gem") {
-        ImVec2 p[5] = {Pt(cx, cy + s * 0.4f), Pt(cx - s * 0.38f, cy - s * 0.08f), Pt(cx - s * 0.2f, cy - s * 0.3f),
-                       Pt(cx + s * 0.2f, cy - s * 0.3f), Pt(cx + s * 0.38f, cy - s * 0.08f)};
-        dl->AddConvexPolyFilled(p, 5, shade(1.0f));
-        dl->AddTriangleFilled(p[2], p[3], Pt(cx, cy - s * 0.05f), shade(1.4f));
-        dl->AddPolyline(p, 5, edge, ImDrawFlags_Closed, std::max(1.0f, s * 0.04f));
+        faceted(kGemOutline, k.gemShade, 2, {0, k.gemFacetTip}, k.gemFacetShade);
         return true;
     }
     return false;
@@ -149,7 +282,7 @@ bool WidgetRect(const Widget& w, float width, float height, const Mat4& viewProj
     }
     float clip[4];
     viewProj.Project(w.WorldPosition(), clip);
-    if (clip[3] <= 0.05f) return false;
+    if (clip[3] <= kHud.worldBar.nearest) return false;
     float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width;
     float sy = (1 - (clip[1] / clip[3] * 0.5f + 0.5f)) * height;
     // World sizes shrink with distance: a unit at distance d covers height / (2 d tan(fov/2)).
@@ -175,13 +308,14 @@ std::vector<Hud::WorldBar> Hud::WorldBars(World& world, float width, float heigh
         if (x + rw < 0 || y + rh < 0 || x > width || y > height) continue;
         // Right in front of the camera a bar would cover the window (and its corners would
         // round at sizes the drawing list cannot take).
-        if (!std::isfinite(x + y + rw + rh) || rw > width * 0.5f || rh > height * 0.5f) continue;
+        const auto& k = kHud.worldBar;
+        if (!std::isfinite(x + y + rw + rh) || rw > width * k.largest || rh > height * k.largest) continue;
         // Health bars stay thin and readable whatever the distance.
-        if (slider) rh = std::clamp(rh, 4.0f, 9.0f);
+        if (slider) rh = std::clamp(rh, k.minHeight, k.maxHeight);
         bool near = false;
         if (player) {
             Vector3 d = w->WorldPosition() - player->transform()->position();
-            near = d.x * d.x + d.z * d.z < 1.5f * 1.5f;
+            near = d.x * d.x + d.z * d.z < k.nearPlayer * k.nearPlayer;
         }
         out.push_back({w, {x, y, rw, rh}, near});
     }
@@ -193,12 +327,13 @@ void Hud::DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<Scr
         const ScreenBox& b = bar.box;
         if (!bar.nearPlayer && std::any_of(over.begin(), over.end(), [&](const ScreenBox& o) { return o.Overlaps(b); })) continue;
         float x = b.x, y = b.y, rw = b.w, rh = b.h;
+        const auto& k = kHud.worldBar;
         if (auto* slider = dynamic_cast<Slider*>(bar.widget)) {
-            float r = rh * 0.4f;
-            RoundedBox(dl, Pt(x - 1, y - 1), Pt(x + rw + 1, y + rh + 1), IM_COL32(20, 20, 24, 200), r + 1);
+            float r = rh * k.corner;
+            RoundedBox(dl, Pt(x - 1, y - 1), Pt(x + rw + 1, y + rh + 1), k.track.U32(), r + 1);
             float f = slider->normalizedValue();
             // Green while healthy, through yellow to red when nearly gone.
-            ImU32 fill = f > 0.5f ? IM_COL32(96, 214, 90, 255) : (f > 0.25f ? IM_COL32(236, 196, 60, 255) : IM_COL32(226, 74, 60, 255));
+            ImU32 fill = f > k.healthy ? k.healthyFill.U32() : (f > k.wounded ? k.woundedFill.U32() : k.dyingFill.U32());
             if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), fill, r);
         } else {
             auto* img = static_cast<Image*>(bar.widget);
@@ -208,8 +343,8 @@ void Hud::DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<Scr
             float radius = std::min(rw, rh) / 2;
             dl->PathLineTo(c);
             const float pi = 3.14159265f;
-            dl->PathArcTo(c, radius, -pi / 2, -pi / 2 + 2 * pi * f, 32);
-            dl->PathFillConvex(ToU32(ImageColour(*img), 0.8f));
+            dl->PathArcTo(c, radius, -pi / 2, -pi / 2 + 2 * pi * f, k.timerSegments);
+            dl->PathFillConvex(ToU32(ImageColour(*img), k.timerAlpha));
         }
         if (layout) layout->Add({"bar", "", x, y, rw, rh});
     }
@@ -219,33 +354,35 @@ void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
     float a = c.alpha;
     float pad = CardLayout::Padding(c.fontPx), rowPx = CardLayout::RowFont(c.fontPx);
     const ScreenBox& b = c.box;
-    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), IM_COL32(20, 26, 40, static_cast<int>(190 * a)), pad);
+    const auto& k = kHud.card;
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), k.face.Faded(a), pad);
     float y = b.y + pad;
     for (size_t i = 0; i < c.lines.size(); ++i) {
         const auto& l = c.lines[i];
         ImVec2 ts = font->CalcTextSizeA(c.fontPx, FLT_MAX, 0, l.text.c_str());
-        float tag = (i == 0 && c.hasTag) ? c.fontPx * 1.1f : 0;
+        float tag = (i == 0 && c.hasTag) ? c.fontPx * k.tag : 0;
         float x = b.x + (b.w - ts.x - tag) / 2;
-        if (tag > 0) dl->AddCircleFilled(Pt(x + c.fontPx * 0.4f, y + ts.y / 2), c.fontPx * 0.38f, ToU32(c.tag, a));
+        if (tag > 0) dl->AddCircleFilled(Pt(x + c.fontPx * k.tagCentre, y + ts.y / 2), c.fontPx * k.tagRadius, ToU32(c.tag, a));
         ShadowedText(dl, font, c.fontPx, Pt(x + tag, y), ToU32(l.color, a), l.text, a);
         y += ts.y;
     }
-    if (c.lines.empty() && c.hasTag) dl->AddCircleFilled(Pt(b.x + b.w / 2, b.y + b.h / 2), c.fontPx * 0.4f, ToU32(c.tag, a));
+    if (c.lines.empty() && c.hasTag) dl->AddCircleFilled(Pt(b.x + b.w / 2, b.y + b.h / 2), c.fontPx * k.loneTagRadius, ToU32(c.tag, a));
     // Rows: icon, name, then the count at the right edge.
     for (auto& r : c.rows) {
         ImVec2 ns = font->CalcTextSizeA(rowPx, FLT_MAX, 0, r.name.c_str());
         ImVec2 cs = font->CalcTextSizeA(rowPx, FLT_MAX, 0, r.count.c_str());
         float h = std::max(ns.y, cs.y);
-        float icon = rowPx * 0.7f;
-        RoundedBox(dl, Pt(b.x + pad, y + (h - icon) / 2), Pt(b.x + pad + icon, y + (h + icon) / 2), ToU32(r.icon, a), icon * 0.25f);
-        ShadowedText(dl, font, rowPx, Pt(b.x + pad + rowPx * 1.2f, y), ToU32(r.nameColor, a), r.name, a);
+        float icon = rowPx * k.icon;
+        RoundedBox(dl, Pt(b.x + pad, y + (h - icon) / 2), Pt(b.x + pad + icon, y + (h + icon) / 2), ToU32(r.icon, a), icon * k.iconCorner);
+        ShadowedText(dl, font, rowPx, Pt(b.x + pad + rowPx * k.nameAt, y), ToU32(r.nameColor, a), r.name, a);
         ShadowedText(dl, font, rowPx, Pt(b.right() - pad - cs.x, y), ToU32(r.countColor, a), r.count, a);
-        y += h + 2;
+        y += h + k.rowGap;
     }
 }
 
 void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, float width, float height, float alpha) {
     if (blk.empty) return;
+    const auto& k = kHud.block;
     bool boxed = false;
     Color boxColour;
     for (auto& item : blk.items)
@@ -255,7 +392,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
         }
     if (boxed) {
         const ScreenBox& b = blk.bounds;
-        RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * 1.5f);
+        RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * k.boxCorner);
     }
     for (auto& item : blk.items) {
         if (item.background) continue;
@@ -272,7 +409,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             else if (img->picture && blk.kind != HudLayout::Kind::Backdrop && DrawResourceIcon(dl, img->picture->label, r, ImageColour(*img), alpha))
                 continue;
             else if (f > 0)
-                RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * 0.12f);
+                RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * k.imageCorner);
             if (img->picture && !img->picture->label.empty()) {
                 const std::string& label = img->picture->label;
                 bool saysTitle = false;
@@ -282,34 +419,35 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
                     // The title once is enough.
                 } else if (blk.kind == HudLayout::Kind::Backdrop) {
                     // A loading picture's tip: between the title and the bar, on its own line.
-                    float fs = std::max(16.0f, std::min(width, height) * 0.035f);
-                    ImVec2 ts = font->CalcTextSizeA(fs, width * 0.9f, width * 0.9f, label.c_str());
-                    ImVec2 p(width / 2 - ts.x / 2, height * 0.62f - ts.y / 2);
-                    dl->AddText(font, fs, Pt(p.x + 1.5f, p.y + 1.5f), IM_COL32(0, 0, 0, 140), label.c_str(), nullptr, width * 0.9f);
-                    dl->AddText(font, fs, p, IM_COL32(235, 235, 235, 255), label.c_str(), nullptr, width * 0.9f);
+                    float fs = std::max(k.tipMinFont, std::min(width, height) * k.tipFont);
+                    float wrap = width * k.tipWidth;
+                    ImVec2 ts = font->CalcTextSizeA(fs, wrap, wrap, label.c_str());
+                    ImVec2 p(width / 2 - ts.x / 2, height * k.tipAt - ts.y / 2);
+                    const auto& shadow = kHud.textShadow;
+                    dl->AddText(font, fs, Pt(p.x + shadow.offset, p.y + shadow.offset), IM_COL32(0, 0, 0, shadow.alpha), label.c_str(), nullptr, wrap);
+                    dl->AddText(font, fs, p, k.tipText.U32(), label.c_str(), nullptr, wrap);
                 } else {
-                    float fs = std::max(10.0f, r.h * 0.3f);
+                    float fs = std::max(k.labelMinFont, r.h * k.labelFont);
                     ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, label.c_str());
-                    dl->AddText(font, fs, Pt(r.x + (r.w - ts.x) / 2, r.bottom() - ts.y - 1), IM_COL32(40, 40, 40, static_cast<int>(255 * alpha)),
-                                label.c_str());
+                    dl->AddText(font, fs, Pt(r.x + (r.w - ts.x) / 2, r.bottom() - ts.y - 1), k.labelText.Faded(alpha), label.c_str());
                 }
             }
         } else if (auto* t = dynamic_cast<Text*>(w)) {
-            float fs = std::max(t->fontSize * height / Widget::kCanvasHeight * item.scale, 9.0f);
+            float fs = std::max(t->fontSize * height / Widget::kCanvasHeight * item.scale, k.minFont);
             ShadowedText(dl, font, fs, a, ToU32(t->color, alpha), t->text, alpha);
         } else if (auto* s = dynamic_cast<Slider*>(w)) {
-            float rr = r.h * 0.4f;
-            RoundedBox(dl, a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);
+            float rr = r.h * k.sliderCorner, in = k.sliderInset;
+            RoundedBox(dl, a, b, k.sliderTrack.Faded(alpha), rr);
             float f = s->normalizedValue();
-            if (f > 0) RoundedBox(dl, Pt(r.x + 2, r.y + 2), Pt(r.x + 2 + (r.w - 4) * f, r.bottom() - 2), IM_COL32(90, 220, 90, 255), rr);
+            if (f > 0) RoundedBox(dl, Pt(r.x + in, r.y + in), Pt(r.x + in + (r.w - 2 * in) * f, r.bottom() - in), k.sliderFill.U32(), rr);
         } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
-            RoundedBox(dl, a, b, tg->isOn() ? IM_COL32(70, 190, 90, 255) : IM_COL32(120, 120, 120, 255), r.h * 0.5f);
+            RoundedBox(dl, a, b, tg->isOn() ? k.toggleOn.U32() : k.toggleOff.U32(), r.h * 0.5f);
             float kx = tg->isOn() ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
-            dl->AddCircleFilled(Pt(kx, r.y + r.h * 0.5f), r.h * 0.42f, IM_COL32(250, 250, 250, 255));
+            dl->AddCircleFilled(Pt(kx, r.y + r.h * 0.5f), r.h * k.toggleKnob, k.toggleKnobColour.U32());
         } else if (auto* btn = dynamic_cast<Button*>(w)) {
             // A button draws its own face only when no image on its object does.
             if (!btn->gameObject()->GetComponent<Image>())
-                RoundedBox(dl, a, b, btn->interactable ? IM_COL32(250, 180, 40, 255) : IM_COL32(150, 150, 150, 255), r.h * 0.25f);
+                RoundedBox(dl, a, b, btn->interactable ? k.button.U32() : k.buttonOff.U32(), r.h * k.buttonCorner);
         }
     }
 }
@@ -336,17 +474,18 @@ void Hud::DrawBanner(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, 
     for (auto& item : blk.items)
         if (auto* t = dynamic_cast<Text*>(item.widget)) tc = t->color;
     // Warm words (an alert) get a red banner; the rest a deep blue one.
-    bool alert = tc.r > 0.9f && tc.g < 0.5f;
+    const auto& k = kHud.banner;
+    bool alert = tc.r > k.alertRed && tc.g < k.alertGreen;
     float r = b.h * 0.5f;
-    RoundedBox(dl, Pt(b.x + 2, b.y + 4), Pt(b.right() + 2, b.bottom() + 4), IM_COL32(0, 0, 0, 70), r);
-    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), alert ? IM_COL32(150, 40, 34, 235) : IM_COL32(28, 44, 82, 235), r);
-    float icon = b.h * 0.36f;
+    RoundedBox(dl, Pt(b.x + k.shadow.x, b.y + k.shadow.y), Pt(b.right() + k.shadow.x, b.bottom() + k.shadow.y), k.shadowColour.U32(), r);
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), alert ? k.alert.U32() : k.info.U32(), r);
+    float icon = b.h * k.icon;
     ImVec2 c(b.x + r, b.y + b.h / 2);
-    dl->AddCircleFilled(c, icon, alert ? IM_COL32(255, 214, 90, 255) : IM_COL32(255, 200, 70, 255), 24);
+    dl->AddCircleFilled(c, icon, alert ? k.alertIcon.U32() : k.infoIcon.U32(), k.iconSegments);
     const char* glyph = alert ? "!" : "i";
-    float fs = icon * 1.5f;
+    float fs = icon * k.glyph;
     ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, glyph);
-    dl->AddText(font, fs, Pt(c.x - ts.x / 2, c.y - ts.y / 2), IM_COL32(60, 36, 16, 255), glyph);
+    dl->AddText(font, fs, Pt(c.x - ts.x / 2, c.y - ts.y / 2), k.glyphColour.U32(), glyph);
     DrawBlock(blk, dl, font, width, height, 1);
 }
 
@@ -388,20 +527,21 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         DrawWorldBars(bars, over, dl, layout);
         if (m_hitNumbers && !modal && !pause)
             for (const HitLook::Number& n : *m_hitNumbers) {
+                const auto& k = kHud.hit;
                 float clip[4];
-                Vector3 at = n.at + Vector3(0, n.age * 1.2f, 0);
+                Vector3 at = n.at + Vector3(0, n.age * k.rise, 0);
                 viewProj.Project(at, clip);
-                if (clip[3] <= 0.05f) continue;
+                if (clip[3] <= kHud.worldBar.nearest) continue;
                 float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * width, sy = (1 - (clip[1] / clip[3] * 0.5f + 0.5f)) * height;
-                float a = std::clamp(1.6f - n.age * 1.8f, 0.0f, 1.0f);
+                float a = std::clamp(k.fadeFrom - n.age * k.fadeRate, 0.0f, 1.0f);
                 // Pops large and settles, in the colour of hits, not of gathering.
-                float fs = std::min(width, height) * 0.045f * (1 + 0.5f * std::exp(-n.age * 10));
+                float fs = std::min(width, height) * k.font * (1 + k.pop * std::exp(-n.age * k.settleRate));
                 std::string s = "-" + std::to_string(n.amount);
                 ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, s.c_str());
                 ImVec2 p(sx - ts.x / 2, sy - ts.y / 2);
-                for (float ox : {-2.0f, 2.0f})
-                    for (float oy : {-2.0f, 2.0f}) dl->AddText(font, fs, Pt(p.x + ox, p.y + oy), IM_COL32(60, 10, 10, static_cast<int>(200 * a)), s.c_str());
-                dl->AddText(font, fs, p, IM_COL32(255, 84, 60, static_cast<int>(255 * a)), s.c_str());
+                for (float ox : {-k.outline, k.outline})
+                    for (float oy : {-k.outline, k.outline}) dl->AddText(font, fs, Pt(p.x + ox, p.y + oy), k.outlineColour.Faded(a), s.c_str());
+                dl->AddText(font, fs, p, k.colour.Faded(a), s.c_str());
             }
         if (cards)
             for (auto& c : m_cards.cards()) {
@@ -424,7 +564,7 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         DrawBlock(b, dl, font, width, height, 1);
         if (layout) layout->Add({BlockKind(b.kind), b.text, b.bounds.x, b.bounds.y, b.bounds.w, b.bounds.h});
     }
-    if (dim) RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, 150), 0);
+    if (dim) RoundedBox(dl, Pt(0, 0), Pt(width, height), kHud.dim.U32(), 0);
     if (endPanel && !pause) {
         m_end.Draw(dl, font, *modal, score->won, m_figures, width, height, world.time(), layout);
     } else if (modal && !(pause && settingsPanel)) {
@@ -437,13 +577,13 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
         if (layout) layout->Add({"backdrop", backdrop->text, 0, 0, width, height});
     }
     // A new scene comes up out of black.
-    constexpr int kFadeFrames = 36;
-    if (m_sinceScene < kFadeFrames)
-        RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, static_cast<int>(255 * (1 - static_cast<float>(m_sinceScene) / kFadeFrames))), 0);
+    if (m_sinceScene < kHud.fadeFrames)
+        RoundedBox(dl, Pt(0, 0), Pt(width, height), kHud.fade.Faded(1 - static_cast<float>(m_sinceScene) / kHud.fadeFrames), 0);
     if (m_stickActive && !dim && !backdrop) {
-        float radius = height * 0.07f;
-        dl->AddCircle(Pt(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);
-        dl->AddCircleFilled(Pt(m_kx, m_ky), radius * 0.45f, IM_COL32(255, 255, 255, 200));
+        const auto& k = kHud.stick;
+        float radius = height * k.radius;
+        dl->AddCircle(Pt(m_ox, m_oy), radius, k.ring.U32(), k.ringSegments, k.ringWidth);
+        dl->AddCircleFilled(Pt(m_kx, m_ky), radius * k.knob, k.knobColour.U32());
         if (layout) layout->Add({"joystick", "", m_ox - radius, m_oy - radius, 2 * radius, 2 * radius});
     }
 }

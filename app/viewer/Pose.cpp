@@ -9,8 +9,44 @@
 namespace {
 
 constexpr float kTau = 6.2831853f;
+constexpr float kPi = 3.14159265f;
 
-bool Plays(const std::string& state, const char* name) { return state.find(name) != std::string::npos; }
+// The poses' look in one table: angles in degrees, lengths in world units, rates in radians per
+// second of the world's clock (`clock`), times as fractions of the state's clip (`t`).
+struct PoseLook {
+    struct {
+        float spin = 40, spinRate = 3;  // the whole model turns to and fro
+        float hop = 0.18f, beatRate = 7;  // and hops on every beat, arms and legs to the beat
+        float armsUp = -160, armWave = 25, armSpread = 20, legLift = 20, headRoll = 12;
+    } dance;
+    struct {
+        float shake = 0.08f, rateX = 60, rateZ = 50;
+    } hit;
+    struct {
+        float rock = -10;                  // the machine rocks back over the clip
+        float fling = -110, flingEnd = 0.5f;  // its arm is up at half the clip, back at the end
+    } fire;
+    struct {
+        float speed = 2.5f;  // down within the first 1/speed of the clip
+        float fall = -85, slide = -0.15f, arms = -70;
+    } death;
+    float flutter = 14;  // a banner's cloth about its pole
+    float lean = 3;      // a treetop in the wind
+    struct {
+        float bob = 0.06f, strideRate = 10, leg = 32, arm = 25;
+    } walk;
+    // A blow of the tool arm: wound up over the shoulder by windUpEnd, struck down in front by
+    // strikeEnd, back at rest by the end of the clip.
+    struct {
+        float windUp = -200, strike = 150, follow = -50;
+        float windUpEnd = 0.3f, strikeEnd = 0.45f, strikeLength = 0.15f, settleLength = 0.55f;
+        float bodyLean = -0.08f;  // of the arm's angle, the body leaning into the blow
+    } blow;
+    struct {
+        float armRoll = 3, breathRate = 0.4f;  // breaths a second
+    } idle;
+};
+constexpr PoseLook kPose{};
 
 float Smooth(float t) {
     t = std::clamp(t, 0.0f, 1.0f);
@@ -20,10 +56,13 @@ float Smooth(float t) {
 // A swing of the tool arm through one blow: wind up over the shoulder, strike down in front,
 // come back to rest. The blow lands about a third of the way in.
 float Blow(float t) {
-    if (t < 0.3f) return -200.0f * Smooth(t / 0.3f);
-    if (t < 0.45f) return -200.0f + 150.0f * Smooth((t - 0.3f) / 0.15f);
-    return -50.0f * (1 - Smooth((t - 0.45f) / 0.55f));
+    const auto& b = kPose.blow;
+    if (t < b.windUpEnd) return b.windUp * Smooth(t / b.windUpEnd);
+    if (t < b.strikeEnd) return b.windUp + b.strike * Smooth((t - b.windUpEnd) / b.strikeLength);
+    return b.follow * (1 - Smooth((t - b.strikeEnd) / b.settleLength));
 }
+
+bool Plays(const std::string& state, const char* name) { return state.find(name) != std::string::npos; }
 
 bool Swings(const std::string& s) { return Plays(s, "Attack") || Plays(s, "Minning") || Plays(s, "Cutting") || Plays(s, "Gather"); }
 
@@ -52,26 +91,26 @@ Mat4 ModelPose(const Animator& a, double clock) {
     Quaternion turn = Quaternion::identity();
     if (Plays(s, "Dance")) {
         // A hop on every beat and a slow turn on the spot.
-        turn = Quaternion::Euler(0, 40.0f * std::sin(ct * 3), 0);
-        offset.y = 0.18f * std::fabs(std::sin(ct * 7));
+        turn = Quaternion::Euler(0, kPose.dance.spin * std::sin(ct * kPose.dance.spinRate), 0);
+        offset.y = kPose.dance.hop * std::fabs(std::sin(ct * kPose.dance.beatRate));
     } else if (Plays(s, "Resource Hit") || Plays(s, "Hit")) {
-        offset.x = 0.08f * std::sin(ct * 60);
-        offset.z = 0.08f * std::cos(ct * 50);
+        offset.x = kPose.hit.shake * std::sin(ct * kPose.hit.rateX);
+        offset.z = kPose.hit.shake * std::cos(ct * kPose.hit.rateZ);
     } else if (Plays(s, "Fire")) {
         // The machine rocks back as its arm flings.
-        turn = Quaternion::AngleAxis(-10.0f * std::sin(t * 3.14159265f), root->right());
+        turn = Quaternion::AngleAxis(kPose.fire.rock * std::sin(t * kPi), root->right());
     } else if (Plays(s, "Death") || Plays(s, "Die")) {
         // Falls over backwards about the heels, and stays down.
-        turn = Quaternion::AngleAxis(-85.0f * Smooth(t * 2.5f), root->right());
-        offset = root->forward() * (-0.15f * Smooth(t * 2.5f));
+        turn = Quaternion::AngleAxis(kPose.death.fall * Smooth(t * kPose.death.speed), root->right());
+        offset = root->forward() * (kPose.death.slide * Smooth(t * kPose.death.speed));
     } else if (Plays(s, "Wave")) {
         // A banner's cloth flutters about its pole.
-        turn = Quaternion::AngleAxis(14.0f * std::sin(t * kTau), root->up());
+        turn = Quaternion::AngleAxis(kPose.flutter * std::sin(t * kTau), root->up());
     } else if (Plays(s, "Sway")) {
         // A treetop leans a little in the wind.
-        turn = Quaternion::AngleAxis(3.0f * std::sin(t * kTau), root->forward());
+        turn = Quaternion::AngleAxis(kPose.lean * std::sin(t * kTau), root->forward());
     } else if (Moving(a)) {
-        offset.y = 0.06f * std::fabs(std::sin(ct * 10));
+        offset.y = kPose.walk.bob * std::fabs(std::sin(ct * kPose.walk.strideRate));
     }
     Mat4 toPivot = Mat4::TRS(pivot + offset, turn, Vector3::one());
     Mat4 fromPivot = Mat4::TRS(pivot * -1.0f, Quaternion::identity(), Vector3::one());
@@ -85,32 +124,37 @@ LimbTurn LimbPose(const Animator& a, Limb limb, double clock) {
     LimbTurn turn;
     if (limb == Limb::Arm) {
         // A throwing arm flings up and over, then settles back.
-        if (Plays(s, "Fire")) turn.pitch = t < 0.5f ? -110.0f * Smooth(t / 0.5f) : -110.0f * (1 - Smooth((t - 0.5f) / 0.5f));
+        const auto& f = kPose.fire;
+        if (Plays(s, "Fire")) turn.pitch = t < f.flingEnd ? f.fling * Smooth(t / f.flingEnd) : f.fling * (1 - Smooth((t - f.flingEnd) / (1 - f.flingEnd)));
         return turn;
     }
     if (Plays(s, "Death") || Plays(s, "Die")) {
-        if (limb == Limb::ArmL || limb == Limb::ArmR) turn.pitch = -70.0f * Smooth(t * 2.5f);
+        if (limb == Limb::ArmL || limb == Limb::ArmR) turn.pitch = kPose.death.arms * Smooth(t * kPose.death.speed);
         return turn;
     }
     if (Plays(s, "Dance")) {
-        float wave = std::sin(ct * 7);
-        if (limb == Limb::ArmL) turn = {-160.0f + 25.0f * wave, -20.0f};
-        if (limb == Limb::ArmR) turn = {-160.0f - 25.0f * wave, 20.0f};
-        if (limb == Limb::LegL) turn.pitch = 20.0f * std::max(0.0f, wave);
-        if (limb == Limb::LegR) turn.pitch = 20.0f * std::max(0.0f, -wave);
-        if (limb == Limb::Head) turn.roll = 12.0f * wave;
+        const auto& d = kPose.dance;
+        float wave = std::sin(ct * d.beatRate);
+        if (limb == Limb::ArmL) turn = {d.armsUp + d.armWave * wave, -d.armSpread};
+        if (limb == Limb::ArmR) turn = {d.armsUp - d.armWave * wave, d.armSpread};
+        if (limb == Limb::LegL) turn.pitch = d.legLift * std::max(0.0f, wave);
+        if (limb == Limb::LegR) turn.pitch = d.legLift * std::max(0.0f, -wave);
+        if (limb == Limb::Head) turn.roll = d.headRoll * wave;
         return turn;
     }
     // Walking swings the legs and, against them, the arms.
-    float stride = Moving(a) ? std::sin(ct * 10) : 0.0f;
-    if (limb == Limb::LegL) turn.pitch = 32.0f * stride;
-    if (limb == Limb::LegR) turn.pitch = -32.0f * stride;
-    if (limb == Limb::ArmL) turn.pitch = -25.0f * stride;
-    if (limb == Limb::ArmR) turn.pitch = 25.0f * stride;
+    const auto& w = kPose.walk;
+    float stride = Moving(a) ? std::sin(ct * w.strideRate) : 0.0f;
+    if (limb == Limb::LegL) turn.pitch = w.leg * stride;
+    if (limb == Limb::LegR) turn.pitch = -w.leg * stride;
+    if (limb == Limb::ArmL) turn.pitch = -w.arm * stride;
+    if (limb == Limb::ArmR) turn.pitch = w.arm * stride;
     if (Swings(s) && limb == Limb::ArmR) turn.pitch = Blow(t);
-    if (Swings(s) && limb == Limb::Body) turn.pitch = -0.08f * Blow(t);  // leans into the blow
-    if (!Moving(a) && !Swings(s) && limb == Limb::ArmL) turn.roll = -3.0f * (1 + std::sin(ct * kTau * 0.4f));
-    if (!Moving(a) && !Swings(s) && limb == Limb::ArmR) turn.roll = 3.0f * (1 + std::sin(ct * kTau * 0.4f));
+    if (Swings(s) && limb == Limb::Body) turn.pitch = kPose.blow.bodyLean * Blow(t);  // leans into the blow
+    // Standing still, the arms hang a little out from the body and breathe.
+    const auto& i = kPose.idle;
+    if (!Moving(a) && !Swings(s) && limb == Limb::ArmL) turn.roll = -i.armRoll * (1 + std::sin(ct * kTau * i.breathRate));
+    if (!Moving(a) && !Swings(s) && limb == Limb::ArmR) turn.roll = i.armRoll * (1 + std::sin(ct * kTau * i.breathRate));
     return turn;
 }
 
