@@ -15,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/WidgetVisitor.h"
 #include "game/match/ScoreManager.h"
 
 namespace {
@@ -299,10 +300,11 @@ std::vector<Hud::WorldBar> Hud::WorldBars(World& world, float width, float heigh
     GameObject* player = world.FindWithTag("Player");
     for (Widget* w : world.FindObjectsOfType<Widget>()) {
         if (!w->visible() || w->placement != WidgetPlacement::World) continue;
-        auto* slider = dynamic_cast<Slider*>(w);
-        auto* img = dynamic_cast<Image*>(w);
-        bool radial = img && img->fillMethod == FillMethod::Radial;
-        if (!slider && !radial) continue;
+        const Slider* slider = nullptr;
+        const Image* timer = nullptr;
+        VisitWidget(*w, Overloaded{[&](const Slider& s) { slider = &s; },
+                                   [&](const Image& img) { timer = img.fillMethod == FillMethod::Radial ? &img : nullptr; }});
+        if (!slider && !timer) continue;
         float x, y, rw, rh;
         if (!WidgetRect(*w, width, height, viewProj, x, y, rw, rh)) continue;
         if (x + rw < 0 || y + rh < 0 || x > width || y > height) continue;
@@ -317,7 +319,7 @@ std::vector<Hud::WorldBar> Hud::WorldBars(World& world, float width, float heigh
             Vector3 d = w->WorldPosition() - player->transform()->position();
             near = d.x * d.x + d.z * d.z < k.nearPlayer * k.nearPlayer;
         }
-        out.push_back({w, {x, y, rw, rh}, near});
+        out.push_back({slider, timer, {x, y, rw, rh}, near});
     }
     return out;
 }
@@ -328,7 +330,7 @@ void Hud::DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<Scr
         if (!bar.nearPlayer && std::any_of(over.begin(), over.end(), [&](const ScreenBox& o) { return o.Overlaps(b); })) continue;
         float x = b.x, y = b.y, rw = b.w, rh = b.h;
         const auto& k = kHud.worldBar;
-        if (auto* slider = dynamic_cast<Slider*>(bar.widget)) {
+        if (const Slider* slider = bar.health) {
             float r = rh * k.corner;
             RoundedBox(dl, Pt(x - 1, y - 1), Pt(x + rw + 1, y + rh + 1), k.track.U32(), r + 1);
             float f = slider->normalizedValue();
@@ -336,7 +338,7 @@ void Hud::DrawWorldBars(const std::vector<WorldBar>& bars, const std::vector<Scr
             ImU32 fill = f > k.healthy ? k.healthyFill.U32() : (f > k.wounded ? k.woundedFill.U32() : k.dyingFill.U32());
             if (f > 0) RoundedBox(dl, Pt(x + 1, y + 1), Pt(x + 1 + (rw - 2) * f, y + rh - 1), fill, r);
         } else {
-            auto* img = static_cast<Image*>(bar.widget);
+            const Image* img = bar.timer;
             float f = img->fillAmount();
             if (f <= 0) continue;
             ImVec2 c(x + rw / 2, y + rh / 2);
@@ -380,75 +382,113 @@ void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
     }
 }
 
+namespace {
+
+// Draws one widget of a block in its box, in the way of the widget's class.
+class BlockWidgetPainter final : public WidgetVisitor {
+public:
+    BlockWidgetPainter(const HudLayout::Block& blk, const HudLayout::Item& item, ImDrawList* dl, ImFont* font, float width, float height,
+                       float alpha)
+        : m_blk(blk), m_item(item), m_dl(dl), m_font(font), m_width(width), m_height(height), m_alpha(alpha) {}
+
+    void Visit(const Image& img) override {
+        const auto& k = kHud.block;
+        const ScreenBox& r = m_item.box;
+        ImVec2 a(r.x, r.y), b(r.right(), r.bottom());
+        if (DrawFlagPicture(m_dl, img, a, b, m_alpha)) return;
+        float f = img.fillAmount();
+        if (img.fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
+        else if (img.fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
+        bool backdrop = m_blk.kind == HudLayout::Kind::Backdrop;
+        if (backdrop && r.w >= m_width && r.h >= m_height)
+            DrawTitleBackdrop(m_dl, m_width, m_height, ImageColour(img), m_alpha);  // edge to edge
+        else if (img.picture && !backdrop && DrawResourceIcon(m_dl, img.picture->label, r, ImageColour(img), m_alpha))
+            return;
+        else if (f > 0)
+            RoundedBox(m_dl, a, b, ToU32(ImageColour(img), m_alpha), std::min(r.w, r.h) * k.imageCorner);
+        if (img.picture && !img.picture->label.empty()) Label(img.picture->label);
+    }
+
+    void Visit(const Text& t) override {
+        float fs = std::max(t.fontSize * m_height / Widget::kCanvasHeight * m_item.scale, kHud.block.minFont);
+        ShadowedText(m_dl, m_font, fs, Pt(m_item.box.x, m_item.box.y), ToU32(t.color, m_alpha), t.text, m_alpha);
+    }
+
+    void Visit(const Slider& s) override {
+        const auto& k = kHud.block;
+        const ScreenBox& r = m_item.box;
+        float rr = r.h * k.sliderCorner, in = k.sliderInset;
+        RoundedBox(m_dl, Pt(r.x, r.y), Pt(r.right(), r.bottom()), k.sliderTrack.Faded(m_alpha), rr);
+        float f = s.normalizedValue();
+        if (f > 0) RoundedBox(m_dl, Pt(r.x + in, r.y + in), Pt(r.x + in + (r.w - 2 * in) * f, r.bottom() - in), k.sliderFill.U32(), rr);
+    }
+
+    void Visit(const Toggle& tg) override {
+        const auto& k = kHud.block;
+        const ScreenBox& r = m_item.box;
+        RoundedBox(m_dl, Pt(r.x, r.y), Pt(r.right(), r.bottom()), tg.isOn() ? k.toggleOn.U32() : k.toggleOff.U32(), r.h * 0.5f);
+        float kx = tg.isOn() ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
+        m_dl->AddCircleFilled(Pt(kx, r.y + r.h * 0.5f), r.h * k.toggleKnob, k.toggleKnobColour.U32());
+    }
+
+    void Visit(const Button& btn) override {
+        // A button draws its own face only when no image on its object does.
+        if (btn.gameObject()->GetComponent<Image>()) return;
+        const auto& k = kHud.block;
+        const ScreenBox& r = m_item.box;
+        RoundedBox(m_dl, Pt(r.x, r.y), Pt(r.right(), r.bottom()), btn.interactable ? k.button.U32() : k.buttonOff.U32(), r.h * k.buttonCorner);
+    }
+
+private:
+    // A picture's label: on a loading screen the tip under the title (unless it is the title),
+    // elsewhere a caption at the picture's foot.
+    void Label(const std::string& label) {
+        const auto& k = kHud.block;
+        const ScreenBox& r = m_item.box;
+        if (m_blk.kind != HudLayout::Kind::Backdrop) {
+            float fs = std::max(k.labelMinFont, r.h * k.labelFont);
+            ImVec2 ts = m_font->CalcTextSizeA(fs, FLT_MAX, 0, label.c_str());
+            m_dl->AddText(m_font, fs, Pt(r.x + (r.w - ts.x) / 2, r.bottom() - ts.y - 1), k.labelText.Faded(m_alpha), label.c_str());
+            return;
+        }
+        bool saysTitle = false;
+        for (auto& other : m_blk.items)
+            VisitWidget(*other.widget, [&](const Text& t) { saysTitle = saysTitle || SameWords(t.text, label); });
+        if (saysTitle) return;  // the title once is enough
+        // Between the title and the bar, on its own line.
+        float fs = std::max(k.tipMinFont, std::min(m_width, m_height) * k.tipFont);
+        float wrap = m_width * k.tipWidth;
+        ImVec2 ts = m_font->CalcTextSizeA(fs, wrap, wrap, label.c_str());
+        ImVec2 p(m_width / 2 - ts.x / 2, m_height * k.tipAt - ts.y / 2);
+        const auto& shadow = kHud.textShadow;
+        m_dl->AddText(m_font, fs, Pt(p.x + shadow.offset, p.y + shadow.offset), IM_COL32(0, 0, 0, shadow.alpha), label.c_str(), nullptr, wrap);
+        m_dl->AddText(m_font, fs, p, k.tipText.U32(), label.c_str(), nullptr, wrap);
+    }
+
+    const HudLayout::Block& m_blk;
+    const HudLayout::Item& m_item;
+    ImDrawList* m_dl;
+    ImFont* m_font;
+    float m_width, m_height, m_alpha;
+};
+
+}  // namespace
+
 void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, float width, float height, float alpha) {
     if (blk.empty) return;
-    const auto& k = kHud.block;
+    // A block's background image is drawn as the rounded box round it all.
     bool boxed = false;
     Color boxColour;
     for (auto& item : blk.items)
-        if (item.background) {
-            boxed = true;
-            boxColour = ImageColour(*static_cast<Image*>(item.widget));
-        }
+        if (item.background) VisitWidget(*item.widget, [&](const Image& img) { boxed = true, boxColour = ImageColour(img); });
     if (boxed) {
         const ScreenBox& b = blk.bounds;
-        RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * k.boxCorner);
+        RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(boxColour, alpha), HudLayout::kBoxPadding * kHud.block.boxCorner);
     }
     for (auto& item : blk.items) {
         if (item.background) continue;
-        Widget* w = item.widget;
-        const ScreenBox& r = item.box;
-        ImVec2 a(r.x, r.y), b(r.right(), r.bottom());
-        if (auto* img = dynamic_cast<Image*>(w)) {
-            if (DrawFlagPicture(dl, *img, a, b, alpha)) continue;
-            float f = img->fillAmount();
-            if (img->fillMethod == FillMethod::Horizontal) b.x = r.x + r.w * f;
-            else if (img->fillMethod == FillMethod::Vertical) a.y = r.y + r.h * (1 - f);
-            if (blk.kind == HudLayout::Kind::Backdrop && item.box.w >= width && item.box.h >= height)
-                DrawTitleBackdrop(dl, width, height, ImageColour(*img), alpha);  // edge to edge
-            else if (img->picture && blk.kind != HudLayout::Kind::Backdrop && DrawResourceIcon(dl, img->picture->label, r, ImageColour(*img), alpha))
-                continue;
-            else if (f > 0)
-                RoundedBox(dl, a, b, ToU32(ImageColour(*img), alpha), std::min(r.w, r.h) * k.imageCorner);
-            if (img->picture && !img->picture->label.empty()) {
-                const std::string& label = img->picture->label;
-                bool saysTitle = false;
-                for (auto& other : blk.items)
-                    if (auto* t = dynamic_cast<Text*>(other.widget); t && SameWords(t->text, label)) saysTitle = true;
-                if (blk.kind == HudLayout::Kind::Backdrop && saysTitle) {
-                    // The title once is enough.
-                } else if (blk.kind == HudLayout::Kind::Backdrop) {
-                    // A loading picture's tip: between the title and the bar, on its own line.
-                    float fs = std::max(k.tipMinFont, std::min(width, height) * k.tipFont);
-                    float wrap = width * k.tipWidth;
-                    ImVec2 ts = font->CalcTextSizeA(fs, wrap, wrap, label.c_str());
-                    ImVec2 p(width / 2 - ts.x / 2, height * k.tipAt - ts.y / 2);
-                    const auto& shadow = kHud.textShadow;
-                    dl->AddText(font, fs, Pt(p.x + shadow.offset, p.y + shadow.offset), IM_COL32(0, 0, 0, shadow.alpha), label.c_str(), nullptr, wrap);
-                    dl->AddText(font, fs, p, k.tipText.U32(), label.c_str(), nullptr, wrap);
-                } else {
-                    float fs = std::max(k.labelMinFont, r.h * k.labelFont);
-                    ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, label.c_str());
-                    dl->AddText(font, fs, Pt(r.x + (r.w - ts.x) / 2, r.bottom() - ts.y - 1), k.labelText.Faded(alpha), label.c_str());
-                }
-            }
-        } else if (auto* t = dynamic_cast<Text*>(w)) {
-            float fs = std::max(t->fontSize * height / Widget::kCanvasHeight * item.scale, k.minFont);
-            ShadowedText(dl, font, fs, a, ToU32(t->color, alpha), t->text, alpha);
-        } else if (auto* s = dynamic_cast<Slider*>(w)) {
-            float rr = r.h * k.sliderCorner, in = k.sliderInset;
-            RoundedBox(dl, a, b, k.sliderTrack.Faded(alpha), rr);
-            float f = s->normalizedValue();
-            if (f > 0) RoundedBox(dl, Pt(r.x + in, r.y + in), Pt(r.x + in + (r.w - 2 * in) * f, r.bottom() - in), k.sliderFill.U32(), rr);
-        } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
-            RoundedBox(dl, a, b, tg->isOn() ? k.toggleOn.U32() : k.toggleOff.U32(), r.h * 0.5f);
-            float kx = tg->isOn() ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
-            dl->AddCircleFilled(Pt(kx, r.y + r.h * 0.5f), r.h * k.toggleKnob, k.toggleKnobColour.U32());
-        } else if (auto* btn = dynamic_cast<Button*>(w)) {
-            // A button draws its own face only when no image on its object does.
-            if (!btn->gameObject()->GetComponent<Image>())
-                RoundedBox(dl, a, b, btn->interactable ? k.button.U32() : k.buttonOff.U32(), r.h * k.buttonCorner);
-        }
+        BlockWidgetPainter painter(blk, item, dl, font, width, height, alpha);
+        item.widget->Accept(painter);
     }
 }
 
@@ -471,8 +511,7 @@ const HudLayout::Block* Hud::ChooseHint(const std::vector<HudLayout::Block>& blo
 void Hud::DrawBanner(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, float width, float height) {
     const ScreenBox& b = blk.bounds;
     Color tc = Color::white();
-    for (auto& item : blk.items)
-        if (auto* t = dynamic_cast<Text*>(item.widget)) tc = t->color;
+    for (auto& item : blk.items) VisitWidget(*item.widget, [&](const Text& t) { tc = t.color; });
     // Warm words (an alert) get a red banner; the rest a deep blue one.
     const auto& k = kHud.banner;
     bool alert = tc.r > k.alertRed && tc.g < k.alertGreen;
@@ -501,9 +540,10 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     HudLayout::Block* modal = m_hud.modal();
     const HudLayout::Block* backdrop = m_hud.backdrop();
     const ScoreManager* score = ScoreManager::Instance.get();
-    bool settingsPanel = modal && std::any_of(modal->items.begin(), modal->items.end(), [](const HudLayout::Item& i) {
-        return dynamic_cast<Toggle*>(i.widget) != nullptr;
-    });
+    // The game's settings panel is the one with switches on it; the pause menu shows them.
+    bool settingsPanel = false;
+    if (modal)
+        for (auto& item : modal->items) VisitWidget(*item.widget, [&](const Toggle&) { settingsPanel = true; });
     bool endPanel = modal && !settingsPanel && score && (score->won || score->lost);
     if (pause) pause->Arrange(settingsPanel ? modal : nullptr, width, height);
     else if (endPanel) m_end.Arrange(*modal, width, height);
@@ -604,7 +644,7 @@ Widget* Hud::Pick(World& world, float px, float py, float width, float height, c
         for (auto it = bi->items.rbegin(); it != bi->items.rend(); ++it) {
             Widget* w = it->widget;
             if (!w->visible()) continue;
-            if (!dynamic_cast<Button*>(w) && !dynamic_cast<Toggle*>(w)) continue;
+            if (!w->pressable()) continue;
             if (it->box.Contains(px, py)) return w;
         }
     }

@@ -7,6 +7,8 @@
 #include "app/viewer/HudLayout.h"
 #include "app/viewer/Mat4.h"
 
+class Image;
+class Slider;
 class World;
 class Widget;
 class ScreenLayout;
@@ -37,8 +39,10 @@ public:
 private:
     void DrawBlock(const HudLayout::Block& b, ImDrawList* dl, ImFont* font, float width, float height, float alpha);
     void DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font);
+    // A slider over the world is a health bar, an image filling round is a timer.
     struct WorldBar {
-        Widget* widget;
+        const Slider* health;
+        const Image* timer;
         ScreenBox box;
         bool nearPlayer;  // the player's own and those beside it: the cards make way for them
     };

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/WidgetVisitor.h"
 #include "game/match/SettingsManager.h"
 
 namespace {
@@ -32,7 +33,9 @@ namespace {
 
 // A toggle's row label: a text on an object under the toggle's.
 const Toggle* PauseToggleOf(const Widget* w) {
-    if (auto* t = dynamic_cast<const Toggle*>(w)) return t;
+    const Toggle* own = nullptr;
+    VisitWidget(*w, [&](const Toggle& t) { own = &t; });
+    if (own) return own;
     Transform* up = w->transform()->parent();
     return up ? up->gameObject()->GetComponent<Toggle>() : nullptr;
 }
@@ -44,7 +47,7 @@ void PauseMenu::Arrange(HudLayout::Block* panel, float width, float height) {
     std::vector<const Toggle*> toggles;
     if (panel)
         for (auto& item : panel->items)
-            if (auto* t = dynamic_cast<const Toggle*>(item.widget)) toggles.push_back(t);
+            VisitWidget(*item.widget, [&](const Toggle& t) { toggles.push_back(&t); });
     float row = 70 * u, gap = 18 * u;
     m_header = 90 * u;
     float w = std::min(width - 24 * u, 540 * u);
@@ -89,19 +92,21 @@ void PauseMenu::Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block* panel
     if (panel)
         for (auto& item : panel->items) {
             const ScreenBox& r = item.box;
-            if (auto* tg = dynamic_cast<Toggle*>(item.widget)) {
-                bool on = tg->isOn();
-                dl->AddRectFilled(ImVec2(r.x, r.y + 3 * u), ImVec2(r.right(), r.bottom() + 3 * u), IM_COL32(0, 0, 0, 50), r.h * 0.5f);
-                dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.right(), r.bottom()), on ? IM_COL32(84, 190, 84, 255) : IM_COL32(176, 166, 150, 255),
-                                  r.h * 0.5f);
-                float kx = on ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
-                dl->AddCircleFilled(ImVec2(kx, r.y + r.h * 0.5f), r.h * 0.4f, IM_COL32(255, 255, 255, 255));
-            } else if (auto* t = dynamic_cast<Text*>(item.widget)) {
-                float fs = 32 * u;
-                ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, t->text.c_str());
-                dl->AddText(font, fs, ImVec2(r.x, r.y + (r.h - ts.y) / 2), IM_COL32(80, 56, 34, 255), t->text.c_str());
-                text += "\n" + t->text;
-            }
+            VisitWidget(*item.widget, Overloaded{
+                [&](const Toggle& tg) {
+                    bool on = tg.isOn();
+                    dl->AddRectFilled(ImVec2(r.x, r.y + 3 * u), ImVec2(r.right(), r.bottom() + 3 * u), IM_COL32(0, 0, 0, 50), r.h * 0.5f);
+                    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.right(), r.bottom()),
+                                      on ? IM_COL32(84, 190, 84, 255) : IM_COL32(176, 166, 150, 255), r.h * 0.5f);
+                    float kx = on ? r.right() - r.h * 0.5f : r.x + r.h * 0.5f;
+                    dl->AddCircleFilled(ImVec2(kx, r.y + r.h * 0.5f), r.h * 0.4f, IM_COL32(255, 255, 255, 255));
+                },
+                [&](const Text& t) {
+                    float fs = 32 * u;
+                    ImVec2 ts = font->CalcTextSizeA(fs, FLT_MAX, 0, t.text.c_str());
+                    dl->AddText(font, fs, ImVec2(r.x, r.y + (r.h - ts.y) / 2), IM_COL32(80, 56, 34, 255), t.text.c_str());
+                    text += "\n" + t.text;
+                }});
         }
     const ButtonKind kinds[] = {ButtonKind::Main, ButtonKind::Second, ButtonKind::Danger};
     for (int i = 0; i < 3; ++i) {

@@ -36,8 +36,7 @@
 #include "engine/reflect/FieldCodec.h"
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Toggle.h"
+#include "engine/ui/Widget.h"
 
 namespace {
 
@@ -205,10 +204,7 @@ bool ViewerSession::Frame() {
 bool ViewerSession::Press(float x, float y) {
     Widget* w = m_hud.Pick(m_world, x, y, static_cast<float>(m_width), static_cast<float>(m_height), m_view.ViewProj());
     if (!w) return false;
-    bool taken = false;
-    if (auto* b = dynamic_cast<Button*>(w)) taken = b->Click();
-    else if (auto* t = dynamic_cast<Toggle*>(w)) taken = t->Click();
-    if (taken) m_recorder.Click(m_world.time(), RefText(w->gameObject(), w));
+    if (w->Click()) m_recorder.Click(m_world.time(), RefText(w->gameObject(), w));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/scene/Asset.h"
 #include "engine/ui/Material.h"
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetVisitor.h"
 
 enum class FillMethod { Horizontal = 0, Vertical = 1, Radial = 2 };
 STONEWOOD_ENUM(FillMethod, {"Horizontal", 0}, {"Vertical", 1}, {"Radial", 2})
@@ -13,6 +14,7 @@ class Image : public Widget {
 public:
     static void Describe(TypeBuilder<Image>& t);
     void Awake() override;
+    void Accept(WidgetVisitor& v) const override { v.Visit(*this); }
 
     AssetRef<Picture> picture;
     Color color = Color::white();

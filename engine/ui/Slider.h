@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetVisitor.h"
 
 // A bar whose value stays within [minValue, maxValue]: a value above the maximum becomes the
 // maximum, then one below the minimum becomes the minimum, so when the bounds cross the minimum
@@ -8,6 +9,7 @@ class Slider : public Widget {
 public:
     static void Describe(TypeBuilder<Slider>& t);
     void Awake() override;
+    void Accept(WidgetVisitor& v) const override { v.Visit(*this); }
 
     float value() const { return m_value; }
     float minValue() const { return m_minValue; }

@@ -3,11 +3,13 @@
 
 #include "engine/core/Color.h"
 #include "engine/ui/Widget.h"
+#include "engine/ui/WidgetVisitor.h"
 
 // A line of text.
 class Text : public Widget {
 public:
     static void Describe(TypeBuilder<Text>& t);
+    void Accept(WidgetVisitor& v) const override { v.Visit(*this); }
 
     std::string text;
     Color color = Color::white();

@@ -8,6 +8,7 @@
 
 template <class T>
 class TypeBuilder;
+class WidgetVisitor;
 
 enum class WidgetPlacement { Screen = 0, World = 1 };
 STONEWOOD_ENUM(WidgetPlacement, {"Screen", 0}, {"World", 1})
@@ -42,4 +43,12 @@ public:
     // The centre of a world widget.
     Vector3 WorldPosition() const;
     bool visible() const { return isActiveAndEnabled(); }
+
+    // Calls the visitor's Visit for the widget's own class (WidgetVisitor.h); none for a widget
+    // that is only a place on the screen.
+    virtual void Accept(WidgetVisitor&) const {}
+    // Whether the player presses it (a button, a toggle), and a press: ignored while the widget
+    // is hidden or not interactable; returns whether it was taken.
+    virtual bool pressable() const { return false; }
+    virtual bool Click() { return false; }
 };

@@ -17,6 +17,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/WidgetVisitor.h"
+#include "engine/input/Joystick.h"
 
 // Its own namespace: the tests are compiled in batches, and their helpers share names.
 namespace widget_test {
@@ -134,6 +136,38 @@ TEST(Toggle, NotifiesOnlyOnChange) {
     EXPECT_EQ(changes, 2);
     t->SetIsOnWithoutNotify(false);
     EXPECT_EQ(changes, 2);
+}
+
+// What the viewer chooses by a widget's class: drawn, read or pressed as its own class, through
+// a base pointer and without asking what it is.
+TEST(Widget, VisitsAndPressesAsItsOwnClass) {
+    World world;
+    GameObject* go = world.CreateObject("Panel");
+    auto* toggle = go->AddComponent<Toggle>();
+    struct Case {
+        Widget* widget;
+        const char* visited;
+        bool pressable;
+    } cases[] = {
+        {go->AddComponent<Button>(), "Button", true}, {go->AddComponent<Image>(), "Image", false},
+        {go->AddComponent<Slider>(), "Slider", false}, {go->AddComponent<Text>(), "Text", false},
+        {toggle, "Toggle", true},                      {go->AddComponent<Joystick>(), "", false},
+    };
+    for (const Case& c : cases) {
+        std::string visited;
+        VisitWidget(*c.widget, Overloaded{[&](const Button&) { visited += "Button"; }, [&](const Image&) { visited += "Image"; },
+                                          [&](const Slider&) { visited += "Slider"; }, [&](const Text&) { visited += "Text"; },
+                                          [&](const Toggle&) { visited += "Toggle"; }});
+        EXPECT_EQ(visited, c.visited);
+        EXPECT_EQ(c.widget->pressable(), c.pressable) << c.visited;
+        EXPECT_EQ(c.widget->Click(), c.pressable) << c.visited;  // taken only by what can be pressed
+    }
+    // A visit that cares for one class passes the others by.
+    int texts = 0;
+    for (const Case& c : cases) VisitWidget(*c.widget, [&](const Text&) { ++texts; });
+    EXPECT_EQ(texts, 1);
+    // The toggle pressed through the base flipped as its own Click does.
+    EXPECT_FALSE(toggle->isOn());
 }
 
 TEST(Widget, ScreenRectFollowsAnchorOffsetAndSize) {
