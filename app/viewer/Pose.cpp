@@ -62,54 +62,41 @@ float Blow(float t) {
     return b.follow * (1 - Smooth((t - b.strikeEnd) / b.settleLength));
 }
 
-bool Plays(const std::string& state, const char* name) { return state.find(name) != std::string::npos; }
-
-bool Swings(const std::string& s) { return Plays(s, "Attack") || Plays(s, "Minning") || Plays(s, "Cutting") || Plays(s, "Gather"); }
-
-bool Moving(const Animator& a) { return a.GetBool("Move") || Plays(a.currentStateName(), "Move") || Plays(a.currentStateName(), "Run"); }
+bool Moving(const Animator& a, const StatePoses& s) { return a.GetBool(kMoveParameter) || s.Has(StatePose::Move); }
 
 }  // namespace
 
-Limb LimbNamed(const std::string& n) {
-    if (n == "Body") return Limb::Body;
-    if (n == "Head") return Limb::Head;
-    if (n == "ArmL") return Limb::ArmL;
-    if (n == "ArmR") return Limb::ArmR;
-    if (n == "LegL") return Limb::LegL;
-    if (n == "LegR") return Limb::LegR;
-    if (n == "Arm") return Limb::Arm;
-    return Limb::None;
-}
+Limb LimbNamed(const std::string& n) { return RoleNamed(kLimbNames, n, Limb::None); }
 
 Mat4 ModelPose(const Animator& a, double clock) {
     const Transform* root = a.transform();
     Vector3 pivot = root->position();
-    const std::string& s = a.currentStateName();
+    StatePoses s(a.currentStateName());
     float t = a.normalizedTime();
     float ct = static_cast<float>(clock);
     Vector3 offset;
     Quaternion turn = Quaternion::identity();
-    if (Plays(s, "Dance")) {
+    if (s.Has(StatePose::Dance)) {
         // A hop on every beat and a slow turn on the spot.
         turn = Quaternion::Euler(0, kPose.dance.spin * std::sin(ct * kPose.dance.spinRate), 0);
         offset.y = kPose.dance.hop * std::fabs(std::sin(ct * kPose.dance.beatRate));
-    } else if (Plays(s, "Resource Hit") || Plays(s, "Hit")) {
+    } else if (s.Has(StatePose::Hit)) {
         offset.x = kPose.hit.shake * std::sin(ct * kPose.hit.rateX);
         offset.z = kPose.hit.shake * std::cos(ct * kPose.hit.rateZ);
-    } else if (Plays(s, "Fire")) {
+    } else if (s.Has(StatePose::Fire)) {
         // The machine rocks back as its arm flings.
         turn = Quaternion::AngleAxis(kPose.fire.rock * std::sin(t * kPi), root->right());
-    } else if (Plays(s, "Death") || Plays(s, "Die")) {
+    } else if (s.Has(StatePose::Death)) {
         // Falls over backwards about the heels, and stays down.
         turn = Quaternion::AngleAxis(kPose.death.fall * Smooth(t * kPose.death.speed), root->right());
         offset = root->forward() * (kPose.death.slide * Smooth(t * kPose.death.speed));
-    } else if (Plays(s, "Wave")) {
+    } else if (s.Has(StatePose::Wave)) {
         // A banner's cloth flutters about its pole.
         turn = Quaternion::AngleAxis(kPose.flutter * std::sin(t * kTau), root->up());
-    } else if (Plays(s, "Sway")) {
+    } else if (s.Has(StatePose::Sway)) {
         // A treetop leans a little in the wind.
         turn = Quaternion::AngleAxis(kPose.lean * std::sin(t * kTau), root->forward());
-    } else if (Moving(a)) {
+    } else if (Moving(a, s)) {
         offset.y = kPose.walk.bob * std::fabs(std::sin(ct * kPose.walk.strideRate));
     }
     Mat4 toPivot = Mat4::TRS(pivot + offset, turn, Vector3::one());
@@ -118,21 +105,21 @@ Mat4 ModelPose(const Animator& a, double clock) {
 }
 
 LimbTurn LimbPose(const Animator& a, Limb limb, double clock) {
-    const std::string& s = a.currentStateName();
+    StatePoses s(a.currentStateName());
     float t = a.normalizedTime();
     float ct = static_cast<float>(clock);
     LimbTurn turn;
     if (limb == Limb::Arm) {
         // A throwing arm flings up and over, then settles back.
         const auto& f = kPose.fire;
-        if (Plays(s, "Fire")) turn.pitch = t < f.flingEnd ? f.fling * Smooth(t / f.flingEnd) : f.fling * (1 - Smooth((t - f.flingEnd) / (1 - f.flingEnd)));
+        if (s.Has(StatePose::Fire)) turn.pitch = t < f.flingEnd ? f.fling * Smooth(t / f.flingEnd) : f.fling * (1 - Smooth((t - f.flingEnd) / (1 - f.flingEnd)));
         return turn;
     }
-    if (Plays(s, "Death") || Plays(s, "Die")) {
+    if (s.Has(StatePose::Death)) {
         if (limb == Limb::ArmL || limb == Limb::ArmR) turn.pitch = kPose.death.arms * Smooth(t * kPose.death.speed);
         return turn;
     }
-    if (Plays(s, "Dance")) {
+    if (s.Has(StatePose::Dance)) {
         const auto& d = kPose.dance;
         float wave = std::sin(ct * d.beatRate);
         if (limb == Limb::ArmL) turn = {d.armsUp + d.armWave * wave, -d.armSpread};
@@ -144,17 +131,18 @@ LimbTurn LimbPose(const Animator& a, Limb limb, double clock) {
     }
     // Walking swings the legs and, against them, the arms.
     const auto& w = kPose.walk;
-    float stride = Moving(a) ? std::sin(ct * w.strideRate) : 0.0f;
+    bool moving = Moving(a, s), swings = s.Has(StatePose::Swing);
+    float stride = moving ? std::sin(ct * w.strideRate) : 0.0f;
     if (limb == Limb::LegL) turn.pitch = w.leg * stride;
     if (limb == Limb::LegR) turn.pitch = -w.leg * stride;
     if (limb == Limb::ArmL) turn.pitch = -w.arm * stride;
     if (limb == Limb::ArmR) turn.pitch = w.arm * stride;
-    if (Swings(s) && limb == Limb::ArmR) turn.pitch = Blow(t);
-    if (Swings(s) && limb == Limb::Body) turn.pitch = kPose.blow.bodyLean * Blow(t);  // leans into the blow
+    if (swings && limb == Limb::ArmR) turn.pitch = Blow(t);
+    if (swings && limb == Limb::Body) turn.pitch = kPose.blow.bodyLean * Blow(t);  // leans into the blow
     // Standing still, the arms hang a little out from the body and breathe.
     const auto& i = kPose.idle;
-    if (!Moving(a) && !Swings(s) && limb == Limb::ArmL) turn.roll = -i.armRoll * (1 + std::sin(ct * kTau * i.breathRate));
-    if (!Moving(a) && !Swings(s) && limb == Limb::ArmR) turn.roll = i.armRoll * (1 + std::sin(ct * kTau * i.breathRate));
+    if (!moving && !swings && limb == Limb::ArmL) turn.roll = -i.armRoll * (1 + std::sin(ct * kTau * i.breathRate));
+    if (!moving && !swings && limb == Limb::ArmR) turn.roll = i.armRoll * (1 + std::sin(ct * kTau * i.breathRate));
     return turn;
 }
 

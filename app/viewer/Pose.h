@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/viewer/Mat4.h"
+#include "app/viewer/ModelRoles.h"
 
 class Animator;
 class Transform;
@@ -9,10 +10,7 @@ class Transform;
 // Procedural poses from what an animator plays: small, and made of a few swings.
 //
 // A model is the animator's object and the shapes below it. A child object named after a limb
-// ("Body", "Head", "ArmL", "ArmR", "LegL", "LegR") is that limb; its position is the joint it
-// turns about, and everything below it (the tool in the right hand) turns with it. "Arm" is a
-// machine's throwing arm. Other shapes only follow the motion of the model as a whole.
-enum class Limb { None, Body, Head, ArmL, ArmR, LegL, LegR, Arm };
+// (kLimbNames in ModelRoles.h) is that limb; the animator's state names say which poses play.
 
 Limb LimbNamed(const std::string& objectName);
 

@@ -1,5 +1,7 @@
 #include "app/viewer/WorldLook.h"
 
+#include "app/viewer/ModelRoles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,9 +49,9 @@ int StagesDone(const Building& b) {
     return static_cast<int>(std::count_if(b.upgrades.begin(), b.upgrades.end(), [](const PurchaseAble& s) { return s.done; }));
 }
 
-// The child of a building named for its stage ("Stage1" for the first) and its main shape.
+// The child of a building named for its stage (StageName) and its main shape.
 const Shape* StageShape(const Building& b, int index) {
-    std::string name = "Stage" + std::to_string(index + 1);
+    std::string name = StageName(index);
     for (int i = 0; i < b.transform()->childCount(); ++i) {
         GameObject* child = b.transform()->GetChild(i)->gameObject();
         if (child->name == name) return child->GetComponent<Shape>();
@@ -86,15 +88,11 @@ void WorldLook::Update(World& world, double clock) {
 
 namespace {
 
-// The name of the model a shape belongs to: the nearest object above it with a name the
-// templates give their models, or empty.
-const std::string& ModelName(const Transform* t) {
-    static const std::string none;
-    for (; t; t = t->parent()) {
-        const std::string& n = t->gameObject()->name;
-        if (n == "Wall" || n == "ToolStation" || n == "HintSign") return n;
-    }
-    return none;
+// The model a shape belongs to: the nearest object above it named as one in kModelNames.
+ModelKind ModelOf(const Transform* t) {
+    for (; t; t = t->parent())
+        if (ModelKind kind = RoleNamed(kModelNames, t->gameObject()->name, ModelKind::None); kind != ModelKind::None) return kind;
+    return ModelKind::None;
 }
 
 bool IsDark(const Color& c) { return c.r < 0.25f && c.g < 0.25f && c.b < 0.25f; }
@@ -109,11 +107,11 @@ const Color kHandle{0.52f, 0.34f, 0.18f, 1};
 
 Color WorldLook::Colour(const Shape& shape, const Vector3& eye, const Vector3& player) const {
     Color c = shape.color();
-    const std::string& model = ModelName(shape.transform());
-    if (model.empty()) return c;
-    if (model == "Wall" && IsDark(c)) return kStone;
-    if (model == "ToolStation" && IsDark(c)) return kPad;
-    if (model == "HintSign" && shape.mesh == PrimitiveMesh::Box) {
+    ModelKind model = ModelOf(shape.transform());
+    if (model == ModelKind::None) return c;
+    if (model == ModelKind::Wall && IsDark(c)) return kStone;
+    if (model == ModelKind::ToolStation && IsDark(c)) return kPad;
+    if (model == ModelKind::HintSign && shape.mesh == PrimitiveMesh::Box) {
         Color board = kBoard;
         // The player close behind the board, seen from the eye: the board turns glassy.
         Vector3 at = shape.transform()->position();
@@ -270,15 +268,15 @@ bool WorldLook::Ruined(const Building& b) const {
 
 bool WorldLook::Shows(const Shape& shape) const {
     for (const Transform* t = shape.transform(); t; t = t->parent()) {
-        const std::string& name = t->gameObject()->name;
-        if (name == "Yield" || name == "Spent") {
+        PartRole role = RoleNamed(kPartNames, t->gameObject()->name, PartRole::None);
+        if (role == PartRole::Yield || role == PartRole::Spent) {
             const Resource* node = Above<Resource>(t);
-            if (node && node->active != (name == "Yield")) return false;
-        } else if (name == "Ruin" || name == "Foundation") {
+            if (node && node->active != (role == PartRole::Yield)) return false;
+        } else if (role == PartRole::Ruin || role == PartRole::Foundation) {
             const Building* b = Above<Building>(t);
             if (!b) continue;
             bool ruined = Ruined(*b);
-            if (name == "Ruin" ? !ruined : (ruined || AnyStageBuilt(*b))) return false;
+            if (role == PartRole::Ruin ? !ruined : (ruined || AnyStageBuilt(*b))) return false;
         }
     }
     return true;
@@ -292,7 +290,7 @@ std::vector<Renderer::Item> WorldLook::Outlines(World& world) const {
         for (int i = 0; i < b->transform()->childCount(); ++i) {
             GameObject* child = b->transform()->GetChild(i)->gameObject();
             auto* site = child->GetComponent<Shape>();
-            if (site && child->name == "Site" && site->isActiveAndEnabled()) rings.push_back(Ring(*site, colour));
+            if (site && RoleNamed(kPartNames, child->name, PartRole::None) == PartRole::Site && site->isActiveAndEnabled()) rings.push_back(Ring(*site, colour));
         }
     }
     for (PurchasingTrigger* z : world.FindObjectsOfType<PurchasingTrigger>()) {

@@ -11,9 +11,10 @@ class World;
 // What the game's state says about how its models look, beyond the shapes the level turns on
 // and off itself.
 //
-// Objects in a model take a role from their name: "Yield" shows while a resource node can be
-// gathered and "Spent" while it waits to grow back; "Foundation" shows on a site with no stage
-// built, "Ruin" where a building stood until it was destroyed (until it is built again).
+// Objects in a model take a role from their name (the table in ModelRoles.h): "Yield" shows
+// while a resource node can be gathered and "Spent" while it waits to grow back; "Foundation"
+// shows on a site with no stage built, "Ruin" where a building stood until it was destroyed
+// (until it is built again).
 // The work on a site shows as it is paid: scaffolding poles go up at the corners of the stage
 // under construction, its walls rise with every unit paid, planks mark each level reached. A
 // stage that completes bounces once and puffs dust at its foot; a building brought down throws
