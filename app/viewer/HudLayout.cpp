@@ -9,7 +9,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Toggle.h"
 
 namespace {
 
@@ -134,7 +133,7 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
             b.bounds = b.bounds.United(item.box);
             Widget* w = item.widget;
             if (!dynamic_cast<Text*>(w)) onlyText = false;
-            if (dynamic_cast<Button*>(w) || dynamic_cast<Toggle*>(w)) controls = true;
+            if (w->pressable()) controls = true;
             if (dynamic_cast<Image*>(w) && item.box.w >= width * 0.98f && item.box.h >= height * 0.98f) covers = true;
         }
         if (covers) b.kind = Kind::Backdrop;
