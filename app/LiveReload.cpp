@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/SceneFile.h"
+#include "app/MatchSession.h"
 #include "engine/data/GameData.h"
 #include "engine/data/LevelLoader.h"
 #include "engine/data/SceneManager.h"
@@ -90,13 +90,12 @@ bool LiveReload::CheckAndLoad() {
         for (const std::string& e : LevelLoader::CheckFile(*fresh, t)) m_errors.push_back(e);
     if (!m_errors.empty()) return false;
 
-    SceneManager::Install(m_world, fresh);
-    if (!m_sceneFile.empty()) InstallSceneFile(m_world, fresh, m_sceneFile);
+    // Installed as a match installs its data at the start.
+    MatchSession::InstallGameData(m_world, fresh, m_sceneFile);
     bool loaded = fromFile ? SceneManager::LoadFile(m_world, *fresh, path) : SceneManager::LoadNow(m_world, *fresh, name);
     if (!loaded) {
         // Checked and still not loaded: the loader has said why on stderr; the old data stays.
-        SceneManager::Install(m_world, m_data);
-        if (!m_sceneFile.empty()) InstallSceneFile(m_world, m_data, m_sceneFile);
+        MatchSession::InstallGameData(m_world, m_data, m_sceneFile);
         m_errors.push_back(path + ": the scene did not load (see the terminal); the running level stays");
         return false;
     }

@@ -16,20 +16,15 @@
 #include "app/RunRecorder.h"
 #include "app/InputScript.h"
 #include "app/MatchResult.h"
+#include "app/MatchSession.h"
 #include "app/MatchWatch.h"
-#include "app/Paths.h"
 #include "app/ProgressLine.h"
 #include "app/Report.h"
-#include "app/SceneFile.h"
 #include "app/WidgetInput.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
-#include "engine/data/GameData.h"
-#include "engine/data/SceneManager.h"
-#include "engine/data/StateDump.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationWorld.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
 
@@ -38,13 +33,6 @@ namespace {
 int Bad(const std::string& message) {
     std::fprintf(stderr, "stonewood sim: %s\n", message.c_str());
     return 2;
-}
-
-// The real services, writing events.jsonl in the user data dir; the --events file hears every
-// call as well.
-void InstallServices(World& world, const std::filesystem::path& userDir, const std::function<void(Json)>& writeEvent) {
-    auto services = InstallDefaultServices(world, userDir);
-    if (services && services->events) services->events->listener = [writeEvent](const ServiceCall& c) { writeEvent(c.ToJson()); };
 }
 
 }  // namespace
@@ -65,20 +53,23 @@ int RunSim(const SimOptions& o) {
         if (!errors.empty()) return 2;
     }
 
-    GameDataLocation where = FindGameData(o.gameData);
-    auto data = std::make_shared<GameData>(where.dir, where.display);
-    std::filesystem::path userDir = FindUserDataDir(o.dataDir);
-
-    // Before the world: services may still report while the world is torn down.
+    // Before the session's world: services may still report while the world is torn down.
     std::ofstream events;
     if (!o.events.empty()) {
         events.open(o.events, std::ios::binary | std::ios::trunc);
         if (!events) return Bad(o.events + ": cannot write the events file");
     }
 
-    World world;
-    world.random.Seed(o.seed);
-    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
+    MatchSetup setup;
+    setup.gameData = o.gameData;
+    setup.dataDir = o.dataDir;
+    setup.seed = o.seed;
+    setup.level = o.level;
+    setup.scene = o.scene;
+    setup.dump = o.dump;
+    setup.dumpEvery = o.dumpEvery;
+    MatchSession session(setup);
+    World& world = session.world();
 
     // Copies of this may live as long as the world; it refers only to `events` and `world`.
     std::function<void(Json)> writeEvent = [&events, &world](Json line) {
@@ -108,17 +99,10 @@ int RunSim(const SimOptions& o) {
     double nextLine = 0;
     size_t marksShown = 0;
 
-    SceneManager::Install(world, data);
-    InstallServices(world, userDir, writeEvent);
-    if (!o.scene.empty()) InstallSceneFile(world, data, o.scene);
-    bool loaded = o.level.empty() ? SceneManager::LoadFile(world, *data, o.scene) : SceneManager::LoadNow(world, *data, o.level);
-    if (!loaded) return 2;
-
-    std::ofstream dump;
-    if (!o.dump.empty()) {
-        dump.open(o.dump, std::ios::binary | std::ios::trunc);
-        if (!dump) return Bad(o.dump + ": cannot write the dump file");
-    }
+    // The --events file hears every service call as well as events.jsonl in the user folder.
+    if (auto& services = session.services(); services && services->events)
+        services->events->listener = [writeEvent](const ServiceCall& c) { writeEvent(c.ToJson()); };
+    if (!session.Load()) return 2;
 
     float dt = static_cast<float>(1.0 / o.fps);
     // A recorded script carries its own frame times: then the run goes by the script's clock.
@@ -132,8 +116,6 @@ int RunSim(const SimOptions& o) {
     // those). --seconds is the run's length on it; without a pause both clocks agree.
     double clock = 0, pausedTime = 0;
     long long pausedFrames = 0;
-    double nextDump = o.dumpEvery;
-    double lastDumpTime = -1;
     bool tty = ::isatty(STDOUT_FILENO);
     long long progressEvery = std::max<long long>(1, std::llround(o.fps));
     for (long long f = 0; byTime ? clock + 1e-6 < o.seconds : f < frames; ++f, clock += dt) {
@@ -167,11 +149,7 @@ int RunSim(const SimOptions& o) {
         if (auto* nav = world.GetSystem<NavigationWorld>(); nav && !nav->lastError().empty() &&
                                                           world.FindObjectOfType<NavMeshSurface>(true))
             stop = true;
-        if (o.dumpEvery > 0 && world.time() + 1e-9 >= nextDump) {
-            dump << StateDump::World(world).dump() << "\n";
-            lastDumpTime = world.time();
-            while (nextDump <= world.time() + 1e-9) nextDump += o.dumpEvery;
-        }
+        session.AfterFrame();
         if (stop) break;
         if (tty && !o.progress && (f + 1) % progressEvery == 0) {
             std::printf("\rsim: %s / %s s", FormatNumber(world.time()).c_str(), FormatNumber(o.seconds).c_str());
@@ -210,20 +188,7 @@ int RunSim(const SimOptions& o) {
     summary.push_back(ProgressLine(world, pilot.get(), watch));
     summary.push_back("outcome: " + watch.outcome() +
                       (watch.decided() ? " at " + FormatNumber(std::round(watch.outcomeAt() * 10) / 10) + " s" : ""));
-    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
-
-    if (dump.is_open()) {
-        if (o.dumpEvery > 0) {
-            if (lastDumpTime != world.time()) dump << StateDump::World(world).dump() << "\n";
-        } else {
-            dump << StateDump::World(world).dump(2) << "\n";
-        }
-        dump.flush();
-        if (!dump) {
-            std::fprintf(stderr, "stonewood sim: %s: the dump could not be written\n", o.dump.c_str());
-            return 1;
-        }
-    }
+    if (!session.Finish()) return 1;
 
     std::printf("sim: scene \"%s\" (build index %d), %lld frames at %s fps, %s s, seed %llu, %zu objects\n",
                 world.sceneName.c_str(), world.sceneBuildIndex, static_cast<long long>(world.frameCount()), FormatNumber(o.fps).c_str(),
