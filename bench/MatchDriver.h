@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/Autopilot.h"
-#include "app/MatchSession.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/match/MatchSession.h"
 #include "engine/core/Log.h"
 #include "engine/data/GameData.h"
 #include "engine/navigation/NavMeshAgent.h"

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/Autopilot.h"
-#include "app/Cli.h"
-#include "app/CommandLineRules.h"
-#include "app/LiveReload.h"
-#include "app/MatchSession.h"
-#include "app/Sim.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/cli/Cli.h"
+#include "app/cli/CommandLineRules.h"
+#include "app/editing/LiveReload.h"
+#include "app/match/MatchSession.h"
+#include "app/sim/Sim.h"
 #include "app/viewer/ScriptedPlay.h"
 #include "app/viewer/Viewer.h"
 #include "engine/scene/World.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MatchSession.h"
+#include "app/match/MatchSession.h"
 #include "engine/data/GameData.h"
 #include "engine/scene/World.h"
 
