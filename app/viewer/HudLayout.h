@@ -54,5 +54,7 @@ public:
     static constexpr float kBoxPadding = 6;  // a box around its rows
 
 private:
+    // The opponent's flag and name stand on the Enemy bar, after its caption.
+    void SeatOpponentOnItsBar(World& world, float height, const Measure& measure);
     std::vector<Block> m_blocks;
 };
