@@ -444,6 +444,8 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     constexpr int kFadeFrames = 36;
     if (m_sinceScene < kFadeFrames)
         RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, static_cast<int>(255 * (1 - static_cast<float>(m_sinceScene) / kFadeFrames))), 0);
+    // And goes to black on the way out.
+    if (m_fadeOut > 0) RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, static_cast<int>(255 * m_fadeOut)), 0);
     if (m_stickActive && !dim && !backdrop) {
         float radius = height * 0.07f;
         dl->AddCircle(Pt(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);
