@@ -92,8 +92,8 @@ std::string CardToolName(const std::string& title) {
 }
 
 const Color kCardAction{1.0f, 0.86f, 0.35f, 1};
-constexpr float kCardSignReach = 8;  // world units from the player
 const Color kCardMet{0.45f, 0.9f, 0.45f, 1};
+constexpr float kCardSignReach = 8;  // world units from the player
 
 bool CardProject(const Mat4& viewProj, const Vector3& p, float width, float height, float& sx, float& sy, float& ppu) {
     float clip[4];
@@ -213,9 +213,8 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
             }
             if (nearest && nearest->teamId != 0) continue;
         }
-        bool ruined = building && !building->IsStanding() && std::find(m_stood.begin(), m_stood.end(), building) != m_stood.end() &&
-                      std::none_of(building->upgrades.begin(), building->upgrades.end(), [](const PurchaseAble& s) { return s.done; });
         bool raised = building && std::any_of(building->upgrades.begin(), building->upgrades.end(), [](const PurchaseAble& s) { return s.done; });
+        bool ruined = building && !raised && std::find(m_stood.begin(), m_stood.end(), building) != m_stood.end();
         Card c;
         // Counts and their names, in the level's order; names pair by object name
         // ("woodLabel" names "wood"), else by the nearest name under the same parent.
