@@ -251,11 +251,40 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         placed.push_back(i);
     }
 
+    AlignBarCaptions();
     SeatOpponentOnItsBar(world, height, measure);
     for (Block& b : m_blocks) {
         for (auto& item : b.items)
             if (auto* t = dynamic_cast<Text*>(item.widget)) b.text += (b.text.empty() ? "" : "\n") + t->text;
     }
+}
+
+namespace {
+
+// A bar's caption: the leftmost text of the block that holds the slider's own widget.
+HudLayout::Item* HudBarCaption(std::vector<HudLayout::Block>& blocks, const CustomSlider* slider) {
+    if (!slider) return nullptr;
+    for (auto& b : blocks) {
+        if (std::none_of(b.items.begin(), b.items.end(), [&](const HudLayout::Item& i) { return i.widget->gameObject() == slider->gameObject(); }))
+            continue;
+        HudLayout::Item* caption = nullptr;
+        for (auto& i : b.items)
+            if (dynamic_cast<Text*>(i.widget) && (!caption || i.box.x < caption->box.x)) caption = &i;
+        return caption;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void HudLayout::AlignBarCaptions() {
+    GameProgress* progress = GameProgress::Instance.get();
+    if (!progress) return;
+    Item* you = HudBarCaption(m_blocks, progress->playerSlider.get());
+    Item* enemy = HudBarCaption(m_blocks, progress->enemySlider.get());
+    if (!you || !enemy || you == enemy) return;
+    float x = std::min(you->box.x, enemy->box.x);
+    you->box.x = enemy->box.x = x;
 }
 
 void HudLayout::SeatOpponentOnItsBar(World& world, float height, const Measure& measure) {

@@ -54,6 +54,8 @@ public:
     static constexpr float kBoxPadding = 6;  // a box around its rows
 
 private:
+    // The two progress bars' captions start at one x, as the bars do.
+    void AlignBarCaptions();
     // The opponent's flag and name stand on the Enemy bar, after its caption.
     void SeatOpponentOnItsBar(World& world, float height, const Measure& measure);
     std::vector<Block> m_blocks;
