@@ -300,7 +300,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             }
         } else if (auto* t = dynamic_cast<Text*>(w)) {
             float fs = std::max(t->fontSize * height / Widget::kCanvasHeight * item.scale, 9.0f);
-            ShadowedText(dl, font, fs, a, ToU32(t->color, alpha), t->text, alpha);
+            ShadowedText(dl, font, fs, a, ToU32(item.onFill ? Color::white() : t->color, alpha), t->text, alpha);
         } else if (auto* s = dynamic_cast<Slider*>(w)) {
             float rr = r.h * 0.4f;
             RoundedBox(dl, a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);

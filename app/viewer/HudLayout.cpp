@@ -328,6 +328,7 @@ void HudLayout::SeatOpponentOnItsBar(World& world, float height, const Measure& 
                 measure(name->text, fs, tw, th);
                 i.scale = fs / std::max(name->fontSize * height / Widget::kCanvasHeight, 1.0f);
                 i.box = {x, cy - th / 2, tw, th};
+                i.onFill = true;
             } else {
                 float h = fs * 0.95f;
                 i.box = {x, cy - h / 2, h * 1.5f, h};

@@ -29,6 +29,7 @@ public:
         ScreenBox box;     // where it is drawn
         float scale = 1;   // of its size and text
         bool background = false;  // a box behind others of its block: drawn fitted to them
+        bool onFill = false;      // a text standing on a bar's fill: drawn white to read on any colour
     };
     struct Block {
         Kind kind = Kind::Plain;
