@@ -70,8 +70,9 @@ std::string CardVerb(const std::string& title, const PurchasingTrigger& zone) {
         return lower.find(w) != std::string::npos;
     };
     if (zone.upgrade || has("upgrade")) return "Upgrade";
-    if (has("hire") || has("troop")) return "Hire";
-    if (has("tower") || has("wall") || has("bridge")) return "Build";
+    // A tower stands already: paying hires its crew.
+    if (has("hire") || has("troop") || has("tower")) return "Hire";
+    if (has("wall") || has("bridge")) return "Build";
     return "Buy";
 }
 

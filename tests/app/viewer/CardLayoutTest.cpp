@@ -174,10 +174,10 @@ namespace card_layout_test {
 
 namespace {
 
-// A small base at the start of a match: the player's site and the opponent's, a troop zone, two
-// tool stations and a hint sign, all from the game's own templates. The player stands at
-// `playerAt` with `bag` in the backpack and the pickaxe in hand; with `rival`, the opponent
-// stands in the zone with gold enough to buy it out.
+// A small base at the start of a match: the player's site and the opponent's, a troop zone, a
+// tower's zone, two tool stations and a hint sign, all from the game's own templates. The player
+// stands at `playerAt` with `bag` in the backpack and the pickaxe in hand; with `rival`, the
+// opponent stands in the troop zone with gold enough to buy it out.
 std::string Base(const std::string& bag, const std::string& playerAt, bool rival) {
     auto character = [](const std::string& id, int team, const std::string& at, const std::string& fields, const char* tag) {
         return R"({ "id": ")" + id + R"(", )" + tag + R"("position": )" + at + R"(, "components": [
@@ -201,6 +201,8 @@ std::string Base(const std::string& bag, const std::string& playerAt, bool rival
          title("theirs.title", "[6, 5.6, 6]", "Town Hall") + "," +
          R"({ "template": "templates/zone", "id": "zone", "position": [0, 0, 6], "override": { "PurchasingTrigger": { "_requiredGold": 15 } } },)" +
          title("zone.title", "[0, 3, 6]", "Hire troops - 15 gold") + "," +
+         R"({ "template": "templates/zone", "id": "tower", "position": [-3, 0, 0], "override": { "PurchasingTrigger": { "_requiredGold": 15 } } },)" +
+         title("tower.title", "[-3, 3, 0]", "Arrow tower - 15 gold") + "," +
          R"({ "template": "templates/tool_station", "id": "axe", "position": [-6, 0, 12], "override": { "ToolTrigger": { "tool": "Axe" } } },)" +
          title("axe.title", "[-6, 2.8, 12]", "Take the axe") + "," +
          R"({ "template": "templates/tool_station", "id": "pickaxe", "position": [6, 0, 12], "override": { "ToolTrigger": { "tool": "PickAxe" } } },)" +
@@ -221,6 +223,7 @@ TEST(CardLayout, CardsStandOnlyWhereThePlayerCanActNow) {
     const std::string axe = "Axe\nTake";
     const std::string hall = "Town Hall\nBuild\nWood 0/4\nStone 0/5";
     const std::string troops = "Troops\nHire\nGold 0/15";
+    const std::string tower = "Arrow tower\nHire\nGold 0/15";  // the tower stands: paying hires it
     struct Case {
         const char* name;
         std::string bag, playerAt;
@@ -229,10 +232,10 @@ TEST(CardLayout, CardsStandOnlyWhereThePlayerCanActNow) {
     } cases[] = {
         {"empty-handed, far from all", "", "[0, 0, -6]", false, {axe}},
         {"with wood", R"("woods": 1)", "[0, 0, -6]", false, {axe, hall}},
-        {"with gold", R"("golds": 1)", "[0, 0, -6]", false, {axe, troops}},
+        {"with gold", R"("golds": 1)", "[0, 0, -6]", false, {axe, troops, tower}},
         {"at the site, empty-handed", "", "[-6, 0, 4]", false, {axe, hall}},
         {"at the sign", "", "[0, 0, 9.5]", false, {axe, "Chop trees for wood"}},
-        {"with gold, the zone bought out", R"("golds": 1)", "[0, 0, -6]", true, {axe}},
+        {"with gold, the troops bought out", R"("golds": 1)", "[0, 0, -6]", true, {axe, tower}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
