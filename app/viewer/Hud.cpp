@@ -89,8 +89,8 @@ struct HudLook {
     } worldBar;
     // A card over a world label.
     struct {
-        Rgba face{20, 26, 40, 190};
         float tag = 1.1f, tagCentre = 0.4f, tagRadius = 0.38f, loneTagRadius = 0.4f;  // of the font size
+        float tagIconShift = 0.1f;  // of the font size: the resource icon's box starts left of the tag's
         float icon = 0.7f, iconCorner = 0.25f, nameAt = 1.2f;  // of the rows' font size; the corner of the icon
         float rowGap = 2;  // pixels
     } card;
@@ -131,7 +131,7 @@ struct HudLook {
         Rgba outlineColour{60, 10, 10, 200}, colour{255, 84, 60};
     } hit;
     Rgba dim{8, 10, 18, 150};  // the world behind a panel
-    Rgba fade{8, 10, 18};      // a new scene comes up out of this
+    Rgba fade{8, 10, 18};      // a new scene comes up out of this, the window leaves a scene into it
     int fadeFrames = 36;
     struct {
         float radius = 0.07f, knob = 0.45f;  // of the window's height; of the radius
@@ -312,7 +312,9 @@ std::vector<Hud::WorldBar> Hud::WorldBars(World& world, float width, float heigh
         // round at sizes the drawing list cannot take).
         const auto& k = kHud.worldBar;
         if (!std::isfinite(x + y + rw + rh) || rw > width * k.largest || rh > height * k.largest) continue;
-        // Health bars stay thin and readable whatever the distance.
+        // Health bars stay thin and readable whatever the distance; an empty one (a bare
+        // site, a fallen fighter) tells nothing.
+        if (slider && slider->normalizedValue() <= 0) continue;
         if (slider) rh = std::clamp(rh, k.minHeight, k.maxHeight);
         bool near = false;
         if (player) {
@@ -357,14 +359,16 @@ void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
     float pad = CardLayout::Padding(c.fontPx), rowPx = CardLayout::RowFont(c.fontPx);
     const ScreenBox& b = c.box;
     const auto& k = kHud.card;
-    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), k.face.Faded(a), pad);
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(c.back, a), pad);
     float y = b.y + pad;
     for (size_t i = 0; i < c.lines.size(); ++i) {
         const auto& l = c.lines[i];
         ImVec2 ts = font->CalcTextSizeA(c.fontPx, FLT_MAX, 0, l.text.c_str());
         float tag = (i == 0 && c.hasTag) ? c.fontPx * k.tag : 0;
         float x = b.x + (b.w - ts.x - tag) / 2;
-        if (tag > 0) dl->AddCircleFilled(Pt(x + c.fontPx * k.tagCentre, y + ts.y / 2), c.fontPx * k.tagRadius, ToU32(c.tag, a));
+        ScreenBox icon{x - c.fontPx * k.tagIconShift, y + ts.y / 2 - c.fontPx * 0.5f, c.fontPx, c.fontPx};
+        if (tag > 0 && !DrawResourceIcon(dl, c.tagKind, icon, c.tag, a))
+            dl->AddCircleFilled(Pt(x + c.fontPx * k.tagCentre, y + ts.y / 2), c.fontPx * k.tagRadius, ToU32(c.tag, a));
         ShadowedText(dl, font, c.fontPx, Pt(x + tag, y), ToU32(l.color, a), l.text, a);
         y += ts.y;
     }
@@ -411,7 +415,7 @@ public:
 
     void Visit(const Text& t) override {
         float fs = std::max(t.fontSize * m_height / Widget::kCanvasHeight * m_item.scale, kHud.block.minFont);
-        ShadowedText(m_dl, m_font, fs, Pt(m_item.box.x, m_item.box.y), ToU32(t.color, m_alpha), t.text, m_alpha);
+        ShadowedText(m_dl, m_font, fs, Pt(m_item.box.x, m_item.box.y), ToU32(m_item.onFill ? Color::white() : t.color, m_alpha), t.text, m_alpha);
     }
 
     void Visit(const Slider& s) override {
@@ -619,6 +623,8 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     // A new scene comes up out of black.
     if (m_sinceScene < kHud.fadeFrames)
         RoundedBox(dl, Pt(0, 0), Pt(width, height), kHud.fade.Faded(1 - static_cast<float>(m_sinceScene) / kHud.fadeFrames), 0);
+    // And goes to black on the way out.
+    if (m_fadeOut > 0) RoundedBox(dl, Pt(0, 0), Pt(width, height), kHud.fade.Faded(m_fadeOut), 0);
     if (m_stickActive && !dim && !backdrop) {
         const auto& k = kHud.stick;
         float radius = height * k.radius;
