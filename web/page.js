@@ -32,6 +32,7 @@
   const dpr = param('dpr', /^[0-9](\.[0-9]+)?$/, 'a pixel ratio cap such as 1 or 2');
   const autopilot = params.has('autopilot');
   const fast = params.has('fast');
+  const bench = params.has('bench');
 
   const userDir = '/user';
   const fastDump = '/tmp/stonewood-dump.json';
@@ -42,6 +43,7 @@
     args = ['sim', '--game-data', '/game', '--data-dir', userDir, '--level', level || '000', '--seed', seed || '1',
             '--dump', fastDump];
     if (autopilot) args.push('--autopilot');
+    if (bench) args.push('--bench');
     args.push(...(seconds ? ['--seconds', seconds] : ['--until-outcome']));
   } else {
     args = ['play', '--game-data', '/game', '--data-dir', userDir];
@@ -61,7 +63,8 @@
     firstFrameAt: null, // performance.now() of the first frame
     output: [],       // the game's printed lines
     errors: [],       // and its error lines
-    simMs: null,      // ?fast: the match's wall time
+    simMs: null,      // ?fast: the run's wall time (loading the level, the match, the dump)
+    realTimeFactor: null, // ?fast&bench: game seconds per wall second of the match alone, as sim --bench prints it
     dump() {
       if (fast) {
         try { return Module.FS.readFile(fastDump, { encoding: 'utf8' }); } catch (e) { return ''; }
@@ -149,6 +152,8 @@
         showNotice(api.errors.join('\n') || 'The match could not run.');
       } else if (fast) {
         api.simMs = performance.now() - t0;
+        const factor = api.output.map(l => /^bench: real-time factor (\d+)x/.exec(l)).filter(Boolean).pop();
+        if (factor) api.realTimeFactor = Number(factor[1]);
         persist();
         loading.classList.add('done');
         const outcome = api.output.filter(l => l.startsWith('outcome:')).pop() || '';

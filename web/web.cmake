@@ -68,9 +68,16 @@ target_compile_definitions(${t} PRIVATE
   STONEWOOD_ATTRIBUTION_TOKEN="${STONEWOOD_ATTRIBUTION_TOKEN}"
   STONEWOOD_HAS_VIEWER=1)
 # The engine contains a failing component's exceptions: they must be caught in the browser too.
-option(STONEWOOD_WEB_EXCEPTIONS "Catch C++ exceptions in the browser" ON)
-if(STONEWOOD_WEB_EXCEPTIONS)
+# WebAssembly's own exceptions cost nothing until one is thrown; emscripten's JavaScript
+# emulation ("js") wraps every call that may unwind in a call out to JavaScript and back, which
+# made the match a third slower. An older cache's ON means the default.
+set(STONEWOOD_WEB_EXCEPTIONS wasm CACHE STRING "C++ exceptions in the browser: wasm (WebAssembly's own), js (emscripten's emulation), off (none caught)")
+if(STONEWOOD_WEB_EXCEPTIONS MATCHES "^(js|JS)$")
   set(web_exceptions -fexceptions)
+elseif(STONEWOOD_WEB_EXCEPTIONS MATCHES "^(off|OFF)$")
+  set(web_exceptions "")
+else()
+  set(web_exceptions -fwasm-exceptions)
 endif()
 target_compile_options(${t} PRIVATE ${web_exceptions})
 target_precompile_headers(${t} PRIVATE <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional>)

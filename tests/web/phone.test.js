@@ -138,9 +138,15 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   await context.close();
 });
 
-test('a hidden tab plays no game time', async () => {
+test('a hidden tab plays no game time; a failure inside the game is caught there, as on the desktop', async () => {
   const context = await h.phone(browser);
   const page = await h.openGame(context, '?level=000', base, 10);
+  // The input lines' parser throws on bad JSON and the game catches it, with the library's
+  // words: exceptions work in the browser (WebAssembly's own), and the game goes on.
+  const bad = line => page.evaluate(l => window.Module.ccall('stonewood_input', 'string', ['string'], [l]), line);
+  assert.match(await bad('{"t": 0, "key": '), /not a JSON object/);
+  assert.match(await bad('{"t": 0, "t": 1}'), /duplicate key/);
+  await waitFrames(page, 5);
   const hide = hidden => page.evaluate(hd => {
     Object.defineProperty(document, 'hidden', { value: hd, configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
