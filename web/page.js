@@ -29,7 +29,7 @@
   const level = param('level', /^[A-Za-z0-9_-]{1,64}$/, 'a level name such as 001');
   const seed = param('seed', /^[0-9]{1,19}$/, 'a whole number such as 3');
   const seconds = param('seconds', /^[0-9]{1,6}(\.[0-9]+)?$/, 'game seconds such as 600');
-  const dpr = param('dpr', /^[0-9](\.[0-9]+)?$/, 'a pixel ratio cap such as 1 or 2');
+  const dpr = param('dpr', /^[0-9](\.[0-9]+)?$/, 'a pixel ratio such as 1 or 2');
   const autopilot = params.has('autopilot');
   const fast = params.has('fast');
   const bench = params.has('bench');
@@ -80,6 +80,8 @@
       return Module.ccall('stonewood_input', 'string', ['string'], [text]);
     },
     heapBytes() { return Module.HEAP8 ? Module.HEAP8.length : 0; },
+    renderScale: null, // device pixels drawn a CSS pixel, now
+    scaleLog: [],      // [page time in ms, scale] at the start and at every change
     persist,
   };
 
@@ -165,9 +167,23 @@
     }, 0));
   }
 
+  // The rendering resolution: ?dpr=N holds it at the device's ratio up to N; without it, it
+  // follows the frame times between the ratio capped at 2 and 1 (render-scale.js).
+  const scaler = dpr || fast ? null : window.StonewoodRenderScale({
+    cap: 2, deviceRatio: () => (typeof devicePixelRatio === 'number' && devicePixelRatio > 0 ? devicePixelRatio : 1),
+  });
+  api.renderScale = scaler ? scaler.value : Math.min(devicePixelRatio || 1, dpr ? Number(dpr) : 2);
+  if (scaler) api.scaleLog = scaler.log;
+  // A finger on the screen may hold the joystick, whose centre is in the canvas's pixels: the
+  // scale waits until every finger has lifted.
+  let fingers = 0;
+  for (const type of ['touchstart', 'touchend', 'touchcancel'])
+    window.addEventListener(type, e => { fingers = e.touches.length; if (scaler && fingers) scaler.reset(); }, { capture: true, passive: true });
+
   const Module = window.Module = {
     canvas: document.getElementById('canvas'),
-    stonewoodPixelRatioCap: dpr ? Number(dpr) : 2,
+    // Read by emscripten_get_device_pixel_ratio (library.js), which SDL asks on every resize.
+    stonewoodPixelRatioCap: scaler ? scaler.value : (dpr ? Number(dpr) : 2),
     print(line) { api.output.push(line); console.log(line); },
     printErr(line) { api.errors.push(line); console.warn(line); },
     // The file packager tells of the data's download as "Downloading data... (got/total)".
@@ -198,7 +214,16 @@
     postMainLoop() {
       const now = performance.now();
       api.frameWork.push(now - frameStart);
-      if (lastFrameEnd !== null) api.frameGaps.push(now - lastFrameEnd);
+      if (lastFrameEnd !== null) {
+        const gap = now - lastFrameEnd;
+        api.frameGaps.push(gap);
+        const to = scaler && !fingers ? scaler.frame(gap, now) : null;
+        if (to !== null) {
+          // SDL sizes the canvas again on a resize, at the ratio library.js gives it.
+          Module.stonewoodPixelRatioCap = api.renderScale = to;
+          window.dispatchEvent(new Event('resize'));
+        }
+      }
       lastFrameEnd = now;
       if (++api.frames === 1) {
         api.firstFrameAt = now;
@@ -224,6 +249,7 @@
   document.addEventListener('visibilitychange', () => {
     if (fast || api.exitCode !== 0) return;
     Module._stonewood_set_hidden(document.hidden ? 1 : 0);
+    if (scaler) scaler.reset();
     const ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (ctx) document.hidden ? ctx.suspend() : wakeSound();
     if (document.hidden) persist();

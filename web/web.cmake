@@ -113,6 +113,6 @@ set_property(TARGET stonewood APPEND PROPERTY LINK_DEPENDS ${web_data})
 set_target_properties(stonewood PROPERTIES SUFFIX ".js")
 
 # The page around it.
-foreach(f index.html page.js page.css)
+foreach(f index.html render-scale.js page.js page.css)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
 endforeach()

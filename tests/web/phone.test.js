@@ -88,14 +88,18 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   assert.ok(await colours(page) > 50, 'the canvas shows a picture, not a blank');
   await page.screenshot({ path: path.join(h.artefacts, 'portrait.png') });
 
-  // The canvas fills the phone's screen, drawn at no more than twice its CSS pixels.
-  const size = await page.evaluate(() => {
+  // The canvas fills the phone's screen, drawn at one to two device pixels a CSS pixel, at the
+  // scale the page tells (it follows the frame times).
+  const canvasSize = () => page.evaluate(() => {
     const c = document.getElementById('canvas');
-    return { css: [c.clientWidth, c.clientHeight], px: [c.width, c.height], view: [innerWidth, innerHeight], ratio: devicePixelRatio };
+    return { css: [c.clientWidth, c.clientHeight], px: [c.width, c.height], view: [innerWidth, innerHeight], ratio: devicePixelRatio,
+             scale: window.stonewood.renderScale };
   });
+  const size = await canvasSize();
   assert.equal(size.ratio, 2.75);
   assert.deepEqual(size.css, size.view);
-  assert.deepEqual(size.px, size.view.map(v => v * 2));
+  assert.ok(size.scale >= 1 && size.scale <= 2, `render scale ${size.scale}`);
+  assert.deepEqual(size.px, size.view.map(v => Math.floor(v * size.scale)));
 
   // Three seconds of a finger dragged up from the lower half; a second finger taps the upper
   // half meanwhile, which neither ends the drag nor starts another.
@@ -129,8 +133,9 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   await page.setViewportSize({ width: 851, height: 393 });
   await waitFrames(page, 30);
   const layout = JSON.parse(await page.evaluate(() => window.stonewood.layout()));
-  const view = await page.evaluate(() => [innerWidth * 2, innerHeight * 2]);
-  assert.deepEqual([layout.width, layout.height], view);
+  const turned = await canvasSize();
+  assert.deepEqual(turned.css, turned.view);
+  assert.deepEqual([layout.width, layout.height], turned.px);
   assert.ok(layout.width > layout.height);
   assert.deepEqual(layoutProblems(layout), []);
   await page.screenshot({ path: path.join(h.artefacts, 'landscape.png') });
