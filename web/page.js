@@ -159,7 +159,8 @@
         persist();
         loading.classList.add('done');
         const outcome = api.output.filter(l => l.startsWith('outcome:')).pop() || '';
-        showNotice(`${outcome || 'The match is over.'}\n${(api.simMs / 1000).toFixed(2)} s in the browser`);
+        const speed = api.realTimeFactor ? `, the match at ${api.realTimeFactor}x real time` : '';
+        showNotice(`${outcome || 'The match is over.'}\n${(api.simMs / 1000).toFixed(2)} s in the browser${speed}`);
       } else if (api.exitCode !== 0) {
         loading.classList.add('done');
         showNotice(api.errors.join('\n') || 'The game could not start.');
