@@ -117,65 +117,84 @@ bool IsWindow(const Box& b) { return b.kind == "panel" || b.kind == "menu" || b.
 // leaves the window, and nothing drawn at one level covers another. World bars may cross each
 // other (two fighters side by side), never a card, a banner or the HUD; a window of the game
 // stands over the dimmed rest, and over another window only when it is the rating card.
-TEST(ScriptedPlay, LabelsAndHudNeitherOverlapNorLeaveTheWindow) {
+struct LayoutCase {
+    const char* level;
+    const char* shapeName;
+    std::vector<std::string> args;
+    int width, height;
+};
+
+// One case a level and a shape, so that ctest spreads the window runs over the cores.
+class LabelsAndHud : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LabelsAndHud, NeitherOverlapNorLeaveTheWindow) {
     if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
+    const LayoutCase& shape = GetParam();
+    const std::string level = shape.level;
     TempDir dir;
     std::string walk = dir.Write("walk.jsonl", kWalk);
     std::string win = dir.Write("win.jsonl", "{\"t\": 0.2, \"call\": \"#match:GameProgress.IncreasePlayerProgress\", \"arg\": 100}\n");
-    struct Shape {
-        std::vector<std::string> args;
-        int width, height;
-    };
     struct Moment {
         const char* name;
         const char* frames;
         const std::string* script;
     };
-    const Shape shapes[] = {{{}, 1280, 720}, {{"--portrait"}, 720, 1280}, {{"--size", "1024x768"}, 1024, 768}};
     const Moment moments[] = {{"at the start", "90", nullptr}, {"after a walk", "480", &walk}, {"after a win", "1300", &win}};
-    for (const char* level : {"000", "001", "002"})
-        for (const Shape& shape : shapes)
-            for (const Moment& moment : moments) {
-                std::string name = std::string(level) + (shape.args.empty() ? "" : " " + shape.args.back()) + " " + moment.name;
-                SCOPED_TRACE(name);
-                std::vector<std::string> args = {"--level", level, "--frames", moment.frames, "--layout", dir.path + "/layout.json",
-                                                 "--data-dir", dir.path + "/u-" + level};
-                args.insert(args.end(), shape.args.begin(), shape.args.end());
-                if (moment.script) args.insert(args.end(), {"--input", *moment.script});
-                auto r = PlayUnderXvfb(args);
-                ASSERT_EQ(r.code, 0) << r.out << r.err;
-                auto layout = ReadJson(dir.path + "/layout.json");
-                ASSERT_TRUE(layout.is_object());
-                EXPECT_EQ(layout["width"], shape.width);
-                EXPECT_EQ(layout["height"], shape.height);
-                auto shown = Shown(layout);
-                size_t cards = 0, windows = 0;
-                for (size_t i = 0; i < shown.size(); ++i) {
-                    const Box& a = shown[i];
-                    cards += a.kind == "card";
-                    windows += IsWindow(a);
-                    if (a.kind != "bar" && a.kind != "joystick") {
-                        EXPECT_TRUE(a.x >= -0.5 && a.y >= -0.5 && a.x + a.w <= shape.width + 0.5 && a.y + a.h <= shape.height + 0.5)
-                            << Describe(a) << " leaves the window";
-                    }
-                    for (size_t j = i + 1; j < shown.size(); ++j) {
-                        const Box& b = shown[j];
-                        if (a.kind == "bar" && b.kind == "bar") continue;
-                        if (a.kind == "joystick" || b.kind == "joystick") continue;
-                        if (IsWindow(a) != IsWindow(b)) continue;  // over the dimmed rest
-                        if (IsWindow(a) && (a.kind == "window" || b.kind == "window")) continue;
-                        bool overlap = a.x < b.x + b.w - 0.5 && b.x < a.x + a.w - 0.5 && a.y < b.y + b.h - 0.5 && b.y < a.y + a.h - 0.5;
-                        EXPECT_FALSE(overlap) << Describe(a) << " overlaps " << Describe(b);
-                    }
-                }
-                if (moment.script == &win) {
-                    EXPECT_GT(windows, 0u) << "no victory window";
-                    EXPECT_EQ(cards, 0u) << "world labels over the victory window";
-                } else {
-                    EXPECT_GT(cards, 0u) << "no world label was drawn";
-                }
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        std::vector<std::string> args = {"--level", level, "--frames", moment.frames, "--layout", dir.path + "/layout.json",
+                                         "--data-dir", dir.path + "/u-" + level};
+        args.insert(args.end(), shape.args.begin(), shape.args.end());
+        if (moment.script) args.insert(args.end(), {"--input", *moment.script});
+        auto r = PlayUnderXvfb(args);
+        ASSERT_EQ(r.code, 0) << r.out << r.err;
+        auto layout = ReadJson(dir.path + "/layout.json");
+        ASSERT_TRUE(layout.is_object());
+        EXPECT_EQ(layout["width"], shape.width);
+        EXPECT_EQ(layout["height"], shape.height);
+        auto shown = Shown(layout);
+        size_t cards = 0, windows = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const Box& a = shown[i];
+            cards += a.kind == "card";
+            windows += IsWindow(a);
+            if (a.kind != "bar" && a.kind != "joystick") {
+                EXPECT_TRUE(a.x >= -0.5 && a.y >= -0.5 && a.x + a.w <= shape.width + 0.5 && a.y + a.h <= shape.height + 0.5)
+                    << Describe(a) << " leaves the window";
             }
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const Box& b = shown[j];
+                if (a.kind == "bar" && b.kind == "bar") continue;
+                if (a.kind == "joystick" || b.kind == "joystick") continue;
+                if (IsWindow(a) != IsWindow(b)) continue;  // over the dimmed rest
+                if (IsWindow(a) && (a.kind == "window" || b.kind == "window")) continue;
+                bool overlap = a.x < b.x + b.w - 0.5 && b.x < a.x + a.w - 0.5 && a.y < b.y + b.h - 0.5 && b.y < a.y + a.h - 0.5;
+                EXPECT_FALSE(overlap) << Describe(a) << " overlaps " << Describe(b);
+            }
+        }
+        if (moment.script == &win) {
+            EXPECT_GT(windows, 0u) << "no victory window";
+            EXPECT_EQ(cards, 0u) << "world labels over the victory window";
+        } else {
+            EXPECT_GT(cards, 0u) << "no world label was drawn";
+        }
+    }
 }
+
+std::vector<LayoutCase> LayoutCases() {
+    std::vector<LayoutCase> out;
+    for (const char* level : {"000", "001", "002"}) {
+        out.push_back({level, "landscape", {}, 1280, 720});
+        out.push_back({level, "portrait", {"--portrait"}, 720, 1280});
+        out.push_back({level, "four_by_three", {"--size", "1024x768"}, 1024, 768});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevelAndShape, LabelsAndHud, ::testing::ValuesIn(LayoutCases()),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string("level") + info.param.level + "_" + info.param.shapeName;
+                         });
 
 TEST(ScriptedPlay, AfterAWinOrALossNoNumberOnScreenIsNegative) {
     if (auto why = WhyNoWindow(); !why.empty()) GTEST_SKIP() << why;
