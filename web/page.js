@@ -81,6 +81,7 @@
     },
     heapBytes() { return Module.HEAP8 ? Module.HEAP8.length : 0; },
     renderScale: null, // device pixels drawn a CSS pixel, now
+    antialias: null,   // whether the canvas has four samples a pixel (not on a software rasteriser)
     scaleLog: [],      // [page time in ms, scale] at the start and at every change
     persist,
   };
@@ -138,12 +139,36 @@
     if (text) statusLine.textContent = text;
   }
 
+  // The canvas's WebGL 2 context, made here rather than by SDL, so that the page chooses the
+  // antialiasing: four samples a pixel on a graphics chip, none on a software rasteriser, which
+  // would shade every sample. The window makes the same choice on the desktop by the renderer's
+  // name, but a browser hides that name from the game, and a canvas keeps its first context for
+  // good, so the game could not try again without.
+  function makeContext(canvas) {
+    let software = false;
+    try {
+      const probe = document.createElement('canvas').getContext('webgl2');
+      if (probe) {
+        const info = probe.getExtension('WEBGL_debug_renderer_info');
+        software = /SwiftShader|llvmpipe|softpipe/i.test(String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER)));
+        const lose = probe.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+      }
+    } catch (e) {
+      // No probe: the chip's defaults.
+    }
+    api.antialias = !software;
+    return canvas.getContext('webgl2', { alpha: false, depth: true, stencil: false, antialias: !software,
+                                         premultipliedAlpha: true, preserveDrawingBuffer: false }) || undefined;
+  }
+
   function start() {
     if (problems.length) {
       showNotice(problems.join('\n'));
       return;
     }
     setProgress(1, fast ? 'Playing the match' : 'Starting');
+    if (!fast) Module.preinitializedWebGLContext = makeContext(Module.canvas);
     // One frame for the bar to show, then the game (a ?fast match holds the page until it ends).
     requestAnimationFrame(() => setTimeout(() => {
       const t0 = performance.now();

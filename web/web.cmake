@@ -97,6 +97,8 @@ set(web_exports _main,_stonewood_dump,_stonewood_layout,_stonewood_input,_stonew
 target_link_options(stonewood PRIVATE
   ${web_exceptions}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  # The page makes the canvas's context (page.js says why).
+  -sGL_PREINITIALIZED_CONTEXT=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=${web_exports}
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,callMain,addRunDependency,removeRunDependency

@@ -100,6 +100,11 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   assert.deepEqual(size.css, size.view);
   assert.ok(size.scale >= 1 && size.scale <= 2, `render scale ${size.scale}`);
   assert.deepEqual(size.px, size.view.map(v => Math.floor(v * size.scale)));
+  // SwiftShader draws here: the canvas's context has no multisampling, which a software
+  // rasteriser would pay for on every sample.
+  assert.deepEqual(await page.evaluate(() => [window.stonewood.antialias,
+                                              document.getElementById('canvas').getContext('webgl2').getContextAttributes().antialias]),
+                   [false, false]);
 
   // Three seconds of a finger dragged up from the lower half; a second finger taps the upper
   // half meanwhile, which neither ends the drag nor starts another.
