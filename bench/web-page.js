@@ -52,13 +52,18 @@ async function first(browser, base) {
   console.log(`first frame of 000 after page open: median ${median(firsts).toFixed(0)} ms (${firsts.map(t => t.toFixed(0)).join(', ')})`);
 }
 
-// Frame times: the autopilot playing 000 for 20 s after 2 s to settle (the page's own scale
-// settles in those two seconds or goes on changing during the 20, which the log shows).
+// Frame times: the autopilot playing 000 for 20 s after 2 s to settle; the page's own scale
+// first until it has kept one value for 5 s (at most 30 s), and the log shows any change during
+// the 20.
 async function frames(browser, base) {
   for (const [what, query] of [['the page\'s own scale', ''], ['pixel ratio 2', '&dpr=2'], ['pixel ratio 1', '&dpr=1']]) {
     const context = await h.phone(browser);
     const page = await h.openGame(context, `?level=000&autopilot${query}`, base, 5);
     await page.waitForTimeout(2000);
+    if (!query) {
+      await page.waitForFunction(() => performance.now() - window.stonewood.scaleLog[window.stonewood.scaleLog.length - 1][0] >= 5000,
+                                 null, { timeout: 30000, polling: 250 }).catch(() => {});
+    }
     await page.evaluate(() => { window.stonewood.frameWork.length = 0; window.stonewood.frameGaps.length = 0; });
     const from = await page.evaluate(() => performance.now());
     await page.waitForTimeout(20000);

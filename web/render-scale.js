@@ -9,7 +9,7 @@ window.StonewoodRenderScale = function (options) {
   const budget = options.budgetMs || 1000 / 60;
   const deviceRatio = options.deviceRatio; // a function: the ratio can change (another screen, zoom)
   const cap = options.cap;
-  const step = 0.25;
+  const step = 0.25;     // a step down is twice this when the frames take half as long again as they may
   const judged = 30;   // frames a judgement looks at: half a second at 60 Hz
   const settle = 10;   // frames after a change that are not judged (a new canvas, a first frame at its size)
   const firstHoldMs = 3000, longestHoldMs = 60000;
@@ -59,7 +59,8 @@ window.StonewoodRenderScale = function (options) {
         keptSince = null;
         if (raisedAt !== null && now - raisedAt < 2000) holdMs = Math.min(holdMs * 2, longestHoldMs);
         raisedAt = null;
-        return scale > bottom ? change(Math.max(bottom, scale - step), now) : null;
+        const down = p50 > budget * 1.5 ? 2 * step : step;
+        return scale > bottom ? change(Math.max(bottom, scale - down), now) : null;
       }
       if (raisedAt !== null && now - raisedAt >= 2000) raisedAt = null; // the raise held
       const kept = p50 <= budget * 1.05 && p90 <= budget * 1.5;

@@ -28,20 +28,29 @@ test('slow frames step the scale down to one device pixel a CSS pixel, never bel
   }
 });
 
+// Plays frames `gap` ms apart from `t` until the scale changes; returns the time after.
+function untilChange(s, t, gap) {
+  for (let n = 0; n < 1000; ++n, t += gap)
+    if (s.frame(gap, t) !== null) return t + gap;
+  assert.fail(`no change in 1,000 frames ${gap} ms apart`);
+}
+
 test('kept frames raise it again after a hold; a raise that misses is undone and waits twice as long', () => {
   const s = Scale({ cap: 2, deviceRatio: () => 2.75 });
-  let r = play(s, 0, 5000, 25);  // missing: 2 -> 1.75 -> ... within a few seconds
-  assert.ok(s.value < 2);
+  let t = untilChange(s, 0, 22);  // missing a little: one step of a quarter
+  assert.equal(s.value, 1.75);
+  t = untilChange(s, t, 40);      // missing by far: a step of a half
+  assert.equal(s.value, 1.25);
   const low = s.value;
   // At 60 frames a second nothing changes for the first hold (3 s), then one step up.
-  r = play(s, r.t, 2500, 1000 / 60);
+  let r = play(s, t, 2500, 1000 / 60);
   assert.equal(s.value, low);
   r = play(s, r.t, 2000, 1000 / 60);
   assert.equal(s.value, low + 0.25);
   // Missing again at once: back down, and the next raise waits 6 s instead of 3.
-  r = play(s, r.t, 1000, 25);
+  t = untilChange(s, r.t, 22);
   assert.equal(s.value, low);
-  r = play(s, r.t, 5000, 1000 / 60);
+  r = play(s, t, 5000, 1000 / 60);
   assert.equal(s.value, low, 'no raise before the longer hold');
   r = play(s, r.t, 2500, 1000 / 60);
   assert.equal(s.value, low + 0.25);
