@@ -29,7 +29,8 @@
   const level = param('level', /^[A-Za-z0-9_-]{1,64}$/, 'a level name such as 001');
   const seed = param('seed', /^[0-9]{1,19}$/, 'a whole number such as 3');
   const seconds = param('seconds', /^[0-9]{1,6}(\.[0-9]+)?$/, 'game seconds such as 600');
-  const dpr = param('dpr', /^[0-9](\.[0-9]+)?$/, 'a pixel ratio such as 1 or 2');
+  let dpr = param('dpr', /^[0-9](\.[0-9]+)?$/, 'a pixel ratio such as 1 or 2');
+  if (dpr !== null && !(Number(dpr) > 0)) { problems.push(`?dpr=${dpr}: expected a pixel ratio above 0, such as 1 or 2`); dpr = null; }
   const autopilot = params.has('autopilot');
   const fast = params.has('fast');
   const bench = params.has('bench');

@@ -260,6 +260,7 @@ test('a bad address says what is wrong instead of starting', async () => {
   const context = await h.phone(browser);
   const page = await context.newPage();
   for (const [url, says] of [['?seed=abc', '?seed=abc: expected a whole number'],
+                             ['?dpr=0', '?dpr=0: expected a pixel ratio above 0'],
                              ['?level=999', 'no scene "999"'],
                              ['?fast&level=nope', 'no scene "nope"']]) {
     await page.goto(base + url);
