@@ -82,11 +82,12 @@ async function frames(browser, base) {
 
 // The match headless: 600 game seconds of 000 with the autopilot, in the page and native. Both
 // print the sim's own real-time factor (--bench: game time over the wall time of the match
-// loop); the page's wall time also holds the level's load and the dump. A second match in the
-// same page shows the code once the browser has compiled it fully (the first match runs partly
-// on the browser's quick first compile).
+// loop); the page's wall time also holds the level's load and the dump. The first match in a
+// fresh browser runs partly on the browser's quick first compile; a second match in the same
+// page shows the code once it has compiled it fully, and a second visit (the page opened again
+// in the same browser) the code as the browser's cache keeps it compiled.
 async function fast(browser, base) {
-  const web = [], again = [];
+  const web = [], again = [], revisit = [];
   let heap = 0;
   for (let i = 0; i < runs; ++i) {
     const context = await h.phone(browser);
@@ -104,6 +105,10 @@ async function fast(browser, base) {
     });
     web.push(r);
     again.push(r.again);
+    await page.waitForTimeout(2500); // the browser writes its compiled code to the cache meanwhile
+    await page.goto(base + '?fast&bench&autopilot&level=000&seed=1&seconds=600');
+    await page.waitForFunction(() => window.stonewood && window.stonewood.exitCode !== null, null, { timeout: 300000 });
+    revisit.push(await page.evaluate(() => window.stonewood.realTimeFactor));
     heap = Math.max(heap, r.heap);
     await context.close();
   }
@@ -123,11 +128,13 @@ async function fast(browser, base) {
   const wf = web.map(r => r.factor), wm = web.map(r => r.ms);
   console.log(`?fast 000, autopilot, 600 s, in the page: real-time factor best ${best(wf)}x (${list(wf)}); ` +
               `wall time best ${Math.min(...wm).toFixed(0)} ms (${list(wm.map(t => t.toFixed(0)))})`);
-  console.log(`  a second match in the same page: best ${best(again)}x (${list(again)})`);
+  console.log(`  a second match in the same page: best ${best(again)}x (${list(again)}); ` +
+              `a second visit: best ${best(revisit)}x (${list(revisit)})`);
   if (nat.length) {
     const nf = nat.map(r => r.factor), nm = nat.map(r => r.ms);
     console.log(`  native sim: real-time factor best ${best(nf)}x (${list(nf)}); wall time best ${Math.min(...nm).toFixed(0)} ms (${list(nm.map(t => t.toFixed(0)))})`);
-    console.log(`  the page at ${(best(wf) / best(nf) * 100).toFixed(0)} % of native speed (best against best; a second match ${(best(again) / best(nf) * 100).toFixed(0)} %); ` +
+    console.log(`  the page at ${(best(wf) / best(nf) * 100).toFixed(0)} % of native speed (best against best; a second match ` +
+                `${(best(again) / best(nf) * 100).toFixed(0)} %, a second visit ${(best(revisit) / best(nf) * 100).toFixed(0)} %); ` +
                 `wall time ${(Math.min(...nm) / Math.min(...wm) * 100).toFixed(0)} %`);
   }
   console.log(`WebAssembly heap after the 600 s match: ${mib(heap)}`);
