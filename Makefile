@@ -3,6 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# A regular expression of test names `make test` leaves out (ctest -E); none by default.
+TEST_EXCLUDE ?=
 
 WEB_BUILD ?= build-web
 PORT ?= 8080
@@ -24,7 +26,7 @@ play: configure
 
 # Quiet when all pass (one line per group of tests); ctest's whole output when one fails.
 test: build
-	@python3 scripts/test-summary $(BUILD) $(JOBS)
+	@python3 scripts/test-summary $(BUILD) $(JOBS) '$(TEST_EXCLUDE)'
 
 # The phone-browser build: scripts/web-deps installs the compiler and builds the libraries once
 # into $(WEB_BUILD)/deps; then the game for WebAssembly with its page.

@@ -1,4 +1,4 @@
-#include "app/Cli.h"
+#include "app/cli/Cli.h"
 
 #if defined(STONEWOOD_HAS_VIEWER) && defined(__EMSCRIPTEN__)
 #include "app/viewer/browser/BrowserPlay.h"

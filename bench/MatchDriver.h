@@ -1,6 +1,6 @@
 #pragma once
-// A headless match for the benchmarks: a level of data/scenes loaded as `stonewood sim` loads it
-// (default services writing into a scratch user folder, preferences there too), driven by the
+// A headless match for the benchmarks: a level of data/scenes set up as `stonewood sim` sets it up
+// (a MatchSession with a scratch user folder for the services and preferences), driven by the
 // autopilot at a fixed frame time. Probe systems around physics and navigation time those two
 // phases of every frame.
 #include <chrono>
@@ -9,14 +9,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/Autopilot.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/match/MatchSession.h"
 #include "engine/core/Log.h"
 #include "engine/data/GameData.h"
-#include "engine/data/SceneManager.h"
 #include "engine/navigation/NavMeshAgent.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
-#include "engine/services/Services.h"
 
 namespace bench {
 
@@ -78,25 +76,29 @@ inline std::filesystem::path ScratchDir(const std::string& what) {
     return d;
 }
 
+inline MatchSetup BenchSetup(const std::string& level, uint64_t seed, const std::filesystem::path& dataDir) {
+    MatchSetup setup;
+    setup.command = "bench";
+    setup.data = std::make_shared<GameData>(dataDir, "data");
+    setup.dataDir = ScratchDir("user").string();
+    setup.seed = seed;
+    setup.level = level;
+    return setup;
+}
+
 struct Match {
-    std::filesystem::path userDir;
-    std::shared_ptr<GameData> data;
-    World world;
+    MatchSession session;
+    World& world;
     Autopilot pilot;
     bool loaded = false;
 
     // `dataDir`: another data folder (a copy the benchmark edited), as `--game-data` gives one.
     explicit Match(const std::string& level, uint64_t seed = 1, const std::filesystem::path& dataDir = STONEWOOD_SOURCE_DATA)
-        : userDir(ScratchDir("user")), data(std::make_shared<GameData>(dataDir, "data")) {
-        world.random.Seed(seed);
-        if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
-        InstallDefaultServices(world, userDir);
-        SceneManager::Install(world, data);
-        loaded = SceneManager::LoadNow(world, *data, level);
-    }
+        : session(BenchSetup(level, seed, dataDir)), world(session.world()), loaded(session.Load()) {}
     ~Match() {
+        session.Finish();
         std::error_code ec;
-        std::filesystem::remove_all(userDir, ec);
+        std::filesystem::remove_all(session.userDir(), ec);
     }
 
     void Frame(float dt) {

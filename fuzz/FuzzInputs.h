@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "app/HeldStick.h"
-#include "app/InputScript.h"
-#include "app/LiveReload.h"
-#include "app/PauseState.h"
-#include "app/RunRecorder.h"
-#include "app/ScriptCursor.h"
-#include "app/WidgetInput.h"
+#include "app/editing/LiveReload.h"
+#include "app/replay/HeldStick.h"
+#include "app/replay/InputScript.h"
+#include "app/replay/PauseState.h"
+#include "app/replay/RunRecorder.h"
+#include "app/replay/ScriptCursor.h"
+#include "app/replay/WidgetInput.h"
 #include "engine/core/Log.h"
 #include "engine/data/GameData.h"
 #include "engine/data/LevelLoader.h"

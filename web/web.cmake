@@ -23,13 +23,11 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 # As on the desktop: the engine, the game and the headless application in one set of batches,
 # the window code in another (the two never share a batch, so names of the one never meet
 # names of the other).
-file(GLOB_RECURSE web_lib_sources CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/engine/*.cpp
-  ${CMAKE_SOURCE_DIR}/game/*.cpp
-  ${CMAKE_SOURCE_DIR}/app/*.cpp)
-list(FILTER web_lib_sources EXCLUDE REGEX "/app/viewer/")
-list(FILTER web_lib_sources EXCLUDE REGEX "/app/main\\.cpp$")
-file(GLOB_RECURSE web_viewer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/viewer/*.cpp)
+# The layers' sources are those of the desktop build (cmake/Sources.cmake).
+include(${CMAKE_SOURCE_DIR}/cmake/Sources.cmake)
+set(web_lib_sources ${STONEWOOD_ENGINE_SOURCES} ${STONEWOOD_GAME_SOURCES} ${STONEWOOD_APP_SOURCES})
+set(web_viewer_sources ${STONEWOOD_VIEWER_PLAIN_SOURCES} ${STONEWOOD_VIEWER_GL_SOURCES} ${STONEWOOD_BROWSER_SOURCES})
+list(SORT web_viewer_sources)
 # The desktop's screenshot stays (F12 writes into the page's memory, harmlessly); the desktop's
 # play command gives way to the browser's.
 list(FILTER web_viewer_sources EXCLUDE REGEX "/app/viewer/PlayCommand\\.cpp$")

@@ -8,9 +8,15 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/construction/BlackSmith.h"
 #include "game/construction/Building.h"
+#include "game/construction/BuildingRequirements.h"
 #include "game/construction/PurchasingTrigger.h"
+#include "game/economy/BackPack.h"
 #include "game/economy/CollectableScoreVisualizer.h"
+#include "game/economy/ToolManager.h"
+#include "game/economy/ToolTrigger.h"
+#include "game/presentation/PopUp3d.h"
 
 namespace {
 
@@ -64,13 +70,31 @@ std::string CardVerb(const std::string& title, const PurchasingTrigger& zone) {
         return lower.find(w) != std::string::npos;
     };
     if (zone.upgrade || has("upgrade")) return "Upgrade";
-    if (has("hire") || has("troop")) return "Hire";
-    if (has("tower") || has("wall") || has("bridge")) return "Build";
+    // A tower stands already: paying hires its crew.
+    if (has("hire") || has("troop") || has("tower")) return "Hire";
+    if (has("wall") || has("bridge")) return "Build";
     return "Buy";
+}
+
+// A place takes something from the player now: it is near (its panel is up), or the backpack
+// holds a unit of what it still takes.
+bool CardTakesFrom(World& world, const Vector3& at, const BackPack* bag, bool wood, bool stone, bool gold) {
+    if (auto* panel = CardSubjectAt<BuildingRequirements>(world, at); panel && panel->shown()) return true;
+    return bag && ((wood && bag->woods > 0) || (stone && bag->stones > 0) || (gold && bag->golds > 0));
+}
+
+// "Take the axe" is the axe, taken there.
+std::string CardToolName(const std::string& title) {
+    const std::string take = "Take the ";
+    if (title.size() <= take.size() || title.compare(0, take.size(), take) != 0) return title;
+    std::string name = title.substr(take.size());
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
 }
 
 const Color kCardAction{1.0f, 0.86f, 0.35f, 1};
 const Color kCardMet{0.45f, 0.9f, 0.45f, 1};
+constexpr float kCardSignReach = 8;  // world units from the player
 
 bool CardProject(const Mat4& viewProj, const Vector3& p, float width, float height, float& sx, float& sy, float& ppu) {
     float clip[4];
@@ -148,6 +172,8 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
 
     GameObject* player = world.FindWithTag("Player");
     Vector3 from = player ? player->transform()->position() : Vector3{};
+    BackPack* bag = player ? player->GetComponent<BackPack>() : nullptr;
+    const ToolManager* hand = player ? player->GetComponent<ToolManager>() : nullptr;
     float unit = std::clamp(std::min(width, height) / 720.0f, 0.8f, 1.6f);
     for (auto& g : groups) {
         Building* building = CardSubjectAt<Building>(world, g.at);
@@ -156,6 +182,28 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         if (building && building->teamId != 0) continue;
         if (zone && zone->requiredGold() > 0 && (zone->paidGold(0) >= zone->requiredGold() || zone->paidGold(1) >= zone->requiredGold()))
             continue;
+        // Only where the player can act now: a site or a zone that is near or takes what the
+        // backpack holds; a hint sign when the player comes near it (read from close by, as
+        // signs are: their own pop-up hides them again at once within 15 units); a tool
+        // station whose tool is not in hand; a forge with an upgrade left to pay for.
+        if (building) {
+            const PurchaseAble* stage = building->CurrentUpgrade();
+            if (!stage || stage->done) continue;
+            if (!CardTakesFrom(world, g.at, bag, stage->recievedWoods < stage->requiredWood, stage->recievedStones < stage->requiredStone, false))
+                continue;
+        }
+        if (zone && zone->requiredGold() > 0 && !CardTakesFrom(world, g.at, bag, false, false, true)) continue;
+        if (g.root->gameObject()->GetComponent<PopUp3d>() && (!player || (g.at - from).magnitude() > kCardSignReach)) continue;
+        ToolTrigger* station = building || zone ? nullptr : CardSubjectAt<ToolTrigger>(world, g.at);
+        if (station && hand && hand->tool == station->tool) continue;
+        BlackSmith* forge = building || zone ? nullptr : CardSubjectAt<BlackSmith>(world, g.at);
+        if (forge) {
+            const SwordUpgrade* next = forge->CurrentUpgrade();
+            if (forge->teamId != 0 || !next) continue;
+            int* held = bag ? bag->CounterOf(next->requiredResourceType) : nullptr;
+            bool near = next->buildingRequirementUi && next->buildingRequirementUi->shown();
+            if (!near && !(held && *held > 0)) continue;
+        }
         if (zone) {
             // A zone in the opponent's base (its buildings the nearest) is the opponent's.
             const Building* nearest = nullptr;
@@ -166,8 +214,8 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
             }
             if (nearest && nearest->teamId != 0) continue;
         }
-        bool ruined = building && !building->IsStanding() && std::find(m_stood.begin(), m_stood.end(), building) != m_stood.end() &&
-                      std::none_of(building->upgrades.begin(), building->upgrades.end(), [](const PurchaseAble& s) { return s.done; });
+        bool raised = building && std::any_of(building->upgrades.begin(), building->upgrades.end(), [](const PurchaseAble& s) { return s.done; });
+        bool ruined = building && !raised && std::find(m_stood.begin(), m_stood.end(), building) != m_stood.end();
         Card c;
         // Counts and their names, in the level's order; names pair by object name
         // ("woodLabel" names "wood"), else by the nearest name under the same parent.
@@ -212,7 +260,9 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
             auto* t = dynamic_cast<Text*>(p.widget);
             if (t && !CardIsCount(t->text) && std::find(used.begin(), used.end(), t) == used.end()) {
                 Line line{t->text, t->color};
-                if (line.text == "Build here") line = {ruined ? "Rebuild" : "Build", kCardAction};
+                // A site raises its first stage (Build, or Rebuild a ruin), then its later ones
+                // (Upgrade), whatever look its panel was last given.
+                if (line.text == "Build here" || (building && line.text == "Done!")) line = {forge || raised ? "Upgrade" : (ruined ? "Rebuild" : "Build"), kCardAction};
                 bool same = false;
                 for (auto& l : lines) same = same || l.second.text == line.text;
                 if (!same) lines.push_back({p.height, line});
@@ -220,10 +270,24 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
             if (auto* img = dynamic_cast<Image*>(p.widget); img && !c.hasTag) {
                 c.hasTag = true;
                 c.tag = CardResourceColour(img->picture->label);
+                c.tagKind = img->picture->label;
                 if (!img->picture->label.empty() && c.tag.r == 0.8f) c.tag = img->picture->color;
             }
         }
+        if (c.hasTag && g.root->gameObject()->GetComponent<CollectableScoreVisualizer>()) {
+            // A gathering chip is the resource gathered: its icon, on a chip of its colour,
+            // the amount in a light shade of it. Hits have their own red numbers.
+            c.back = {c.tag.r * 0.38f, c.tag.g * 0.38f, c.tag.b * 0.38f, 0.85f};
+            Color light{c.tag.r + (1 - c.tag.r) * 0.55f, c.tag.g + (1 - c.tag.g) * 0.55f, c.tag.b + (1 - c.tag.b) * 0.55f, 1};
+            for (auto& l : lines) l.second.color = light;
+        }
         std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first > b.first + 0.05f; });
+        if (station && !lines.empty()) {
+            // A station: the tool, then "Take"; the station's own word "Tool" says nothing more.
+            lines.front().second.text = CardToolName(lines.front().second.text);
+            std::erase_if(lines, [](auto& l) { return l.second.text == "Tool"; });
+            lines.insert(lines.begin() + 1, {lines.front().first, {"Take", kCardAction}});
+        }
         if (zone && !lines.empty()) {
             // A zone: its name, then what paying there does.
             std::string title = lines.front().second.text;

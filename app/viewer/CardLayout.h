@@ -36,6 +36,8 @@ public:
         std::vector<Row> rows;
         bool hasTag = false;  // a price or kind icon before the first line
         Color tag;
+        std::string tagKind;  // the resource the icon stands for ("Wood"), if any
+        Color back{0.08f, 0.1f, 0.16f, 0.75f};  // of the card's box
         ScreenBox box;
         float fontPx = 14;     // of the title; rows a little smaller
         float alpha = 1;

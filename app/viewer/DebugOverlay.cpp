@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/FieldEdit.h"
+#include "app/editing/FieldEdit.h"
 #include "app/viewer/Renderer.h"
 #include "engine/data/GameData.h"
 #include "engine/reflect/TypeRegistry.h"

@@ -176,7 +176,9 @@ std::vector<Hud::WorldBar> Hud::WorldBars(World& world, float width, float heigh
         // Right in front of the camera a bar would cover the window (and its corners would
         // round at sizes the drawing list cannot take).
         if (!std::isfinite(x + y + rw + rh) || rw > width * 0.5f || rh > height * 0.5f) continue;
-        // Health bars stay thin and readable whatever the distance.
+        // Health bars stay thin and readable whatever the distance; an empty one (a bare
+        // site, a fallen fighter) tells nothing.
+        if (slider && slider->normalizedValue() <= 0) continue;
         if (slider) rh = std::clamp(rh, 4.0f, 9.0f);
         bool near = false;
         if (player) {
@@ -219,14 +221,16 @@ void Hud::DrawCard(const CardLayout::Card& c, ImDrawList* dl, ImFont* font) {
     float a = c.alpha;
     float pad = CardLayout::Padding(c.fontPx), rowPx = CardLayout::RowFont(c.fontPx);
     const ScreenBox& b = c.box;
-    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), IM_COL32(20, 26, 40, static_cast<int>(190 * a)), pad);
+    RoundedBox(dl, Pt(b.x, b.y), Pt(b.right(), b.bottom()), ToU32(c.back, a), pad);
     float y = b.y + pad;
     for (size_t i = 0; i < c.lines.size(); ++i) {
         const auto& l = c.lines[i];
         ImVec2 ts = font->CalcTextSizeA(c.fontPx, FLT_MAX, 0, l.text.c_str());
         float tag = (i == 0 && c.hasTag) ? c.fontPx * 1.1f : 0;
         float x = b.x + (b.w - ts.x - tag) / 2;
-        if (tag > 0) dl->AddCircleFilled(Pt(x + c.fontPx * 0.4f, y + ts.y / 2), c.fontPx * 0.38f, ToU32(c.tag, a));
+        ScreenBox icon{x - c.fontPx * 0.1f, y + ts.y / 2 - c.fontPx * 0.5f, c.fontPx, c.fontPx};
+        if (tag > 0 && !DrawResourceIcon(dl, c.tagKind, icon, c.tag, a))
+            dl->AddCircleFilled(Pt(x + c.fontPx * 0.4f, y + ts.y / 2), c.fontPx * 0.38f, ToU32(c.tag, a));
         ShadowedText(dl, font, c.fontPx, Pt(x + tag, y), ToU32(l.color, a), l.text, a);
         y += ts.y;
     }
@@ -296,7 +300,7 @@ void Hud::DrawBlock(const HudLayout::Block& blk, ImDrawList* dl, ImFont* font, f
             }
         } else if (auto* t = dynamic_cast<Text*>(w)) {
             float fs = std::max(t->fontSize * height / Widget::kCanvasHeight * item.scale, 9.0f);
-            ShadowedText(dl, font, fs, a, ToU32(t->color, alpha), t->text, alpha);
+            ShadowedText(dl, font, fs, a, ToU32(item.onFill ? Color::white() : t->color, alpha), t->text, alpha);
         } else if (auto* s = dynamic_cast<Slider*>(w)) {
             float rr = r.h * 0.4f;
             RoundedBox(dl, a, b, IM_COL32(30, 30, 30, static_cast<int>(180 * alpha)), rr);
@@ -440,6 +444,8 @@ void Hud::Draw(World& world, ImDrawList* dl, ImFont* font, float width, float he
     constexpr int kFadeFrames = 36;
     if (m_sinceScene < kFadeFrames)
         RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, static_cast<int>(255 * (1 - static_cast<float>(m_sinceScene) / kFadeFrames))), 0);
+    // And goes to black on the way out.
+    if (m_fadeOut > 0) RoundedBox(dl, Pt(0, 0), Pt(width, height), IM_COL32(8, 10, 18, static_cast<int>(255 * m_fadeOut)), 0);
     if (m_stickActive && !dim && !backdrop) {
         float radius = height * 0.07f;
         dl->AddCircle(Pt(m_ox, m_oy), radius, IM_COL32(255, 255, 255, 170), 40, 4);

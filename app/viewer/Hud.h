@@ -28,6 +28,10 @@ public:
     Widget* Pick(World& world, float x, float y, float width, float height, const Mat4& viewProj);
     // Damage numbers to draw this frame, rising over the characters hit.
     void SetHits(const std::vector<HitLook::Number>* numbers) { m_hitNumbers = numbers; }
+    // How dark the window goes on its way out of the scene, 0 to 1.
+    void SetFadeOut(float darkness) { m_fadeOut = darkness; }
+    // The last frame drawn was the first of a scene.
+    bool SceneBegan() const { return m_sinceScene == 0; }
     // The joystick drag, drawn as a ring and a knob.
     void SetStick(bool active, float ox, float oy, float kx, float ky) {
         m_stickActive = active;
@@ -60,6 +64,7 @@ private:
     EndScreenTally m_figures;
     EndScreen m_end;
     int m_sinceScene = 1 << 20;  // frames drawn since the scene began: it fades in from black
+    float m_fadeOut = 0;
     CardLayout m_cards;
     bool m_built = false;
     float m_width = 0, m_height = 0;

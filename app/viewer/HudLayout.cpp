@@ -10,6 +10,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/characters/CustomSlider.h"
+#include "game/match/GameProgress.h"
+#include "game/presentation/OpponentProfile.h"
 
 namespace {
 
@@ -248,10 +251,92 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         placed.push_back(i);
     }
 
+    AlignBarCaptions();
+    SeatOpponentOnItsBar(world, height, measure);
     for (Block& b : m_blocks) {
         for (auto& item : b.items)
             if (auto* t = dynamic_cast<Text*>(item.widget)) b.text += (b.text.empty() ? "" : "\n") + t->text;
     }
+}
+
+namespace {
+
+// A bar's caption: the leftmost text of the block that holds the slider's own widget.
+HudLayout::Item* HudBarCaption(std::vector<HudLayout::Block>& blocks, const CustomSlider* slider) {
+    if (!slider) return nullptr;
+    for (auto& b : blocks) {
+        if (std::none_of(b.items.begin(), b.items.end(), [&](const HudLayout::Item& i) { return i.widget->gameObject() == slider->gameObject(); }))
+            continue;
+        HudLayout::Item* caption = nullptr;
+        for (auto& i : b.items)
+            if (dynamic_cast<Text*>(i.widget) && (!caption || i.box.x < caption->box.x)) caption = &i;
+        return caption;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void HudLayout::AlignBarCaptions() {
+    GameProgress* progress = GameProgress::Instance.get();
+    if (!progress) return;
+    Item* you = HudBarCaption(m_blocks, progress->playerSlider.get());
+    Item* enemy = HudBarCaption(m_blocks, progress->enemySlider.get());
+    if (!you || !enemy || you == enemy) return;
+    float x = std::min(you->box.x, enemy->box.x);
+    you->box.x = enemy->box.x = x;
+}
+
+void HudLayout::SeatOpponentOnItsBar(World& world, float height, const Measure& measure) {
+    GameProgress* progress = GameProgress::Instance.get();
+    CustomSlider* slider = progress ? progress->enemySlider.get() : nullptr;
+    auto profiles = world.FindObjectsOfType<OpponentProfile>();
+    if (!slider || profiles.empty()) return;
+    Widget* flag = profiles.front()->flag();
+    Text* name = profiles.front()->name();
+    auto bar = std::find_if(m_blocks.begin(), m_blocks.end(), [&](const Block& b) {
+        return std::any_of(b.items.begin(), b.items.end(), [&](const Item& i) { return i.widget->gameObject() == slider->gameObject(); });
+    });
+    if (bar == m_blocks.end() || !name) return;
+    // The bar's own caption ("Enemy"): its leftmost text. The name and flag follow it on the
+    // bar in the caption's size, so that the opponent reads as the bar's, in every shape.
+    const Item* caption = nullptr;
+    for (auto& i : bar->items)
+        if (dynamic_cast<Text*>(i.widget) && (!caption || i.box.x < caption->box.x)) caption = &i;
+    if (!caption) return;
+    auto* captionText = static_cast<Text*>(caption->widget);
+    float fs = std::max(captionText->fontSize * height / Widget::kCanvasHeight * caption->scale, 9.0f);
+    float cy = caption->box.y + caption->box.h / 2, x = caption->box.right() + fs * 0.8f;
+    std::vector<Item> seated;
+    for (Block& b : m_blocks) {
+        if (&b == &*bar) continue;
+        for (auto it = b.items.begin(); it != b.items.end();) {
+            if (it->widget != flag && it->widget != name) {
+                ++it;
+                continue;
+            }
+            seated.push_back(*it);
+            it = b.items.erase(it);
+        }
+        if (b.items.empty() && !seated.empty()) b.empty = true;
+    }
+    for (const Widget* w : {static_cast<const Widget*>(flag), static_cast<const Widget*>(name)})
+        for (Item& i : seated) {
+            if (i.widget != w) continue;
+            if (w == name) {
+                float tw = 0, th = 0;
+                measure(name->text, fs, tw, th);
+                i.scale = fs / std::max(name->fontSize * height / Widget::kCanvasHeight, 1.0f);
+                i.box = {x, cy - th / 2, tw, th};
+                i.onFill = true;
+            } else {
+                float h = fs * 0.95f;
+                i.box = {x, cy - h / 2, h * 1.5f, h};
+                i.scale = 1;
+            }
+            x = i.box.right() + fs * 0.4f;
+            bar->items.push_back(i);
+        }
 }
 
 const HudLayout::Block* HudLayout::modal() const {

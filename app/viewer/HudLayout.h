@@ -29,6 +29,7 @@ public:
         ScreenBox box;     // where it is drawn
         float scale = 1;   // of its size and text
         bool background = false;  // a box behind others of its block: drawn fitted to them
+        bool onFill = false;      // a text standing on a bar's fill: drawn white to read on any colour
     };
     struct Block {
         Kind kind = Kind::Plain;
@@ -54,5 +55,9 @@ public:
     static constexpr float kBoxPadding = 6;  // a box around its rows
 
 private:
+    // The two progress bars' captions start at one x, as the bars do.
+    void AlignBarCaptions();
+    // The opponent's flag and name stand on the Enemy bar, after its caption.
+    void SeatOpponentOnItsBar(World& world, float height, const Measure& measure);
     std::vector<Block> m_blocks;
 };

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/viewer/HudLayout.h"
 #include "app/viewer/ScreenBox.h"
-#include "app/PauseState.h"
+#include "app/replay/PauseState.h"
 
 class World;
 class GameObject;

@@ -1,23 +1,16 @@
 #include "app/viewer/PlayCommand.h"
 
 #include <cstdio>
-#include <fstream>
 
-#include "app/Autopilot.h"
-#include "app/Cli.h"
-#include "app/CommandLineRules.h"
-#include "app/LiveReload.h"
-#include "app/Paths.h"
-#include "app/SceneFile.h"
-#include "app/Sim.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/cli/Cli.h"
+#include "app/cli/CommandLineRules.h"
+#include "app/editing/LiveReload.h"
+#include "app/match/MatchSession.h"
+#include "app/sim/Sim.h"
 #include "app/viewer/ScriptedPlay.h"
 #include "app/viewer/Viewer.h"
-#include "engine/data/GameData.h"
-#include "engine/data/SceneManager.h"
-#include "engine/data/StateDump.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
-#include "engine/services/Services.h"
 
 namespace {
 
@@ -84,27 +77,18 @@ int PlayInWindow(const PlayOptions& o) {
         vo.script = std::make_shared<ScriptedPlay>();
         if (!vo.script->Load(o.input)) return 2;
     }
-    // Opened before the run, so that a path that cannot be written fails at once.
-    std::ofstream dump;
-    if (!o.dump.empty()) {
-        dump.open(o.dump, std::ios::binary | std::ios::trunc);
-        if (!dump) return PlayBad(o.dump + ": cannot write the dump file");
-    }
-
-    GameDataLocation where = FindGameData(o.gameData);
-    auto data = std::make_shared<GameData>(where.dir, where.display);
-    std::filesystem::path userDir = FindUserDataDir(o.dataDir);
-
-    // Set up as the headless run sets up its world, so that both play the same game.
-    World world;
-    world.random.Seed(o.seed);
-    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
-    SceneManager::Install(world, data);
-    auto services = InstallDefaultServices(world, userDir);
-    if (!o.scene.empty()) InstallSceneFile(world, data, o.scene);
-    std::string first = o.level.empty() ? "startup" : o.level;
-    bool loaded = o.scene.empty() ? SceneManager::LoadNow(world, *data, first) : SceneManager::LoadFile(world, *data, o.scene);
-    if (!loaded) return 2;
+    // Set up as the headless run sets up its match, so that both play the same game.
+    MatchSetup setup;
+    setup.command = "play";
+    setup.gameData = o.gameData;
+    setup.dataDir = o.dataDir;
+    setup.seed = o.seed;
+    setup.level = o.level.empty() ? "startup" : o.level;
+    setup.scene = o.scene;
+    setup.dump = o.dump;
+    MatchSession session(setup);
+    World& world = session.world();
+    if (!session.Load()) return 2;
 
     vo.portrait = o.portrait;
     vo.debug = o.debug;
@@ -112,8 +96,8 @@ int PlayInWindow(const PlayOptions& o) {
     vo.screenshot = o.screenshot;
     vo.record = o.record;
     vo.layout = o.layout;
-    vo.services = services;
-    LiveReload reload(world, data, o.scene);
+    vo.services = session.services();
+    LiveReload reload(world, session.data(), o.scene);
     vo.reload = &reload;
     vo.watch = o.watch;
     // The pause menu's Restart: the scene that is playing, at once, from where it came (its file
@@ -126,16 +110,7 @@ int PlayInWindow(const PlayOptions& o) {
         if (pilot) pilot->Tick(world);
         world.Step(dt);
     });
-    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Save();
-
-    if (dump.is_open()) {
-        dump << StateDump::World(world).dump(2) << "\n";
-        dump.flush();
-        if (!dump) {
-            std::fprintf(stderr, "stonewood play: %s: the dump could not be written\n", o.dump.c_str());
-            return 1;
-        }
-    }
+    if (!session.Finish()) return 1;
     if (vo.script) {
         std::string summary = vo.script->Summary();
         if (!summary.empty()) std::printf("%s\n", summary.c_str());

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/LiveReload.h"
+#include "app/editing/LiveReload.h"
 #include "app/viewer/ScreenLayout.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 #include <string>
 
-#include "app/HeldStick.h"
-#include "app/InputScript.h"
-#include "app/PauseState.h"
-#include "app/ScriptCursor.h"
-#include "app/WidgetInput.h"
+#include "app/replay/HeldStick.h"
+#include "app/replay/InputScript.h"
+#include "app/replay/PauseState.h"
+#include "app/replay/ScriptCursor.h"
+#include "app/replay/WidgetInput.h"
 
 class World;
 

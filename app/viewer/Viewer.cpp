@@ -25,6 +25,7 @@
 #include "app/viewer/PauseMenu.h"
 #include "app/viewer/ReloadOverlay.h"
 #include "app/viewer/ReviewCard.h"
+#include "app/viewer/SceneExit.h"
 #include "app/viewer/ScreenLayout.h"
 #include "app/viewer/Screenshot.h"
 #include "app/viewer/ScriptedPlay.h"
@@ -120,6 +121,7 @@ private:
     bool m_setUp = false;
 
     ReviewCard m_review;
+    SceneExit m_exit;
     bool m_running = true, m_paused = false, m_screenshotNow = false, m_reloadNow = false;
     bool m_dragging = false;
     SDL_FingerID m_dragFinger = -1;  // the finger on the joystick; -1: the mouse (or none)
@@ -191,6 +193,8 @@ bool ViewerSession::Frame() {
     // A script's lines come in every frame, paused or not (its clock runs on while the game
     // stands), so that a script may open the menu and later close it again.
     if (m_opt.script) m_opt.script->ApplyDue(m_world, m_fixedDt);
+    if (Button* way = m_exit.Step(m_hud.SceneBegan()); way && way->Click())
+        m_recorder.Click(m_world.time(), RefText(way->gameObject(), way));
     // Paused exactly while the menu is open, however it was opened (Esc, the level's Menu
     // button, a script's click or Escape key) and closed (Resume, the panel's own button).
     m_paused = m_menu.IsOpen(m_world);
@@ -205,6 +209,7 @@ bool ViewerSession::Frame() {
 bool ViewerSession::Press(float x, float y) {
     Widget* w = m_hud.Pick(m_world, x, y, static_cast<float>(m_width), static_cast<float>(m_height), m_view.ViewProj());
     if (!w) return false;
+    if (m_exit.Begin(m_world, *w)) return true;  // clicked once the window is dark
     bool taken = false;
     if (auto* b = dynamic_cast<Button*>(w)) taken = b->Click();
     else if (auto* t = dynamic_cast<Toggle*>(w)) taken = t->Click();
@@ -386,6 +391,7 @@ void ViewerSession::Draw() {
     ImGui::NewFrame();
     m_layout.Clear();
     m_hud.SetHits(&m_view.hits().numbers());
+    m_hud.SetFadeOut(m_exit.Darkness());
     m_hud.Draw(m_world, ImGui::GetBackgroundDrawList(), m_win.bigFont(), static_cast<float>(m_width), static_cast<float>(m_height),
                m_view.ViewProj(), m_menu.IsOpen(m_world) ? &m_menu : nullptr, &m_layout);
     m_debug.DrawPanels(m_world);

@@ -23,6 +23,8 @@ public:
     void ShowRequierementsUI();  // the in-progress look
     void Done();                 // the completed look
     void DestroyObject();
+    // True while a character is near and the panel is up.
+    bool shown() const { return m_active; }
 
     void Start() override;
     void Update() override;

@@ -15,6 +15,9 @@ class Text;
 class OpponentProfile : public Component {
 public:
     void Start() override;
+    // The widgets that show the opponent: its flag and its name.
+    Image* flag() const { return _flagImage.get(); }
+    Text* name() const { return _nameText.get(); }
 
     static void Describe(TypeBuilder<OpponentProfile>& t);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LiveReload.h"
+#include "app/editing/LiveReload.h"
 #include "engine/core/Log.h"
 #include "engine/core/TextFile.h"
 #include "engine/data/GameData.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/data/LevelLoader.h"
-#include "engine/data/SceneManager.h"
 
 std::shared_ptr<GameData> MakeTestGameData(const std::map<std::string, std::string>& templates,
                                            const std::string& assetsJson) {
@@ -20,14 +19,24 @@ std::shared_ptr<GameData> MakeTestGameData(const std::map<std::string, std::stri
     return data;
 }
 
+namespace {
+
+// A match of its own without a user folder: no preferences file, and the recording services
+// every world starts with, which the tests read.
+MatchSetup FixtureSetup(std::shared_ptr<GameData> data, uint64_t seed) {
+    MatchSetup setup;
+    setup.data = std::move(data);
+    setup.userFolder = false;
+    setup.seed = seed;
+    return setup;
+}
+
+}  // namespace
+
 SceneFixture::SceneFixture(const std::string& sceneJson, uint64_t seed, std::map<std::string, std::string> templates,
                            std::string assetsJson)
-    : data(MakeTestGameData(templates, assetsJson)) {
-    world.random.Seed(seed);
-    SceneManager::Install(world, data);
-    world.sceneName = "test";
-    auto r = LevelLoader::LoadScene(world, *data, sceneJson, "scene.json");
-    errors = r.errors;
+    : session(FixtureSetup(MakeTestGameData(templates, assetsJson), seed)), data(session.data()), world(session.world()) {
+    errors = session.LoadText(sceneJson, "scene.json", "test");
     if (!errors.empty()) {
         std::string all;
         for (auto& e : errors) all += "\n  " + e;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/match/MatchSession.h"
 #include "engine/data/GameData.h"
 #include "engine/scene/World.h"
 
@@ -22,8 +23,9 @@ struct SceneFixture {
     explicit SceneFixture(const std::string& sceneJson, uint64_t seed = 1,
                           std::map<std::string, std::string> templates = {}, std::string assetsJson = "");
 
-    std::shared_ptr<GameData> data;  // before `world`: templates in the scene point back at it
-    World world;
+    MatchSession session;  // set up as every match is, without a user folder
+    std::shared_ptr<GameData> data;
+    World& world;
     std::vector<std::string> errors;  // load errors, if any
 
     void Step(int frames = 1, float dt = 1.0f / 60);

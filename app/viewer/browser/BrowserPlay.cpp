@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "app/Autopilot.h"
-#include "app/Cli.h"
-#include "app/HeldStick.h"
-#include "app/InputScript.h"
-#include "app/LiveReload.h"
-#include "app/Paths.h"
-#include "app/WidgetInput.h"
+#include "app/autopilot/Autopilot.h"
+#include "app/cli/Cli.h"
+#include "app/replay/HeldStick.h"
+#include "app/replay/InputScript.h"
+#include "app/editing/LiveReload.h"
+#include "app/match/Paths.h"
+#include "app/replay/WidgetInput.h"
 #include "app/viewer/Viewer.h"
 #include "engine/data/GameData.h"
 #include "engine/data/SceneManager.h"

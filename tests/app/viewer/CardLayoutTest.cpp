@@ -59,7 +59,7 @@ TEST(CardLayout, OnePlaceIsOneCardWithItsTitleFirstAndEachRowOnce) {
 }
 
 // Two building sites, the player's and the opponent's, each with its panel: a title, what to do,
-// and a wood row whose text says more than has been paid.
+// and a wood row whose text says more than has been paid; the player carries a log.
 std::string Sites() {
     auto site = [](const std::string& id, int team, float x) {
         std::string at = "[" + std::to_string(x) + ", 0, 0]";
@@ -72,7 +72,8 @@ std::string Sites() {
                Text(id + ".todo", 2.0f, "Build here") + "," + Text(id + ".woodLabel", 1.6f, "Wood") + "," + Text(id + ".wood", 1.6f, "20/20") +
                " ] }";
     };
-    return R"({ "objects": [ { "id": "player", "tag": "Player", "position": [0, 0, -3] }, )" + site("mine", 0, -3) + "," +
+    return R"({ "objects": [ { "id": "player", "tag": "Player", "position": [0, 0, -3], "components": [ { "type": "Animator" },
+        { "type": "BackPack", "_animator": "#player:Animator", "woods": 1 } ] }, )" + site("mine", 0, -3) + "," +
            site("theirs", 1, 3) + " ] }";
 }
 
@@ -101,6 +102,15 @@ TEST(CardLayout, OnlyThePlayersSitesHaveCardsAndTheyTellWhatIsStillToPay) {
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].lines[1].text, "Rebuild");
     EXPECT_EQ(after[0].rows[0].count, "0/20");
+    // Its first stage standing, the next one under way: the card offers to upgrade it.
+    mine->upgrades[0].done = true;
+    mine->upgrades.push_back(PurchaseAble{});
+    mine->upgrades[1].requiredWood = 30;
+    mine->currentUpgrade = 1;
+    auto upgrade = build();
+    ASSERT_EQ(upgrade.size(), 1u);
+    EXPECT_EQ(upgrade[0].lines[1].text, "Upgrade");
+    EXPECT_EQ(upgrade[0].rows[0].count, "0/30");
 }
 
 std::string Signs(float nearX, float farX, float z) {
@@ -157,5 +167,89 @@ TEST(CardLayout, TextStaysReadableNearAndFar) {
 }
 
 }  // namespace
+
+}  // namespace card_layout_test
+
+namespace card_layout_test {
+
+namespace {
+
+// A small base at the start of a match: the player's site and the opponent's, a troop zone, a
+// tower's zone, two tool stations and a hint sign, all from the game's own templates. The player
+// stands at `playerAt` with `bag` in the backpack and the pickaxe in hand; with `rival`, the
+// opponent stands in the troop zone with gold enough to buy it out.
+std::string Base(const std::string& bag, const std::string& playerAt, bool rival) {
+    auto character = [](const std::string& id, int team, const std::string& at, const std::string& fields, const char* tag) {
+        return R"({ "id": ")" + id + R"(", )" + tag + R"("position": )" + at + R"(, "components": [
+            { "type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0] },
+            { "type": "Animator", "controller": "Character" },
+            { "type": "Collector", "teamId": )" + std::to_string(team) + R"(, "backpack": "#)" + id + R"(:BackPack" },
+            { "type": "BackPack", "teamId": )" + std::to_string(team) + R"(, "_animator": "#)" + id + R"(:Animator")" + (fields.empty() ? "" : ", ") + fields + R"( },
+            { "type": "ToolManager", "tool": "PickAxe" } ] })";
+    };
+    auto title = [](const std::string& id, const std::string& at, const std::string& text) {
+        return R"({ "id": ")" + id + R"(", "position": )" + at + R"(, "components": [ { "type": "Text", "placement": "World", "size": [3, 0.45], "text": ")" +
+               text + R"(" } ] })";
+    };
+    auto site = [](const std::string& id, int team, const std::string& at) {
+        return R"({ "template": "templates/building", "id": ")" + id + R"(", "position": )" + at + R"(, "override": { "Building": { "teamId": )" +
+               std::to_string(team) + R"(, "upgrades": [ { "requiredStone": 5, "requiredWood": 4 } ] } } })";
+    };
+    std::string s = R"({ "objects": [ )" + character("player", 0, playerAt, bag, R"("tag": "Player", )") + ",";
+    if (rival) s += character("rival", 1, "[0, 0, 6]", R"("golds": 20)", "") + ",";
+    s += site("mine", 0, "[-6, 0, 6]") + "," + title("mine.title", "[-6, 5.6, 6]", "Town Hall") + "," + site("theirs", 1, "[6, 0, 6]") + "," +
+         title("theirs.title", "[6, 5.6, 6]", "Town Hall") + "," +
+         R"({ "template": "templates/zone", "id": "zone", "position": [0, 0, 6], "override": { "PurchasingTrigger": { "_requiredGold": 15 } } },)" +
+         title("zone.title", "[0, 3, 6]", "Hire troops - 15 gold") + "," +
+         R"({ "template": "templates/zone", "id": "tower", "position": [-3, 0, 0], "override": { "PurchasingTrigger": { "_requiredGold": 15 } } },)" +
+         title("tower.title", "[-3, 3, 0]", "Arrow tower - 15 gold") + "," +
+         R"({ "template": "templates/tool_station", "id": "axe", "position": [-6, 0, 12], "override": { "ToolTrigger": { "tool": "Axe" } } },)" +
+         title("axe.title", "[-6, 2.8, 12]", "Take the axe") + "," +
+         R"({ "template": "templates/tool_station", "id": "pickaxe", "position": [6, 0, 12], "override": { "ToolTrigger": { "tool": "PickAxe" } } },)" +
+         title("pickaxe.title", "[6, 2.8, 12]", "Take the pickaxe") + "," +
+         R"({ "id": "sign", "position": [0, 0, 12], "components": [ { "type": "SphereCollider", "isTrigger": true, "radius": 3 }, { "type": "_3dPopUp" } ],
+              "children": [ { "id": "sign.pivot", "position": [0, 2.2, 0], "children": [ { "id": "sign.board", "components": [
+                { "type": "Animator", "controller": "PopUp" },
+                { "type": "Text", "placement": "World", "size": [3, 0.5], "text": "Chop trees for wood" } ] } ] } ] } ] })";
+    return s;
+}
+
+}  // namespace
+
+// Cards only where the player can act now, whatever the level put up: a site or a zone that is
+// near or takes what the backpack holds, a tool station whose tool is not in hand, a sign while
+// it is up; never the opponent's site, nor a zone the opponent has bought out.
+TEST(CardLayout, CardsStandOnlyWhereThePlayerCanActNow) {
+    const std::string axe = "Axe\nTake";
+    const std::string hall = "Town Hall\nBuild\nWood 0/4\nStone 0/5";
+    const std::string troops = "Troops\nHire\nGold 0/15";
+    const std::string tower = "Arrow tower\nHire\nGold 0/15";  // the tower stands: paying hires it
+    struct Case {
+        const char* name;
+        std::string bag, playerAt;
+        bool rival;
+        std::vector<std::string> cards;
+    } cases[] = {
+        {"empty-handed, far from all", "", "[0, 0, -6]", false, {axe}},
+        {"with wood", R"("woods": 1)", "[0, 0, -6]", false, {axe, hall}},
+        {"with gold", R"("golds": 1)", "[0, 0, -6]", false, {axe, troops, tower}},
+        {"at the site, empty-handed", "", "[-6, 0, 4]", false, {axe, hall}},
+        {"at the sign", "", "[0, 0, 9.5]", false, {axe, "Chop trees for wood"}},
+        {"with gold, the troops bought out", R"("golds": 1)", "[0, 0, -6]", true, {axe, tower}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneFixture f(Base(c.bag, c.playerAt, c.rival));
+        f.StepSeconds(1.5f);
+        CardLayout cards;
+        cards.Build(f.world, 1280, 720, Camera(1280, 720), {}, Measure);
+        std::vector<std::string> texts;
+        for (auto& card : cards.cards()) texts.push_back(card.text);
+        std::vector<std::string> want = c.cards;
+        std::sort(texts.begin(), texts.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(texts, want);
+    }
+}
 
 }  // namespace card_layout_test

@@ -131,6 +131,43 @@ TEST(HudLayout, PanelsHintsAndBackdropsAreToldApart) {
     EXPECT_EQ(layout.modal()->items.front().widget->gameObject()->id, "panel");
 }
 
+// The level's own HUD: the opponent's flag and name stand on the Enemy bar after its caption,
+// whatever the shape, and the two bars' captions start at one x.
+TEST(HudLayout, TheOpponentStandsOnTheEnemyBarInEveryShape) {
+    SceneFixture f{R"({"objects": []})"};
+    f.world.LoadScene("000");
+    f.Step(2);
+    ASSERT_EQ(f.world.sceneName, "000");
+    for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}, {1024.0f, 768.0f}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        HudLayout layout;
+        layout.Build(f.world, w, h, Measure);
+        const HudLayout::Block* you = BlockWith(layout, "You");
+        const HudLayout::Block* enemy = BlockWith(layout, "Enemy");
+        ASSERT_TRUE(you && enemy);
+        auto item = [](const HudLayout::Block& b, const std::string& text) -> const HudLayout::Item* {
+            for (auto& i : b.items)
+                if (auto* t = dynamic_cast<Text*>(i.widget); t && t->text == text) return &i;
+            return nullptr;
+        };
+        const HudLayout::Item* caption = item(*enemy, "Enemy");
+        ASSERT_NE(caption, nullptr);
+        const HudLayout::Item* name = nullptr;
+        for (auto& i : enemy->items)
+            if (auto* t = dynamic_cast<Text*>(i.widget); t && t->text != "Enemy" && t->text.find('%') == std::string::npos) name = &i;
+        ASSERT_NE(name, nullptr) << "the name is not on the Enemy bar: " << enemy->text;
+        EXPECT_GT(name->box.x, caption->box.right());
+        EXPECT_TRUE(enemy->bounds.Contains(name->box.x, name->box.y) && enemy->bounds.Contains(name->box.right(), name->box.bottom()));
+        EXPECT_NEAR(name->box.y + name->box.h / 2, caption->box.y + caption->box.h / 2, 1);
+        const std::string who = static_cast<Text*>(name->widget)->text;
+        for (auto& b : layout.blocks())
+            if (&b != enemy) {
+                EXPECT_EQ(b.text.find(who), std::string::npos) << "the name stands apart too: " << b.text;
+            }
+        EXPECT_FLOAT_EQ(item(*you, "You")->box.x, caption->box.x);
+    }
+}
+
 }  // namespace
 
 }  // namespace hud_layout_test
