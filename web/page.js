@@ -29,9 +29,11 @@
   const level = param('level', /^[A-Za-z0-9_-]{1,64}$/, 'a level name such as 001');
   const seed = param('seed', /^[0-9]{1,19}$/, 'a whole number such as 3');
   const seconds = param('seconds', /^[0-9]{1,6}(\.[0-9]+)?$/, 'game seconds such as 600');
-  const dpr = param('dpr', /^[0-9](\.[0-9]+)?$/, 'a pixel ratio cap such as 1 or 2');
+  let dpr = param('dpr', /^[0-9](\.[0-9]+)?$/, 'a pixel ratio such as 1 or 2');
+  if (dpr !== null && !(Number(dpr) > 0)) { problems.push(`?dpr=${dpr}: expected a pixel ratio above 0, such as 1 or 2`); dpr = null; }
   const autopilot = params.has('autopilot');
   const fast = params.has('fast');
+  const bench = params.has('bench');
 
   const userDir = '/user';
   const fastDump = '/tmp/stonewood-dump.json';
@@ -42,6 +44,7 @@
     args = ['sim', '--game-data', '/game', '--data-dir', userDir, '--level', level || '000', '--seed', seed || '1',
             '--dump', fastDump];
     if (autopilot) args.push('--autopilot');
+    if (bench) args.push('--bench');
     args.push(...(seconds ? ['--seconds', seconds] : ['--until-outcome']));
   } else {
     args = ['play', '--game-data', '/game', '--data-dir', userDir];
@@ -61,7 +64,8 @@
     firstFrameAt: null, // performance.now() of the first frame
     output: [],       // the game's printed lines
     errors: [],       // and its error lines
-    simMs: null,      // ?fast: the match's wall time
+    simMs: null,      // ?fast: the run's wall time (loading the level, the match, the dump)
+    realTimeFactor: null, // ?fast&bench: game seconds per wall second of the match alone, as sim --bench prints it
     dump() {
       if (fast) {
         try { return Module.FS.readFile(fastDump, { encoding: 'utf8' }); } catch (e) { return ''; }
@@ -77,6 +81,9 @@
       return Module.ccall('stonewood_input', 'string', ['string'], [text]);
     },
     heapBytes() { return Module.HEAP8 ? Module.HEAP8.length : 0; },
+    renderScale: null, // device pixels drawn a CSS pixel, now
+    antialias: null,   // whether the canvas has four samples a pixel (not on a software rasteriser)
+    scaleLog: [],      // [page time in ms, scale] at the start and at every change
     persist,
   };
 
@@ -133,12 +140,36 @@
     if (text) statusLine.textContent = text;
   }
 
+  // The canvas's WebGL 2 context, made here rather than by SDL, so that the page chooses the
+  // antialiasing: four samples a pixel on a graphics chip, none on a software rasteriser, which
+  // would shade every sample. The window makes the same choice on the desktop by the renderer's
+  // name, but a browser hides that name from the game, and a canvas keeps its first context for
+  // good, so the game could not try again without.
+  function makeContext(canvas) {
+    let software = false;
+    try {
+      const probe = document.createElement('canvas').getContext('webgl2');
+      if (probe) {
+        const info = probe.getExtension('WEBGL_debug_renderer_info');
+        software = /SwiftShader|llvmpipe|softpipe/i.test(String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER)));
+        const lose = probe.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+      }
+    } catch (e) {
+      // No probe: the chip's defaults.
+    }
+    api.antialias = !software;
+    return canvas.getContext('webgl2', { alpha: false, depth: true, stencil: false, antialias: !software,
+                                         premultipliedAlpha: true, preserveDrawingBuffer: false }) || undefined;
+  }
+
   function start() {
     if (problems.length) {
       showNotice(problems.join('\n'));
       return;
     }
     setProgress(1, fast ? 'Playing the match' : 'Starting');
+    if (!fast) Module.preinitializedWebGLContext = makeContext(Module.canvas);
     // One frame for the bar to show, then the game (a ?fast match holds the page until it ends).
     requestAnimationFrame(() => setTimeout(() => {
       const t0 = performance.now();
@@ -149,10 +180,13 @@
         showNotice(api.errors.join('\n') || 'The match could not run.');
       } else if (fast) {
         api.simMs = performance.now() - t0;
+        const factor = api.output.map(l => /^bench: real-time factor (\d+)x/.exec(l)).filter(Boolean).pop();
+        if (factor) api.realTimeFactor = Number(factor[1]);
         persist();
         loading.classList.add('done');
         const outcome = api.output.filter(l => l.startsWith('outcome:')).pop() || '';
-        showNotice(`${outcome || 'The match is over.'}\n${(api.simMs / 1000).toFixed(2)} s in the browser`);
+        const speed = api.realTimeFactor ? `, the match at ${api.realTimeFactor}x real time` : '';
+        showNotice(`${outcome || 'The match is over.'}\n${(api.simMs / 1000).toFixed(2)} s in the browser${speed}`);
       } else if (api.exitCode !== 0) {
         loading.classList.add('done');
         showNotice(api.errors.join('\n') || 'The game could not start.');
@@ -160,9 +194,23 @@
     }, 0));
   }
 
+  // The rendering resolution: ?dpr=N holds it at the device's ratio up to N; without it, it
+  // follows the frame times between the ratio capped at 2 and 1 (render-scale.js).
+  const scaler = dpr || fast ? null : window.StonewoodRenderScale({
+    cap: 2, deviceRatio: () => (typeof devicePixelRatio === 'number' && devicePixelRatio > 0 ? devicePixelRatio : 1),
+  });
+  api.renderScale = scaler ? scaler.value : Math.min(devicePixelRatio || 1, dpr ? Number(dpr) : 2);
+  if (scaler) api.scaleLog = scaler.log;
+  // A finger on the screen may hold the joystick, whose centre is in the canvas's pixels: the
+  // scale waits until every finger has lifted.
+  let fingers = 0;
+  for (const type of ['touchstart', 'touchend', 'touchcancel'])
+    window.addEventListener(type, e => { fingers = e.touches.length; if (scaler && fingers) scaler.reset(); }, { capture: true, passive: true });
+
   const Module = window.Module = {
     canvas: document.getElementById('canvas'),
-    stonewoodPixelRatioCap: dpr ? Number(dpr) : 2,
+    // Read by emscripten_get_device_pixel_ratio (library.js), which SDL asks on every resize.
+    stonewoodPixelRatioCap: scaler ? scaler.value : (dpr ? Number(dpr) : 2),
     print(line) { api.output.push(line); console.log(line); },
     printErr(line) { api.errors.push(line); console.warn(line); },
     // The file packager tells of the data's download as "Downloading data... (got/total)".
@@ -193,7 +241,16 @@
     postMainLoop() {
       const now = performance.now();
       api.frameWork.push(now - frameStart);
-      if (lastFrameEnd !== null) api.frameGaps.push(now - lastFrameEnd);
+      if (lastFrameEnd !== null) {
+        const gap = now - lastFrameEnd;
+        api.frameGaps.push(gap);
+        const to = scaler && !fingers ? scaler.frame(gap, now) : null;
+        if (to !== null) {
+          // SDL sizes the canvas again on a resize, at the ratio library.js gives it.
+          Module.stonewoodPixelRatioCap = api.renderScale = to;
+          window.dispatchEvent(new Event('resize'));
+        }
+      }
       lastFrameEnd = now;
       if (++api.frames === 1) {
         api.firstFrameAt = now;
@@ -219,6 +276,7 @@
   document.addEventListener('visibilitychange', () => {
     if (fast || api.exitCode !== 0) return;
     Module._stonewood_set_hidden(document.hidden ? 1 : 0);
+    if (scaler) scaler.reset();
     const ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (ctx) document.hidden ? ctx.suspend() : wakeSound();
     if (document.hidden) persist();

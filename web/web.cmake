@@ -66,9 +66,16 @@ target_compile_definitions(${t} PRIVATE
   STONEWOOD_ATTRIBUTION_TOKEN="${STONEWOOD_ATTRIBUTION_TOKEN}"
   STONEWOOD_HAS_VIEWER=1)
 # The engine contains a failing component's exceptions: they must be caught in the browser too.
-option(STONEWOOD_WEB_EXCEPTIONS "Catch C++ exceptions in the browser" ON)
-if(STONEWOOD_WEB_EXCEPTIONS)
+# WebAssembly's own exceptions cost nothing until one is thrown; emscripten's JavaScript
+# emulation ("js") wraps every call that may unwind in a call out to JavaScript and back, which
+# made the match a third slower. An older cache's ON means the default.
+set(STONEWOOD_WEB_EXCEPTIONS wasm CACHE STRING "C++ exceptions in the browser: wasm (WebAssembly's own), js (emscripten's emulation), off (none caught)")
+if(STONEWOOD_WEB_EXCEPTIONS MATCHES "^(js|JS)$")
   set(web_exceptions -fexceptions)
+elseif(STONEWOOD_WEB_EXCEPTIONS MATCHES "^(off|OFF)$")
+  set(web_exceptions "")
+else()
+  set(web_exceptions -fwasm-exceptions)
 endif()
 target_compile_options(${t} PRIVATE ${web_exceptions})
 target_precompile_headers(${t} PRIVATE <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional>)
@@ -88,6 +95,8 @@ set(web_exports _main,_stonewood_dump,_stonewood_layout,_stonewood_input,_stonew
 target_link_options(stonewood PRIVATE
   ${web_exceptions}
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  # The page makes the canvas's context (page.js says why).
+  -sGL_PREINITIALIZED_CONTEXT=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sEXPORTED_FUNCTIONS=${web_exports}
   -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,callMain,addRunDependency,removeRunDependency
@@ -104,6 +113,6 @@ set_property(TARGET stonewood APPEND PROPERTY LINK_DEPENDS ${web_data})
 set_target_properties(stonewood PROPERTIES SUFFIX ".js")
 
 # The page around it.
-foreach(f index.html page.js page.css)
+foreach(f index.html render-scale.js page.js page.css)
   configure_file(${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
 endforeach()

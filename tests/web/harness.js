@@ -18,14 +18,23 @@ function missing() {
   return null;
 }
 
+// As web/serve serves: every file revalidated by its time (a rebuilt game is picked up at the
+// next load, an unchanged one comes from the browser's cache, with its compiled code).
 function serve() {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     const file = path.join(buildDir, name === '/' ? 'index.html' : name);
     if (!file.startsWith(buildDir + path.sep)) { res.writeHead(403).end(); return; }
-    fs.readFile(file, (err, body) => {
-      if (err) { res.writeHead(404).end(); return; }
-      res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(body);
+    fs.stat(file, (err, st) => {
+      if (err || !st.isFile()) { res.writeHead(404).end(); return; }
+      const modified = new Date(Math.floor(st.mtimeMs / 1000) * 1000);
+      const headers = { 'Cache-Control': 'no-cache', 'Last-Modified': modified.toUTCString() };
+      const since = Date.parse(req.headers['if-modified-since'] || '');
+      if (!Number.isNaN(since) && since >= modified.getTime()) { res.writeHead(304, headers).end(); return; }
+      fs.readFile(file, (err2, body) => {
+        if (err2) { res.writeHead(404).end(); return; }
+        res.writeHead(200, { ...headers, 'Content-Type': types[path.extname(file)] || 'application/octet-stream' }).end(body);
+      });
     });
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));

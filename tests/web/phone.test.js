@@ -88,14 +88,23 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   assert.ok(await colours(page) > 50, 'the canvas shows a picture, not a blank');
   await page.screenshot({ path: path.join(h.artefacts, 'portrait.png') });
 
-  // The canvas fills the phone's screen, drawn at no more than twice its CSS pixels.
-  const size = await page.evaluate(() => {
+  // The canvas fills the phone's screen, drawn at one to two device pixels a CSS pixel, at the
+  // scale the page tells (it follows the frame times).
+  const canvasSize = () => page.evaluate(() => {
     const c = document.getElementById('canvas');
-    return { css: [c.clientWidth, c.clientHeight], px: [c.width, c.height], view: [innerWidth, innerHeight], ratio: devicePixelRatio };
+    return { css: [c.clientWidth, c.clientHeight], px: [c.width, c.height], view: [innerWidth, innerHeight], ratio: devicePixelRatio,
+             scale: window.stonewood.renderScale };
   });
+  const size = await canvasSize();
   assert.equal(size.ratio, 2.75);
   assert.deepEqual(size.css, size.view);
-  assert.deepEqual(size.px, size.view.map(v => v * 2));
+  assert.ok(size.scale >= 1 && size.scale <= 2, `render scale ${size.scale}`);
+  assert.deepEqual(size.px, size.view.map(v => Math.floor(v * size.scale)));
+  // SwiftShader draws here: the canvas's context has no multisampling, which a software
+  // rasteriser would pay for on every sample.
+  assert.deepEqual(await page.evaluate(() => [window.stonewood.antialias,
+                                              document.getElementById('canvas').getContext('webgl2').getContextAttributes().antialias]),
+                   [false, false]);
 
   // Three seconds of a finger dragged up from the lower half; a second finger taps the upper
   // half meanwhile, which neither ends the drag nor starts another.
@@ -129,8 +138,9 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   await page.setViewportSize({ width: 851, height: 393 });
   await waitFrames(page, 30);
   const layout = JSON.parse(await page.evaluate(() => window.stonewood.layout()));
-  const view = await page.evaluate(() => [innerWidth * 2, innerHeight * 2]);
-  assert.deepEqual([layout.width, layout.height], view);
+  const turned = await canvasSize();
+  assert.deepEqual(turned.css, turned.view);
+  assert.deepEqual([layout.width, layout.height], turned.px);
   assert.ok(layout.width > layout.height);
   assert.deepEqual(layoutProblems(layout), []);
   await page.screenshot({ path: path.join(h.artefacts, 'landscape.png') });
@@ -138,9 +148,15 @@ test('the page starts at the start-up scene, goes on to 000, draws, walks by tou
   await context.close();
 });
 
-test('a hidden tab plays no game time', async () => {
+test('a hidden tab plays no game time; a failure inside the game is caught there, as on the desktop', async () => {
   const context = await h.phone(browser);
   const page = await h.openGame(context, '?level=000', base, 10);
+  // The input lines' parser throws on bad JSON and the game catches it, with the library's
+  // words: exceptions work in the browser (WebAssembly's own), and the game goes on.
+  const bad = line => page.evaluate(l => window.Module.ccall('stonewood_input', 'string', ['string'], [l]), line);
+  assert.match(await bad('{"t": 0, "key": '), /not a JSON object/);
+  assert.match(await bad('{"t": 0, "t": 1}'), /duplicate key/);
+  await waitFrames(page, 5);
   const hide = hidden => page.evaluate(hd => {
     Object.defineProperty(document, 'hidden', { value: hd, configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
@@ -244,6 +260,7 @@ test('a bad address says what is wrong instead of starting', async () => {
   const context = await h.phone(browser);
   const page = await context.newPage();
   for (const [url, says] of [['?seed=abc', '?seed=abc: expected a whole number'],
+                             ['?dpr=0', '?dpr=0: expected a pixel ratio above 0'],
                              ['?level=999', 'no scene "999"'],
                              ['?fast&level=nope', 'no scene "nope"']]) {
     await page.goto(base + url);
