@@ -130,7 +130,7 @@ int RunSim(const SimOptions& o) {
         // again (it wins), the recorder notes what the world was given, the world steps, the
         // watch looks at the match.
         if (pilot) pilot->Tick(world);
-        bench.BeginFrame();
+        if (o.bench) bench.BeginFrame();
         stick.Apply(world);
         if (stick.held()) recorder.Stick(clock, stick.horizontal(), stick.vertical());
         else if (pilot) recorder.Stick(clock, pilot->stickH(), pilot->stickV());
