@@ -11,24 +11,19 @@
 #include "app/replay/HeldStick.h"
 #include "app/replay/InputScript.h"
 #include "app/editing/LiveReload.h"
-#include "app/match/Paths.h"
+#include "app/match/MatchSession.h"
 #include "app/replay/WidgetInput.h"
 #include "app/viewer/Viewer.h"
-#include "engine/data/GameData.h"
-#include "engine/data/SceneManager.h"
 #include "engine/data/StateDump.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/scene/World.h"
-#include "engine/services/Services.h"
 
 namespace {
 
 // Everything the game in the page is made of. main returns while the game goes on, so none of
 // it can live on main's stack: it is made once and lives as long as the page.
 struct BrowserGame {
-    std::shared_ptr<GameData> data;
-    World world;
-    std::shared_ptr<DefaultServices> services;
+    std::unique_ptr<MatchSession> session;
+    World& world() { return session->world(); }
     std::unique_ptr<LiveReload> reload;
     std::unique_ptr<Autopilot> pilot;
     HeldStick stick;  // a page's joystick line holds the stick, as in an input script
@@ -48,7 +43,7 @@ extern "C" {
 // The world's state as `sim --dump` writes it.
 EMSCRIPTEN_KEEPALIVE const char* stonewood_dump() {
     static std::string text;
-    text = g_game ? StateDump::World(g_game->world).dump(2) + "\n" : std::string();
+    text = g_game ? StateDump::World(g_game->world()).dump(2) + "\n" : std::string();
     return text.c_str();
 }
 
@@ -69,7 +64,7 @@ EMSCRIPTEN_KEEPALIVE const char* stonewood_input(const char* lines) {
     for (auto& e : script.Parse(lines ? lines : "", "input")) result += e + "\n";
     if (!result.empty()) return result.c_str();
     for (auto& e : script.events)
-        if (std::string why = ApplyInput(g_game->world, e, g_game->input); !why.empty()) result += why + "\n";
+        if (std::string why = ApplyInput(g_game->world(), e, g_game->input); !why.empty()) result += why + "\n";
     return result.c_str();
 }
 
@@ -83,27 +78,26 @@ EMSCRIPTEN_KEEPALIVE void stonewood_set_hidden(int hidden) {
 int PlayInBrowser(const PlayOptions& o) {
     if (g_game) return 1;  // one game a page
     auto game = std::make_unique<BrowserGame>();
-    GameDataLocation where = FindGameData(o.gameData);
-    game->data = std::make_shared<GameData>(where.dir, where.display);
-    std::filesystem::path userDir = FindUserDataDir(o.dataDir);
-
-    // Set up as the window and the headless run set up their worlds.
-    World& world = game->world;
-    world.random.Seed(o.seed);
-    if (auto* prefs = world.GetSystem<PrefsStore>()) prefs->Open(userDir / "prefs.json");
-    SceneManager::Install(world, game->data);
-    game->services = InstallDefaultServices(world, userDir);
-    std::string first = o.level.empty() ? "startup" : o.level;
-    if (!SceneManager::LoadNow(world, *game->data, first)) return 2;
+    // Set up as the window and the headless run set up theirs. The page's game never ends, so
+    // nothing calls Finish: the preferences are saved as they change.
+    MatchSetup setup;
+    setup.command = "play";
+    setup.gameData = o.gameData;
+    setup.dataDir = o.dataDir;
+    setup.seed = o.seed;
+    setup.level = o.level.empty() ? "startup" : o.level;
+    game->session = std::make_unique<MatchSession>(setup);
+    World& world = game->world();
+    if (!game->session->Load()) return 2;
 
     if (o.autopilot) game->pilot = std::make_unique<Autopilot>();
     game->step = [g = game.get()](float dt) {
-        if (g->pilot) g->pilot->Tick(g->world);
-        if (g->stick.held()) g->stick.Apply(g->world);
-        g->world.Step(dt);
+        if (g->pilot) g->pilot->Tick(g->world());
+        if (g->stick.held()) g->stick.Apply(g->world());
+        g->world().Step(dt);
     };
-    game->reload = std::make_unique<LiveReload>(world, game->data, "");
-    game->options.services = game->services;
+    game->reload = std::make_unique<LiveReload>(world, game->session->data(), "");
+    game->options.services = game->session->services();
     game->options.reload = game->reload.get();
     game->options.restart = [&world] {
         if (world.sceneLoader) world.sceneLoader(world, world.sceneName);
