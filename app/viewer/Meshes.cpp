@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/Mathf.h"
 #include "engine/core/Vector3.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 void Tri(MeshData& m, Vector3 a, Vector3 b, Vector3 c) {
     Vector3 n = Vector3::Cross(b - a, c - a).normalized();
@@ -35,8 +35,8 @@ MeshData Box() {
 MeshData Lathe(const std::vector<std::pair<float, float>>& profile, int segments) {
     MeshData m;
     for (int s = 0; s < segments; ++s) {
-        float a0 = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-        float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+        float a0 = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
+        float a1 = 2 * Mathf::PI * static_cast<float>(s + 1) / static_cast<float>(segments);
         for (size_t i = 0; i + 1 < profile.size(); ++i) {
             auto [r0, y0] = profile[i];
             auto [r1, y1] = profile[i + 1];
@@ -53,8 +53,8 @@ MeshData Lathe(const std::vector<std::pair<float, float>>& profile, int segments
 MeshData Flat(float inner, float outer, int segments) {
     MeshData m;
     for (int s = 0; s < segments; ++s) {
-        float a0 = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-        float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+        float a0 = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
+        float a1 = 2 * Mathf::PI * static_cast<float>(s + 1) / static_cast<float>(segments);
         Vector3 i0{inner * std::cos(a0), 0, inner * std::sin(a0)}, i1{inner * std::cos(a1), 0, inner * std::sin(a1)};
         Vector3 o0{outer * std::cos(a0), 0, outer * std::sin(a0)}, o1{outer * std::cos(a1), 0, outer * std::sin(a1)};
         Tri(m, i0, o1, o0);
@@ -73,7 +73,7 @@ MeshData MakePrimitive(MeshKind kind, bool coarse) {
     if (kind == MeshKind::Sphere) {
         std::vector<std::pair<float, float>> prof;
         for (int i = 0; i <= rings; ++i) {
-            float t = kPi * static_cast<float>(i) / static_cast<float>(rings);
+            float t = Mathf::PI * static_cast<float>(i) / static_cast<float>(rings);
             prof.emplace_back(0.5f * std::sin(t), -0.5f * std::cos(t));
         }
         return Lathe(prof, sides);
@@ -85,11 +85,11 @@ MeshData MakePrimitive(MeshKind kind, bool coarse) {
     if (kind == MeshKind::Capsule) {
         std::vector<std::pair<float, float>> prof;
         for (int i = 0; i <= capRings; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
+            float t = Mathf::PI / 2 * static_cast<float>(i) / static_cast<float>(capRings);
             prof.emplace_back(0.5f * std::sin(t), -0.25f - 0.25f * std::cos(t));
         }
         for (int i = 0; i <= capRings; ++i) {
-            float t = kPi / 2 * static_cast<float>(i) / static_cast<float>(capRings);
+            float t = Mathf::PI / 2 * static_cast<float>(i) / static_cast<float>(capRings);
             prof.emplace_back(0.5f * std::cos(t), 0.25f + 0.25f * std::sin(t));
         }
         return Lathe(prof, sides);

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr float kTau = 6.2831853f;
-constexpr float kPi = 3.14159265f;
 
 // The poses' look in one table: angles in degrees, lengths in world units, rates in radians per
 // second of the world's clock (`clock`), times as fractions of the state's clip (`t`).
@@ -81,7 +80,7 @@ Mat4 ModelPose(const Animator& a, double clock) {
         offset.z = kPose.hit.shake * std::cos(ct * kPose.hit.rateZ);
     } else if (s.Has(StatePose::Fire)) {
         // The machine rocks back as its arm flings.
-        turn = Quaternion::AngleAxis(kPose.fire.rock * std::sin(t * kPi), root->right());
+        turn = Quaternion::AngleAxis(kPose.fire.rock * std::sin(t * Mathf::PI), root->right());
     } else if (s.Has(StatePose::Death)) {
         // Falls over backwards about the heels, and stays down.
         turn = Quaternion::AngleAxis(kPose.death.fall * Mathf::SmoothStep01(t * kPose.death.speed), root->right());
