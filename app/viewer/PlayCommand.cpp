@@ -7,6 +7,7 @@
 #include "app/cli/CommandLineRules.h"
 #include "app/editing/LiveReload.h"
 #include "app/match/MatchSession.h"
+#include "app/viewer/PlaySetup.h"
 #include "app/sim/Sim.h"
 #include "app/viewer/ScriptedPlay.h"
 #include "app/viewer/Viewer.h"
@@ -78,15 +79,7 @@ int PlayInWindow(const PlayOptions& o) {
         if (!vo.script->Load(o.input)) return 2;
     }
     // Set up as the headless run sets up its match, so that both play the same game.
-    MatchSetup setup;
-    setup.command = "play";
-    setup.gameData = o.gameData;
-    setup.dataDir = o.dataDir;
-    setup.seed = o.seed;
-    setup.level = o.level.empty() ? "startup" : o.level;
-    setup.scene = o.scene;
-    setup.dump = o.dump;
-    MatchSession session(setup);
+    MatchSession session(PlaySetup(o));
     World& world = session.world();
     if (!session.Load()) return 2;
 

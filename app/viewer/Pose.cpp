@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Mathf.h"
 #include "engine/scene/Transform.h"
 
 namespace {
@@ -48,18 +49,13 @@ struct PoseLook {
 };
 constexpr PoseLook kPose{};
 
-float Smooth(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 // A swing of the tool arm through one blow: wind up over the shoulder, strike down in front,
 // come back to rest. The blow lands about a third of the way in.
 float Blow(float t) {
     const auto& b = kPose.blow;
-    if (t < b.windUpEnd) return b.windUp * Smooth(t / b.windUpEnd);
-    if (t < b.strikeEnd) return b.windUp + b.strike * Smooth((t - b.windUpEnd) / b.strikeLength);
-    return b.follow * (1 - Smooth((t - b.strikeEnd) / b.settleLength));
+    if (t < b.windUpEnd) return b.windUp * Mathf::SmoothStep01(t / b.windUpEnd);
+    if (t < b.strikeEnd) return b.windUp + b.strike * Mathf::SmoothStep01((t - b.windUpEnd) / b.strikeLength);
+    return b.follow * (1 - Mathf::SmoothStep01((t - b.strikeEnd) / b.settleLength));
 }
 
 bool Moving(const Animator& a, const StatePoses& s) { return a.GetBool(kMoveParameter) || s.Has(StatePose::Move); }
@@ -88,8 +84,8 @@ Mat4 ModelPose(const Animator& a, double clock) {
         turn = Quaternion::AngleAxis(kPose.fire.rock * std::sin(t * kPi), root->right());
     } else if (s.Has(StatePose::Death)) {
         // Falls over backwards about the heels, and stays down.
-        turn = Quaternion::AngleAxis(kPose.death.fall * Smooth(t * kPose.death.speed), root->right());
-        offset = root->forward() * (kPose.death.slide * Smooth(t * kPose.death.speed));
+        turn = Quaternion::AngleAxis(kPose.death.fall * Mathf::SmoothStep01(t * kPose.death.speed), root->right());
+        offset = root->forward() * (kPose.death.slide * Mathf::SmoothStep01(t * kPose.death.speed));
     } else if (s.Has(StatePose::Wave)) {
         // A banner's cloth flutters about its pole.
         turn = Quaternion::AngleAxis(kPose.flutter * std::sin(t * kTau), root->up());
@@ -112,11 +108,11 @@ LimbTurn LimbPose(const Animator& a, Limb limb, double clock) {
     if (limb == Limb::Arm) {
         // A throwing arm flings up and over, then settles back.
         const auto& f = kPose.fire;
-        if (s.Has(StatePose::Fire)) turn.pitch = t < f.flingEnd ? f.fling * Smooth(t / f.flingEnd) : f.fling * (1 - Smooth((t - f.flingEnd) / (1 - f.flingEnd)));
+        if (s.Has(StatePose::Fire)) turn.pitch = t < f.flingEnd ? f.fling * Mathf::SmoothStep01(t / f.flingEnd) : f.fling * (1 - Mathf::SmoothStep01((t - f.flingEnd) / (1 - f.flingEnd)));
         return turn;
     }
     if (s.Has(StatePose::Death)) {
-        if (limb == Limb::ArmL || limb == Limb::ArmR) turn.pitch = kPose.death.arms * Smooth(t * kPose.death.speed);
+        if (limb == Limb::ArmL || limb == Limb::ArmR) turn.pitch = kPose.death.arms * Mathf::SmoothStep01(t * kPose.death.speed);
         return turn;
     }
     if (s.Has(StatePose::Dance)) {

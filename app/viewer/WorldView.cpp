@@ -5,6 +5,7 @@
 
 #include "app/viewer/Pose.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/Mathf.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Shape.h"
@@ -45,11 +46,6 @@ const Color kGrass{0.42f, 0.62f, 0.3f, 1};
 
 constexpr float kDesignAspect = 16.0f / 9.0f;
 constexpr float kFlightSeconds = 1.4f;
-
-float Smooth(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
 
 }  // namespace
 
@@ -99,7 +95,7 @@ void WorldView::Follow(Vector3& eye, Quaternion& rot, float& fov, double clock) 
     m_fov = fov;
     if (m_fly >= 1) return;
     m_fly = std::min(1.0f, m_fly + dt / kFlightSeconds);
-    float t = Smooth(m_fly);
+    float t = Mathf::SmoothStep01(m_fly);
     eye = Vector3::LerpUnclamped(m_flyEye, eye, t);
     rot = Quaternion::Slerp(m_flyRot, rot, t);
     fov = m_flyFov + (fov - m_flyFov) * t;

@@ -20,6 +20,11 @@ inline float Lerp(float a, float b, float t) {
     t = Clamp01(t);
     return t == 1.0f ? b : a + (b - a) * t;
 }
+// 0 to 1 with an eased start and end (zero slope at both), for t clamped to [0, 1].
+inline float SmoothStep01(float t) {
+    t = Clamp01(t);
+    return t * t * (3 - 2 * t);
+}
 inline float MoveTowards(float cur, float target, float maxDelta) {
     if (std::fabs(target - cur) <= maxDelta) return target;
     return cur + (target > cur ? maxDelta : -maxDelta);

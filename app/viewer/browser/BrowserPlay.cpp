@@ -11,7 +11,7 @@
 #include "app/replay/HeldStick.h"
 #include "app/replay/InputScript.h"
 #include "app/editing/LiveReload.h"
-#include "app/match/MatchSession.h"
+#include "app/viewer/PlaySetup.h"
 #include "app/replay/WidgetInput.h"
 #include "app/viewer/Viewer.h"
 #include "engine/data/StateDump.h"
@@ -80,13 +80,7 @@ int PlayInBrowser(const PlayOptions& o) {
     auto game = std::make_unique<BrowserGame>();
     // Set up as the window and the headless run set up theirs. The page's game never ends, so
     // nothing calls Finish: the preferences are saved as they change.
-    MatchSetup setup;
-    setup.command = "play";
-    setup.gameData = o.gameData;
-    setup.dataDir = o.dataDir;
-    setup.seed = o.seed;
-    setup.level = o.level.empty() ? "startup" : o.level;
-    game->session = std::make_unique<MatchSession>(setup);
+    game->session = std::make_unique<MatchSession>(PlaySetup(o));
     World& world = game->world();
     if (!game->session->Load()) return 2;
 
