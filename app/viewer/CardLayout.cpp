@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/WidgetVisitor.h"
 #include "game/construction/BlackSmith.h"
 #include "game/construction/Building.h"
 #include "game/construction/BuildingRequirements.h"
@@ -149,10 +150,10 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
     std::vector<CardGroup> groups;
     for (Widget* w : world.FindObjectsOfType<Widget>()) {
         if (!w->visible() || w->placement != WidgetPlacement::World) continue;
-        auto* text = dynamic_cast<Text*>(w);
-        auto* image = dynamic_cast<Image*>(w);
-        if (!text && !(image && image->picture && image->fillMethod != FillMethod::Radial)) continue;
-        if (text && text->text.empty()) continue;
+        bool shown = false;
+        VisitWidget(*w, Overloaded{[&](const Text& t) { shown = !t.text.empty(); },
+                                   [&](const Image& i) { shown = i.picture && i.fillMethod != FillMethod::Radial; }});
+        if (!shown) continue;
         Transform* root = w->transform()->root();
         Vector3 at = root->position();
         // What stands at one spot is one card (a zone, its title, its requirement panel);
@@ -219,22 +220,21 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         Card c;
         // Counts and their names, in the level's order; names pair by object name
         // ("woodLabel" names "wood"), else by the nearest name under the same parent.
-        std::vector<Text*> names, others;
-        std::vector<Text*> counts;
+        std::vector<const Text*> others, counts;
         const CardPiece* top = &g.pieces.front();
         for (auto& p : g.pieces) {
             if (p.height > top->height) top = &p;
-            if (auto* t = dynamic_cast<Text*>(p.widget)) (CardIsCount(t->text) ? counts : others).push_back(t);
+            VisitWidget(*p.widget, [&](const Text& t) { (CardIsCount(t.text) ? counts : others).push_back(&t); });
         }
-        std::vector<Text*> used;
-        for (Text* count : counts) {
-            Text* name = nullptr;
-            for (Text* o : others)
+        std::vector<const Text*> used;
+        for (const Text* count : counts) {
+            const Text* name = nullptr;
+            for (const Text* o : others)
                 if (o->transform()->parent() == count->transform()->parent() && o->gameObject()->name == count->gameObject()->name + "Label")
                     name = o;
             if (!name) {
                 float best = 1e9f;
-                for (Text* o : others) {
+                for (const Text* o : others) {
                     if (o->transform()->parent() != count->transform()->parent()) continue;
                     if (std::find(used.begin(), used.end(), o) != used.end()) continue;
                     float d = std::fabs(o->WorldPosition().y - count->WorldPosition().y);
@@ -257,22 +257,24 @@ void CardLayout::Build(World& world, float width, float height, const Mat4& view
         }
         std::vector<std::pair<float, Line>> lines;
         for (auto& p : g.pieces) {
-            auto* t = dynamic_cast<Text*>(p.widget);
-            if (t && !CardIsCount(t->text) && std::find(used.begin(), used.end(), t) == used.end()) {
-                Line line{t->text, t->color};
+            auto words = [&](const Text& t) {
+                if (CardIsCount(t.text) || std::find(used.begin(), used.end(), &t) != used.end()) return;
+                Line line{t.text, t.color};
                 // A site raises its first stage (Build, or Rebuild a ruin), then its later ones
                 // (Upgrade), whatever look its panel was last given.
                 if (line.text == "Build here" || (building && line.text == "Done!")) line = {forge || raised ? "Upgrade" : (ruined ? "Rebuild" : "Build"), kCardAction};
                 bool same = false;
                 for (auto& l : lines) same = same || l.second.text == line.text;
                 if (!same) lines.push_back({p.height, line});
-            }
-            if (auto* img = dynamic_cast<Image*>(p.widget); img && !c.hasTag) {
+            };
+            auto tag = [&](const Image& img) {
+                if (c.hasTag) return;
                 c.hasTag = true;
-                c.tag = CardResourceColour(img->picture->label);
-                c.tagKind = img->picture->label;
-                if (!img->picture->label.empty() && c.tag.r == 0.8f) c.tag = img->picture->color;
-            }
+                c.tag = CardResourceColour(img.picture->label);
+                c.tagKind = img.picture->label;
+                if (!img.picture->label.empty() && c.tag.r == 0.8f) c.tag = img.picture->color;
+            };
+            VisitWidget(*p.widget, Overloaded{words, tag});
         }
         if (c.hasTag && g.root->gameObject()->GetComponent<CollectableScoreVisualizer>()) {
             // A gathering chip is the resource gathered: its icon, on a chip of its colour,

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/WidgetVisitor.h"
 
 namespace {
 
@@ -44,11 +45,13 @@ void EndScreen::Arrange(HudLayout::Block& panel, float width, float height) {
     std::vector<HudLayout::Item> kept;
     for (auto& item : panel.items) {
         const Button* b = EndButtonOf(item.widget);
-        if (auto* t = dynamic_cast<Text*>(item.widget); t && !b) {
-            item.box = m_header;  // the title
-            kept.push_back(item);
+        if (!b) {
+            VisitWidget(*item.widget, [&](const Text&) {
+                item.box = m_header;  // the title
+                kept.push_back(item);
+            });
+            continue;
         }
-        if (!b) continue;
         size_t index = static_cast<size_t>(std::find(buttons.begin(), buttons.end(), b) - buttons.begin());
         if (index > 1) continue;
         item.box = index == 0 ? mainBox : secondBox;
@@ -90,12 +93,13 @@ void EndScreen::Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block& panel
     Window(dl, m_window, u, victory ? IM_COL32(60, 132, 214, 255) : IM_COL32(150, 74, 62, 255), m_header.h);
     std::string text;
     for (auto& item : panel.items) {
-        auto* tx = dynamic_cast<Text*>(item.widget);
-        if (!tx || EndButtonOf(item.widget)) continue;
-        Color c = tx->color;
-        ImU32 colour = IM_COL32(static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255), 255);
-        CentredText(dl, font, 70 * u, m_header.x + m_header.w / 2, m_header.y + m_header.h / 2, colour, tx->text);
-        text = tx->text;
+        if (EndButtonOf(item.widget)) continue;
+        VisitWidget(*item.widget, [&](const Text& title) {
+            Color c = title.color;
+            ImU32 colour = IM_COL32(static_cast<int>(c.r * 255), static_cast<int>(c.g * 255), static_cast<int>(c.b * 255), 255);
+            CentredText(dl, font, 70 * u, m_header.x + m_header.w / 2, m_header.y + m_header.h / 2, colour, title.text);
+            text = title.text;
+        });
     }
     char time[32];
     int secs = static_cast<int>(figures.seconds());
@@ -119,8 +123,7 @@ void EndScreen::Draw(ImDrawList* dl, ImFont* font, const HudLayout::Block& panel
         if (!b || (n > 0 && drawn[n - 1] == b) || n >= 2) continue;
         std::string label;
         for (auto& other : panel.items)
-            if (EndButtonOf(other.widget) == b)
-                if (auto* lt = dynamic_cast<Text*>(other.widget)) label = lt->text;
+            if (EndButtonOf(other.widget) == b) VisitWidget(*other.widget, [&](const Text& t) { label = t.text; });
         BigButton(dl, font, item.box, label, n == 0 ? ButtonKind::Main : ButtonKind::Second);
         text += "\n" + label;
         drawn[n++] = b;

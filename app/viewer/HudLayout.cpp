@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "engine/input/Joystick.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/WidgetVisitor.h"
 #include "game/characters/CustomSlider.h"
 #include "game/match/GameProgress.h"
 #include "game/presentation/OpponentProfile.h"
@@ -36,15 +38,30 @@ struct HudSeed {
     int group = -1;
 };
 
+// The classes the layout tells apart. Texts: a block of texts alone is a hint, and a text in a
+// box counts by its rectangle. Pictures: one as large as the window is a backdrop, and one
+// behind later widgets is their box.
+bool HudIsText(const Widget& w) {
+    bool text = false;
+    VisitWidget(w, [&](const Text&) { text = true; });
+    return text;
+}
+
+bool HudIsPicture(const Widget& w) {
+    bool picture = false;
+    VisitWidget(w, [&](const Image&) { picture = true; });
+    return picture;
+}
+
 ScreenBox HudDrawnBox(Widget* w, float width, float height, const HudLayout::Measure& measure) {
     Widget::Rect r = w->ScreenRect(width, height);
     ScreenBox box{r.x, r.y, r.width, r.height};
-    if (auto* t = dynamic_cast<Text*>(w)) {
+    VisitWidget(*w, [&](const Text& t) {
         // A text takes the room its letters take, centred in its rectangle.
         float tw = 0, th = 0;
-        measure(t->text, std::max(t->fontSize * height / Widget::kCanvasHeight, 9.0f), tw, th);
+        measure(t.text, std::max(t.fontSize * height / Widget::kCanvasHeight, 9.0f), tw, th);
         box = {r.x + (r.width - tw) / 2, r.y + (r.height - th) / 2, tw, th};
-    }
+    });
     return box;
 }
 
@@ -83,7 +100,7 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         ScreenBox design = HudDrawnBox(w, kHudDesignWidth, Widget::kCanvasHeight, measure);
         s.design = s.designed ? s.design.United(design) : design;
         s.designed = true;
-        if (!dynamic_cast<Text*>(w)) s.onlyText = false;
+        if (!HudIsText(*w)) s.onlyText = false;
         s.drawn.push_back({w, design});
         ScreenBox inWindow = HudDrawnBox(w, width, height, measure);
         s.slot = s.drawn.size() == 1 ? inWindow : s.slot.United(inWindow);
@@ -135,9 +152,9 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         for (auto& item : b.items) {
             b.bounds = b.bounds.United(item.box);
             Widget* w = item.widget;
-            if (!dynamic_cast<Text*>(w)) onlyText = false;
+            if (!HudIsText(*w)) onlyText = false;
             if (w->pressable()) controls = true;
-            if (dynamic_cast<Image*>(w) && item.box.w >= width * 0.98f && item.box.h >= height * 0.98f) covers = true;
+            if (HudIsPicture(*w) && item.box.w >= width * 0.98f && item.box.h >= height * 0.98f) covers = true;
         }
         if (covers) b.kind = Kind::Backdrop;
         else if (controls && b.bounds.w * b.bounds.h >= width * height * 0.08f) b.kind = Kind::Panel;
@@ -146,7 +163,7 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
         // around what is shown, so that it neither hangs beside its rows nor stays without them.
         if (b.kind == Kind::Plain)
             for (auto& item : b.items) {
-                if (!dynamic_cast<Image*>(item.widget) || item.widget->gameObject()->GetComponent<Button>()) continue;
+                if (!HudIsPicture(*item.widget) || item.widget->gameObject()->GetComponent<Button>()) continue;
                 auto& design = designs[bi];
                 auto self = std::find_if(design.begin(), design.end(), [&](auto& d) { return d.first == item.widget; });
                 if (self == design.end()) continue;
@@ -165,7 +182,7 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
             boxed = boxed || item.background;
             if (item.background) continue;
             Widget::Rect r = item.widget->ScreenRect(width, height);
-            ScreenBox own = dynamic_cast<Text*>(item.widget) && boxed ? ScreenBox{r.x, r.y, r.width, r.height} : item.box;
+            ScreenBox own = boxed && HudIsText(*item.widget) ? ScreenBox{r.x, r.y, r.width, r.height} : item.box;
             shown = any ? shown.United(own) : own;
             any = true;
         }
@@ -254,22 +271,33 @@ void HudLayout::Build(World& world, float width, float height, const Measure& me
     SeatOpponentOnItsBar(world, height, measure);
     for (Block& b : m_blocks) {
         for (auto& item : b.items)
-            if (auto* t = dynamic_cast<Text*>(item.widget)) b.text += (b.text.empty() ? "" : "\n") + t->text;
+            VisitWidget(*item.widget, [&](const Text& t) { b.text += (b.text.empty() ? "" : "\n") + t.text; });
     }
 }
 
 namespace {
 
-// A bar's caption: the leftmost text of the block that holds the slider's own widget.
+// A bar's caption: the leftmost text of its block, and that text; none without a text.
+std::pair<HudLayout::Item*, const Text*> HudLeftmostText(HudLayout::Block& b) {
+    HudLayout::Item* caption = nullptr;
+    const Text* words = nullptr;
+    for (auto& i : b.items)
+        VisitWidget(*i.widget, [&](const Text& t) {
+            if (!caption || i.box.x < caption->box.x) {
+                caption = &i;
+                words = &t;
+            }
+        });
+    return {caption, words};
+}
+
+// The caption of the bar whose block holds the slider's own widget.
 HudLayout::Item* HudBarCaption(std::vector<HudLayout::Block>& blocks, const CustomSlider* slider) {
     if (!slider) return nullptr;
     for (auto& b : blocks) {
         if (std::none_of(b.items.begin(), b.items.end(), [&](const HudLayout::Item& i) { return i.widget->gameObject() == slider->gameObject(); }))
             continue;
-        HudLayout::Item* caption = nullptr;
-        for (auto& i : b.items)
-            if (dynamic_cast<Text*>(i.widget) && (!caption || i.box.x < caption->box.x)) caption = &i;
-        return caption;
+        return HudLeftmostText(b).first;
     }
     return nullptr;
 }
@@ -299,11 +327,8 @@ void HudLayout::SeatOpponentOnItsBar(World& world, float height, const Measure& 
     if (bar == m_blocks.end() || !name) return;
     // The bar's own caption ("Enemy"): its leftmost text. The name and flag follow it on the
     // bar in the caption's size, so that the opponent reads as the bar's, in every shape.
-    const Item* caption = nullptr;
-    for (auto& i : bar->items)
-        if (dynamic_cast<Text*>(i.widget) && (!caption || i.box.x < caption->box.x)) caption = &i;
+    auto [caption, captionText] = HudLeftmostText(*bar);
     if (!caption) return;
-    auto* captionText = static_cast<Text*>(caption->widget);
     float fs = std::max(captionText->fontSize * height / Widget::kCanvasHeight * caption->scale, 9.0f);
     float cy = caption->box.y + caption->box.h / 2, x = caption->box.right() + fs * 0.8f;
     std::vector<Item> seated;

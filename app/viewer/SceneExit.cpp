@@ -4,20 +4,23 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/WidgetVisitor.h"
 #include "game/match/ScoreManager.h"
 
 bool SceneExit::Begin(World&, Widget& w) {
     if (Leaving()) return true;
     const ScoreManager* score = ScoreManager::Instance.get();
-    auto* button = dynamic_cast<Button*>(&w);
-    if (!score || !(score->won || score->lost) || !button || !button->interactable) return false;
-    m_button = button;
+    // Only a button that takes presses is a way out (a toggle on the end screen is not).
+    bool wayOut = false;
+    VisitWidget(w, [&](const Button& b) { wayOut = b.interactable; });
+    if (!score || !(score->won || score->lost) || !wayOut) return false;
+    m_button = &w;
     m_frame = 0;
     m_clicked = false;
     return true;
 }
 
-Button* SceneExit::Step(bool sceneBegan) {
+Widget* SceneExit::Step(bool sceneBegan) {
     if (!Leaving()) return nullptr;
     if (m_clicked && (sceneBegan || m_frame >= kFadeFrames + kHoldFrames)) {
         m_frame = -1;

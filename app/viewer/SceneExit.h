@@ -1,7 +1,6 @@
 #pragma once
 #include "engine/scene/Ref.h"
 
-class Button;
 class Widget;
 class World;
 
@@ -18,12 +17,12 @@ public:
     // True from the press until the next scene has begun.
     bool Leaving() const { return m_frame >= 0; }
     // One frame on; the button to click now, once, at the end of the fade.
-    Button* Step(bool sceneBegan);
+    Widget* Step(bool sceneBegan);
     // How dark the window is, 0 to 1.
     float Darkness() const;
 
 private:
-    Ref<Button> m_button;
+    Ref<Widget> m_button;  // a button, clicked through Widget::Click
     int m_frame = -1;
     bool m_clicked = false;
 };

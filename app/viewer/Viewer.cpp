@@ -37,7 +37,6 @@
 #include "engine/reflect/FieldCodec.h"
 #include "engine/scene/World.h"
 #include "engine/services/Services.h"
-#include "engine/ui/Button.h"
 
 namespace {
 
@@ -192,7 +191,7 @@ bool ViewerSession::Frame() {
     // A script's lines come in every frame, paused or not (its clock runs on while the game
     // stands), so that a script may open the menu and later close it again.
     if (m_opt.script) m_opt.script->ApplyDue(m_world, m_fixedDt);
-    if (Button* way = m_exit.Step(m_hud.SceneBegan()); way && way->Click())
+    if (Widget* way = m_exit.Step(m_hud.SceneBegan()); way && way->Click())
         m_recorder.Click(m_world.time(), RefText(way->gameObject(), way));
     // Paused exactly while the menu is open, however it was opened (Esc, the level's Menu
     // button, a script's click or Escape key) and closed (Resume, the panel's own button).

@@ -35,7 +35,7 @@ TEST(SceneExit, TheEndScreensButtonIsClickedOnceTheWindowIsDark) {
         last = exit.Darkness();
         EXPECT_TRUE(exit.Begin(f.world, next)) << "a second press is taken by the fade";
     }
-    Button* way = exit.Step(false);
+    Widget* way = exit.Step(false);
     ASSERT_EQ(way, &next);
     EXPECT_FLOAT_EQ(exit.Darkness(), 1);
     way->Click();
